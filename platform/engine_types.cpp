@@ -1,0 +1,162 @@
+#include "platform/engine_types.h"
+
+#include "platform/audio.h"
+#include "platform/physics.h"
+#include "platform/shape.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace qf {
+namespace {
+using nlohmann::json;
+
+Rect readRect(const json& j) {
+  if (!j.is_array() || j.size() != 4) throw SceneError("expected [x, y, width, height]");
+  for (auto& v : j)
+    if (!v.is_number()) throw SceneError("expected [x, y, width, height]");
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+}
+
+Color readColor(const json& j) {
+  if (!j.is_string()) throw SceneError("expected a colour like \"#ff8800\"");
+  return Color::parse(j.get<std::string>());
+}
+
+template <class W>
+void widgetFields(TypeBuilder<W>& b) {
+  b.custom("rect", [](W& w, const json& j, ReferenceResolver&) { w.rect = readRect(j); });
+  b.field("layer", &W::layer);
+}
+
+std::vector<ClickCall> readClicks(const json& j, ReferenceResolver& r) {
+  if (!j.is_array()) throw SceneError("expected an array of { \"target\", \"call\", \"arg\" }");
+  std::vector<ClickCall> out;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const json& e = j[i];
+    const std::string at = "entry " + std::to_string(i) + ": ";
+    if (!e.is_object() || !e.contains("target") || !e["target"].is_string() ||
+        !e.contains("call") || !e["call"].is_string())
+      throw SceneError(at + "expected { \"target\": path, \"call\": \"Type.method\" }");
+    const std::string call = e["call"].get<std::string>();
+    const size_t dot = call.find('.');
+    if (dot == std::string::npos) throw SceneError(at + "\"call\" must be \"Type.method\"");
+    const std::string type = call.substr(0, dot), method = call.substr(dot + 1);
+    SceneObject& target = r.resolve(e["target"].get<std::string>());
+    Component* c = target.getComponentByType(type);
+    if (!c) throw SceneError(at + "object '" + target.path() + "' has no " + type);
+    const TypeInfo* info = r.types().find(type);
+    auto m = info ? info->methods.find(method) : decltype(info->methods.end()){};
+    if (!info || m == info->methods.end())
+      throw SceneError(at + type + " has no operation '" + method + "'");
+    ClickCall cc{c, method, std::nullopt};
+    if (e.contains("arg")) {
+      if (!e["arg"].is_number_integer()) throw SceneError(at + "\"arg\" must be an integer");
+      cc.arg = e["arg"].get<int>();
+    }
+    if (m->second.takesInt != cc.arg.has_value())
+      throw SceneError(at + call + (m->second.takesInt ? " needs an \"arg\"" : " takes no \"arg\""));
+    out.push_back(cc);
+  }
+  return out;
+}
+}  // namespace
+
+Color Color::parse(const std::string& text) {
+  auto hex = [&](size_t i) {
+    auto digit = [&](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      throw SceneError("'" + text + "' is not a colour like \"#ff8800\"");
+    };
+    return (digit(text[i]) * 16 + digit(text[i + 1])) / 255.0f;
+  };
+  if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
+    throw SceneError("'" + text + "' is not a colour like \"#ff8800\"");
+  return {hex(1), hex(3), hex(5), text.size() == 9 ? hex(7) : 1.0f};
+}
+
+void Shape::loaded() {
+  if (collider == "none") return;
+  auto c = std::make_unique<Collider>();
+  c->geometry = geometry;
+  c->trigger = collider == "trigger";
+  object().addComponent(std::move(c), "Collider");
+}
+
+void Drift::update() {
+  SceneObject& o = object();
+  o.setPosition(o.position() + velocity * world().deltaTime());
+}
+
+void AudioSource::play() { world().audio().play(entityId(), clip, loop, volume); }
+void AudioSource::stop() { world().audio().stop(entityId()); }
+bool AudioSource::isPlaying() const { return world().audio().isPlaying(entityId()); }
+
+void registerEngineTypes(TypeRegistry& types) {
+  types.add<Shape>("Shape", [](TypeBuilder<Shape>& b) {
+    b.custom("geometry", [](Shape& s, const json& j, ReferenceResolver&) {
+      s.geometry = Geometry::fromJson(j);
+    });
+    b.custom("color", [](Shape& s, const json& j, ReferenceResolver&) { s.color = readColor(j); });
+    b.custom("outline", [](Shape& s, const json& j, ReferenceResolver&) { s.outline = readColor(j); });
+    b.field("outlineWidth", &Shape::outlineWidth);
+    b.field("layer", &Shape::layer);
+    b.custom("collider", [](Shape& s, const json& j, ReferenceResolver&) {
+      if (!j.is_string() || (j != "none" && j != "solid" && j != "trigger"))
+        throw SceneError("expected \"none\", \"solid\" or \"trigger\"");
+      s.collider = j.get<std::string>();
+    });
+  });
+  types.add<Collider>("Collider", [](TypeBuilder<Collider>& b) {
+    b.custom("geometry", [](Collider& c, const json& j, ReferenceResolver&) {
+      c.geometry = Geometry::fromJson(j);
+    });
+    b.field("trigger", &Collider::trigger);
+  });
+  types.add<Body>("Body", [](TypeBuilder<Body>& b) {
+    b.custom("bodyType", [](Body& body, const json& j, ReferenceResolver&) {
+      if (j == "driven") body.type = Body::Type::Driven;
+      else if (j == "dynamic") body.type = Body::Type::Dynamic;
+      else if (j == "static") body.type = Body::Type::Static;
+      else throw SceneError("expected \"driven\", \"dynamic\" or \"static\"");
+    });
+    b.field("gravityScale", &Body::gravityScale);
+  });
+  types.add<Drift>("Drift", [](TypeBuilder<Drift>& b) {
+    b.custom("velocity", [](Drift& d, const json& j, ReferenceResolver&) {
+      if (!j.is_array() || j.size() < 2) throw SceneError("expected [vx, vy]");
+      d.velocity = {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0};
+    });
+  });
+  types.add<Label>("Label", [](TypeBuilder<Label>& b) {
+    widgetFields(b);
+    b.field("text", &Label::text);
+    b.field("fontSize", &Label::fontSize);
+    b.custom("color", [](Label& l, const json& j, ReferenceResolver&) { l.color = readColor(j); });
+    b.custom("align", [](Label& l, const json& j, ReferenceResolver&) {
+      if (j != "left" && j != "center" && j != "right")
+        throw SceneError("expected \"left\", \"center\" or \"right\"");
+      l.align = j.get<std::string>();
+    });
+  });
+  types.add<Image>("Image", [](TypeBuilder<Image>& b) {
+    widgetFields(b);
+    b.field("sprite", &Image::sprite);
+    b.custom("color", [](Image& i, const json& j, ReferenceResolver&) { i.color = readColor(j); });
+  });
+  types.add<Button>("Button", [](TypeBuilder<Button>& b) {
+    widgetFields(b);
+    b.field("interactable", &Button::interactable);
+    b.custom("onClick", [](Button& btn, const json& j, ReferenceResolver& r) {
+      btn.onClick = readClicks(j, r);
+    });
+  });
+  types.add<AudioSource>("AudioSource", [](TypeBuilder<AudioSource>& b) {
+    b.field("clip", &AudioSource::clip);
+    b.field("loop", &AudioSource::loop);
+    b.field("volume", &AudioSource::volume);
+  });
+}
+
+}  // namespace qf

@@ -1,0 +1,128 @@
+#include "platform/scene_object.h"
+
+#include <algorithm>
+
+#include "platform/world.h"
+
+namespace qf {
+
+World& Component::world() const { return object_->world(); }
+
+SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() {
+  for (auto& c : components_) c->detaching();
+  children_.clear();
+  components_.clear();
+}
+
+std::string SceneObject::path() const {
+  return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+bool SceneObject::activeInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+void SceneObject::setActive(bool active) {
+  if (active_ == active) return;
+  const bool wasActive = activeInHierarchy();
+  active_ = active;
+  if (wasActive && !active) world_->objectDeactivated(*this);
+}
+
+SceneObject* SceneObject::child(size_t index) const {
+  return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+SceneObject* SceneObject::findChild(const std::string& name) const {
+  for (auto& c : children_)
+    if (c->name_ == name) return c.get();
+  return nullptr;
+}
+
+bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (o == &ancestor) return true;
+  return false;
+}
+
+Vec3 SceneObject::position() const {
+  if (!parent_) return localPosition_;
+  return parent_->transformPoint(localPosition_);
+}
+
+Vec3 SceneObject::transformPoint(const Vec3& local) const {
+  return position() + rotation().rotate(hadamard(lossyScale(), local));
+}
+
+void SceneObject::setPosition(const Vec3& world) {
+  if (!parent_) {
+    localPosition_ = world;
+    return;
+  }
+  const Vec3 rel = parent_->rotation().inverse().rotate(world - parent_->position());
+  const Vec3 s = parent_->lossyScale();
+  auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+  localPosition_ = {div(rel.x, s.x), div(rel.y, s.y), div(rel.z, s.z)};
+}
+
+Quat SceneObject::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void SceneObject::setRotation(const Quat& world) {
+  localRotation_ = parent_ ? parent_->rotation().inverse() * world : world;
+}
+
+Vec3 SceneObject::lossyScale() const {
+  return parent_ ? hadamard(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Component* SceneObject::getComponentByType(const std::string& typeName) const {
+  for (auto& c : components_)
+    if (c->typeName() == typeName && !c->pendingDestroy()) return c.get();
+  return nullptr;
+}
+
+Component& SceneObject::addComponent(std::unique_ptr<Component> c, const std::string& typeName) {
+  c->object_ = this;
+  c->typeName_ = typeName;
+  components_.push_back(std::move(c));
+  Component& added = *components_.back();
+  added.attached();
+  world_->componentAdded(added);
+  return added;
+}
+
+SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return *children_.back();
+}
+
+std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject* child) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [&](auto& c) { return c.get() == child; });
+  if (it == children_.end()) return nullptr;
+  std::unique_ptr<SceneObject> out = std::move(*it);
+  children_.erase(it);
+  out->parent_ = nullptr;
+  return out;
+}
+
+void SceneObject::eraseDestroyed() {
+  for (auto& c : components_)
+    if (c->pendingDestroy()) c->detaching();
+  components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                   [](auto& c) { return c->pendingDestroy(); }),
+                    components_.end());
+  children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                 [](auto& c) { return c->pendingDestroy(); }),
+                  children_.end());
+  for (auto& c : children_) c->eraseDestroyed();
+}
+
+}  // namespace qf

@@ -1,0 +1,109 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/entity.h"
+#include "platform/math.h"
+
+namespace qf {
+
+class World;
+class SceneObject;
+using ObjectRef = Handle<SceneObject>;
+
+// A node of the scene: name, tag, activation, parent and ordered children, a
+// transform (position, 3D orientation, scale) and components.
+class SceneObject : public Entity {
+ public:
+  explicit SceneObject(World& world, std::string name = "Object");
+  ~SceneObject() override;
+
+  World& world() const { return *world_; }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string t) { tag_ = std::move(t); }
+  // "a/b/c" from the scene root.
+  std::string path() const;
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  // Deactivating ends the timed routines of this object and of its children.
+  void setActive(bool active);
+
+  SceneObject* parent() const { return parent_; }
+  size_t childCount() const { return children_.size(); }
+  // Null when out of range.
+  SceneObject* child(size_t index) const;
+  const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+  SceneObject* findChild(const std::string& name) const;
+  bool isDescendantOf(const SceneObject& ancestor) const;
+
+  // Local transform, relative to the parent.
+  const Vec3& localPosition() const { return localPosition_; }
+  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  const Quat& localRotation() const { return localRotation_; }
+  void setLocalRotation(const Quat& q) { localRotation_ = q; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalScale(const Vec3& s) { localScale_ = s; }
+
+  // World transform.
+  Vec3 position() const;
+  void setPosition(const Vec3& world);
+  Quat rotation() const;
+  void setRotation(const Quat& world);
+  // The product of the scales up the chain (rotation and scale kept apart, as 2D art needs).
+  Vec3 lossyScale() const;
+  // Local point to world point.
+  Vec3 transformPoint(const Vec3& local) const;
+
+  // Survives scene loads (only meaningful on a root object).
+  bool surviveLoads() const { return surviveLoads_; }
+  void setSurviveLoads(bool v) { surviveLoads_ = v; }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  template <class T>
+  T* getComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->pendingDestroy()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->pendingDestroy()) out.push_back(t);
+    return out;
+  }
+  Component* getComponentByType(const std::string& typeName) const;
+
+  // Takes ownership; the World is told so that it can wake behaviours and register parts.
+  Component& addComponent(std::unique_ptr<Component> c, const std::string& typeName);
+  template <class T>
+  T& add(const std::string& typeName) {
+    return static_cast<T&>(addComponent(std::make_unique<T>(), typeName));
+  }
+
+  // Structure; used by the world, the scene loader and cloning.
+  SceneObject& addChild(std::unique_ptr<SceneObject> child);
+  std::unique_ptr<SceneObject> detachChild(SceneObject* child);
+  void eraseDestroyed();  // drop components and children marked for destruction
+
+ private:
+  World* world_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool active_ = true;
+  bool surviveLoads_ = false;
+  SceneObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<SceneObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace qf

@@ -1,0 +1,62 @@
+#pragma once
+// UI widgets. They live on scene objects like everything else; their rectangles are in
+// canvas pixels of the 450 x 800 portrait picture, origin top left, y down. Scaling the
+// object scales the widget about its rectangle's centre.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/sprite.h"
+
+namespace qf {
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  // "#rrggbb" or "#rrggbbaa"; throws SceneError otherwise.
+  static Color parse(const std::string& text);
+};
+
+// Every widget has a rectangle and a draw layer (higher on top; world shapes use the
+// same layers).
+class Widget : public Component {
+ public:
+  Rect rect;
+  int layer = 100;
+};
+
+class Label : public Cloneable<Label, Widget> {
+ public:
+  std::string text;
+  float fontSize = 28;
+  Color color{};
+  std::string align = "center";  // left, center, right
+};
+
+class Image : public Cloneable<Image, Widget> {
+ public:
+  Sprite sprite;
+  Color color{};
+};
+
+// A click list entry: call the public operation `method` of the component `target`.
+struct ClickCall {
+  Handle<Component> target;
+  std::string method;
+  std::optional<int> arg;
+};
+
+// Pressed and released inside its rectangle (or clicked by a script): runs its click
+// list in order.
+class Button : public Cloneable<Button, Widget> {
+ public:
+  std::vector<ClickCall> onClick;
+  bool interactable = true;
+};
+
+}  // namespace qf

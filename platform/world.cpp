@@ -1,0 +1,559 @@
+#include "platform/world.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/headless_services.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/scene_loader.h"
+#include "platform/settings_store.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+namespace qf {
+namespace {
+World* gCurrent = nullptr;
+}
+
+struct World::RoutineSlot {
+  ObjectRef host;
+  std::unique_ptr<Routine> routine;
+  Wait::Kind kind = Wait::Kind::Finished;
+  int64_t due = 0;
+  uint64_t askSerial = 0;
+  bool done = false;
+};
+
+struct World::InvokeSlot {
+  Handle<Component> owner;
+  std::string name;
+  int64_t due = 0;
+  int64_t period = 0;
+  std::function<void()> call;
+  bool cancelled = false;
+};
+
+World::World(const TypeRegistry& types, Services services, int64_t ticksPerSecond, uint64_t seed)
+    : types_(types), services_(services), clock_(ticksPerSecond), random_(seed) {
+  assetsDir_ = QUILLFEN_ASSETS_DIR;
+  auto keep = [this](auto p) {
+    auto* raw = p.get();
+    fallbacks_.push_back(std::move(p));
+    return raw;
+  };
+  if (!services_.settings) services_.settings = keep(std::make_shared<MemorySettings>());
+  if (!services_.audio) services_.audio = keep(std::make_shared<SilentAudio>());
+  if (!services_.network)
+    services_.network = keep(std::make_shared<FixedNetwork>(Reachability::LocalArea));
+  if (!services_.share) services_.share = keep(std::make_shared<RecordingShareSheet>());
+  if (!services_.urls) services_.urls = keep(std::make_shared<RecordingUrlOpener>());
+  if (!services_.app) services_.app = keep(std::make_shared<RecordingAppControl>());
+  tweens_ = std::make_unique<Tweens>(clock_);
+  physics_ = std::make_unique<Physics>();
+  gCurrent = this;
+}
+
+World::~World() {
+  routines_.clear();
+  invokes_.clear();
+  roots_.clear();
+  physics_.reset();
+  tweens_.reset();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+World* World::current() { return gCurrent; }
+
+void World::trace(const std::string& line) const {
+  if (trace_) trace_(line);
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::frame(int64_t ticks) {
+  clock_.advance(ticks);
+  runStarts();
+  runInput();
+  runUpdates();
+  tweens_->advance();
+  runRoutines(false);
+  runInvokes();
+  runPhysics();
+  runRoutines(true);
+  input_.setBackPressed(false);
+  flushDestroyed();
+}
+
+void World::runStarts() {
+  // Starting may create more behaviours (clones); they start in the same pass.
+  for (size_t i = 0; i < pendingStarts_.size(); ++i) {
+    Behaviour* b = pendingStarts_[i].get();
+    if (!b || b->started_) continue;
+    if (b->pendingDestroy() || b->object().pendingDestroy() || !b->object().activeInHierarchy())
+      continue;
+    b->started_ = true;
+    b->start();
+  }
+  pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(),
+                                      [](const Handle<Behaviour>& h) {
+                                        Behaviour* b = h.get();
+                                        return !b || b->started_ || b->pendingDestroy();
+                                      }),
+                       pendingStarts_.end());
+}
+
+namespace {
+bool callable(const Behaviour* b) {
+  return b && b->started() && !b->pendingDestroy() && !b->object().pendingDestroy() &&
+         b->object().activeInHierarchy();
+}
+
+template <class Fn>
+void forEachCallable(SceneObject& o, Fn fn) {
+  for (Behaviour* b : o.getComponents<Behaviour>())
+    if (callable(b)) fn(*b);
+}
+}  // namespace
+
+Button* World::buttonAt(Vec2 screen) const {
+  // Widget rectangles are in canvas pixels, top left origin.
+  const float cx = screen.x * (450.0f / camera_.screenWidth());
+  const float cy = (camera_.screenHeight() - screen.y) * (800.0f / camera_.screenHeight());
+  Button* best = nullptr;
+  int bestLayer = 0;
+  forEachObject([&](SceneObject& o) {
+    if (o.pendingDestroy() || !o.activeInHierarchy()) return;
+    for (Button* b : o.getComponents<Button>()) {
+      if (!b->interactable) continue;
+      const Vec3 s = o.lossyScale();
+      Rect r = b->rect;
+      const float w = r.w * s.x, h = r.h * s.y;
+      r = {r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
+      if (!r.contains(cx, cy)) continue;
+      if (!best || b->layer >= bestLayer) {
+        best = b;
+        bestLayer = b->layer;
+      }
+    }
+  });
+  return best;
+}
+
+void World::runInput() {
+  for (const Input::Event& e : input_.takeEvents()) {
+    switch (e.kind) {
+      case Input::EventKind::PointerDown: {
+        input_.setPointer(e.screen);
+        input_.setHeld(true);
+        dragTarget_.reset();
+        pressedButton_.reset();
+        if (Button* b = buttonAt(e.screen)) {
+          pressedButton_ = b;
+          break;
+        }
+        const Vec3 w = camera_.screenToWorld({e.screen.x, e.screen.y, 0});
+        for (SceneObject* o : physics_->hitTest({w.x, w.y})) {
+          if (!o->getComponents<Behaviour>().empty()) {
+            dragTarget_ = o;
+            break;
+          }
+        }
+        break;
+      }
+      case Input::EventKind::PointerMove:
+        input_.setPointer(e.screen);
+        break;
+      case Input::EventKind::PointerUp: {
+        input_.setHeld(false);
+        if (Component* pressed = pressedButton_.get()) {
+          Button* b = static_cast<Button*>(pressed);
+          if (buttonAt(input_.pointerScreen()) == b) click(*b);
+        }
+        pressedButton_.reset();
+        if (SceneObject* t = dragTarget_.get())
+          forEachCallable(*t, [](Behaviour& b) { b.onPointerRelease(); });
+        dragTarget_.reset();
+        break;
+      }
+      case Input::EventKind::Back:
+        input_.setBackPressed(true);
+        break;
+    }
+  }
+  if (input_.pointerHeld())
+    if (SceneObject* t = dragTarget_.get())
+      forEachCallable(*t, [](Behaviour& b) { b.onPointerDrag(); });
+}
+
+std::vector<Behaviour*> World::activeBehaviours() const {
+  std::vector<Behaviour*> out;
+  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+    if (!o.activeSelf() || o.pendingDestroy()) return;
+    for (Behaviour* b : o.getComponents<Behaviour>())
+      if (b->started()) out.push_back(b);
+    for (auto& c : o.children()) walk(*c);
+  };
+  for (auto& r : roots_) walk(*r);
+  return out;
+}
+
+void World::runUpdates() {
+  for (Behaviour* b : activeBehaviours())
+    if (callable(b)) b->update();
+}
+
+void World::runPhysics() {
+  physics_->step(deltaTime());
+  for (const ContactEvent& e : physics_->takeEvents()) {
+    SceneObject* receiver = e.receiver.get();
+    SceneObject* other = e.other.get();
+    if (!receiver || !other) continue;
+    forEachCallable(*receiver, [&](Behaviour& b) {
+      if (e.kind == ContactEvent::Kind::CollisionStart)
+        b.onCollisionStart(*other);
+      else
+        b.onTriggerEnter(*other);
+    });
+  }
+}
+
+// ---------------------------------------------------------------- routines
+
+namespace {
+uint64_t gRoutineSerial = 0;
+}
+
+void World::schedule(RoutineSlot& slot, const Wait& wait) {
+  if (slot.done) return;  // stopped during its own step
+  slot.kind = wait.kind;
+  slot.askSerial = ++gRoutineSerial;
+  switch (wait.kind) {
+    case Wait::Kind::Finished:
+      slot.done = true;
+      break;
+    case Wait::Kind::Seconds:
+      slot.due = clock_.now() + std::max<int64_t>(0, clock_.toTicks(wait.seconds));
+      break;
+    case Wait::Kind::EndOfFrame:
+      break;
+  }
+}
+
+void World::startRoutine(SceneObject& host, std::unique_ptr<Routine> routine) {
+  if (!routine || host.pendingDestroy() || !host.activeInHierarchy()) return;
+  routines_.push_back(std::make_unique<RoutineSlot>());
+  RoutineSlot& slot = *routines_.back();
+  slot.host = &host;
+  slot.routine = std::move(routine);
+  slot.kind = Wait::Kind::Seconds;
+  const Wait w = slot.routine->step(*this);
+  schedule(slot, w);
+}
+
+void World::runRoutines(bool endOfFrame) {
+  // Only what was waiting before this pass began; a routine scheduled during the pass
+  // (a fresh run, a new wait) is resumed in a later frame.
+  const uint64_t boundary = gRoutineSerial;
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineSlot& slot = *routines_[i];
+    if (slot.done) continue;
+    SceneObject* host = slot.host.get();
+    if (!host || host->pendingDestroy() || !host->activeInHierarchy()) {
+      slot.done = true;
+      continue;
+    }
+    if (slot.askSerial > boundary) continue;
+    const bool due = endOfFrame ? slot.kind == Wait::Kind::EndOfFrame
+                                : slot.kind == Wait::Kind::Seconds && slot.due <= clock_.now();
+    if (!due) continue;
+    const Wait w = slot.routine->step(*this);
+    schedule(slot, w);
+  }
+}
+
+void World::stopAllRoutines(const SceneObject& host) {
+  for (auto& s : routines_)
+    if (s->host.get() == &host) s->done = true;
+}
+
+size_t World::routineCount(const SceneObject* host) const {
+  size_t n = 0;
+  for (auto& s : routines_) {
+    if (s->done) continue;
+    SceneObject* h = s->host.get();
+    if (!h) continue;
+    if (!host || h == host) ++n;
+  }
+  return n;
+}
+
+void World::objectDeactivated(SceneObject& object) {
+  for (auto& s : routines_) {
+    SceneObject* h = s->host.get();
+    if (h && h->isDescendantOf(object)) s->done = true;
+  }
+}
+
+// ---------------------------------------------------------------- repeating calls
+
+void World::invokeRepeating(Component& owner, const std::string& name, double firstDelay,
+                            double period, std::function<void()> call) {
+  auto slot = std::make_unique<InvokeSlot>();
+  slot->owner = &owner;
+  slot->name = name;
+  slot->due = clock_.now() + std::max<int64_t>(0, clock_.toTicks(firstDelay));
+  slot->period = std::max<int64_t>(0, clock_.toTicks(period));
+  slot->call = std::move(call);
+  invokes_.push_back(std::move(slot));
+}
+
+void World::cancelInvoke(const Component& owner, const std::string& name) {
+  for (auto& s : invokes_)
+    if (s->owner.get() == &owner && s->name == name) s->cancelled = true;
+}
+
+bool World::isInvoking(const Component& owner, const std::string& name) const {
+  for (auto& s : invokes_)
+    if (!s->cancelled && s->owner.get() == &owner && s->name == name) return true;
+  return false;
+}
+
+void World::runInvokes() {
+  const size_t n = invokes_.size();
+  for (size_t i = 0; i < n; ++i) {
+    InvokeSlot& s = *invokes_[i];
+    while (!s.cancelled && s.due <= clock_.now()) {
+      Component* owner = s.owner.get();
+      if (!owner || owner->pendingDestroy() || owner->object().pendingDestroy()) {
+        s.cancelled = true;
+        break;
+      }
+      s.call();
+      if (s.period <= 0) {
+        s.cancelled = true;
+        break;
+      }
+      s.due += s.period;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& World::createObject(const std::string& name, SceneObject* parent) {
+  auto o = std::make_unique<SceneObject>(*this, name);
+  if (parent) return parent->addChild(std::move(o));
+  roots_.push_back(std::move(o));
+  return *roots_.back();
+}
+
+void World::componentAdded(Component& c) {
+  if (loading_) return;  // the loader wakes the scene once its fields are set
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (!b->awoken_) {
+      b->awoken_ = true;
+      b->awake();
+    }
+    pendingStarts_.push_back(b);
+  }
+}
+
+void World::awakeTree(SceneObject& root) {
+  std::vector<Behaviour*> all;
+  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+    for (Behaviour* b : o.getComponents<Behaviour>()) all.push_back(b);
+    for (auto& c : o.children()) walk(*c);
+  };
+  walk(root);
+  for (Behaviour* b : all) {
+    if (b->pendingDestroy() || b->awoken_) continue;
+    b->awoken_ = true;
+    b->awake();
+    pendingStarts_.push_back(b);
+  }
+}
+
+namespace {
+std::unique_ptr<SceneObject> cloneTree(World& world, const SceneObject& src) {
+  auto o = std::make_unique<SceneObject>(world, src.name());
+  o->setTag(src.tag());
+  o->setActive(src.activeSelf());
+  o->setLocalPosition(src.localPosition());
+  o->setLocalRotation(src.localRotation());
+  o->setLocalScale(src.localScale());
+  for (auto& c : src.components()) {
+    if (c->pendingDestroy()) continue;
+    if (auto copy = c->clone()) o->addComponent(std::move(copy), c->typeName());
+  }
+  for (auto& child : src.children())
+    if (!child->pendingDestroy()) o->addChild(cloneTree(world, *child));
+  return o;
+}
+}  // namespace
+
+SceneObject& World::instantiate(const SceneObject& original, Vec3 worldPosition) {
+  loading_ = true;
+  std::unique_ptr<SceneObject> copy = cloneTree(*this, original);
+  loading_ = false;
+  copy->setName(original.name() + "(Clone)");
+  copy->setActive(true);
+  copy->setLocalPosition(worldPosition);
+  copy->setLocalRotation(Quat::identity());
+  roots_.push_back(std::move(copy));
+  SceneObject& root = *roots_.back();
+  awakeTree(root);
+  return root;
+}
+
+void World::destroy(SceneObject& object) {
+  if (object.pendingDestroy()) return;
+  if (tracing()) trace("remove " + object.path());
+  std::function<void(SceneObject&)> mark = [&](SceneObject& o) {
+    o.markPendingDestroy();
+    for (auto& c : o.children()) mark(*c);
+  };
+  mark(object);
+  destroyQueued_ = true;
+}
+
+void World::destroyComponent(Component& component) {
+  component.markPendingDestroy();
+  destroyQueued_ = true;
+}
+
+void World::forEachObject(const std::function<void(SceneObject&)>& fn) const {
+  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+    fn(o);
+    for (size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
+  };
+  for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+}
+
+std::vector<SceneObject*> World::findActiveWithTag(const std::string& tag) const {
+  std::vector<SceneObject*> out;
+  forEachObject([&](SceneObject& o) {
+    if (o.tag() == tag && !o.pendingDestroy() && o.activeInHierarchy()) out.push_back(&o);
+  });
+  return out;
+}
+
+SceneObject* World::findByPath(const std::string& path) const {
+  size_t start = 0;
+  SceneObject* at = nullptr;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
+    if (!at) {
+      for (auto& r : roots_)
+        if (r->name() == part && !r->pendingDestroy()) {
+          at = r.get();
+          break;
+        }
+    } else {
+      at = at->findChild(part);
+    }
+    if (!at) return nullptr;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return at;
+}
+
+SceneObject* World::findByName(const std::string& name) const {
+  SceneObject* found = nullptr;
+  forEachObject([&](SceneObject& o) {
+    if (!found && o.name() == name && !o.pendingDestroy()) found = &o;
+  });
+  return found;
+}
+
+Component* World::findComponentByType(const std::string& typeName) const {
+  Component* found = nullptr;
+  forEachObject([&](SceneObject& o) {
+    if (!found && !o.pendingDestroy()) found = o.getComponentByType(typeName);
+  });
+  return found;
+}
+
+void World::click(Button& button) {
+  for (const ClickCall& call : button.onClick) {
+    Component* target = call.target.get();
+    if (!target || target->pendingDestroy()) continue;
+    std::string why;
+    if (!types_.invoke(*target, call.method, call.arg, &why))
+      log("button " + button.object().path() + ": " + why);
+  }
+}
+
+// ---------------------------------------------------------------- destruction and scenes
+
+void World::flushDestroyed() {
+  if (destroyQueued_) {
+    destroyQueued_ = false;
+    roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
+                                [](auto& r) { return r->pendingDestroy(); }),
+                 roots_.end());
+    for (auto& r : roots_) r->eraseDestroyed();
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](auto& s) { return s->done || !s->host.get(); }),
+                  routines_.end());
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                [](auto& s) { return s->cancelled || !s->owner.get(); }),
+                 invokes_.end());
+  if (pendingScene_) {
+    const std::string name = *pendingScene_;
+    pendingScene_.reset();
+    std::string error;
+    if (!loadSceneNow(name, &error)) log(error);
+  }
+}
+
+void World::loadScene(const std::string& name) { pendingScene_ = name; }
+
+bool World::loadSceneNow(const std::string& name, std::string* error) {
+  std::vector<std::unique_ptr<SceneObject>> staged;
+  loading_ = true;
+  try {
+    staged = SceneLoader(*this).load(name);
+  } catch (const SceneError& e) {
+    loading_ = false;
+    if (error) *error = e.what();
+    return false;
+  }
+  loading_ = false;
+
+  // The old scene ends, except what survives loads.
+  roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
+                              [](auto& r) { return !r->surviveLoads() || r->pendingDestroy(); }),
+               roots_.end());
+  for (auto& r : roots_) r->eraseDestroyed();
+  dragTarget_.reset();
+  pressedButton_.reset();
+  input_.setHeld(false);
+
+  sceneName_ = name;
+  trace("scene " + name);
+  std::vector<SceneObject*> added;
+  for (auto& s : staged) {
+    roots_.push_back(std::move(s));
+    added.push_back(roots_.back().get());
+  }
+  for (SceneObject* r : added) awakeTree(*r);
+  runStarts();
+  flushDestroyedAfterLoad();
+  return true;
+}
+
+void World::flushDestroyedAfterLoad() {
+  if (!destroyQueued_) return;
+  destroyQueued_ = false;
+  roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
+                              [](auto& r) { return r->pendingDestroy(); }),
+               roots_.end());
+  for (auto& r : roots_) r->eraseDestroyed();
+}
+
+}  // namespace qf

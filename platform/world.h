@@ -1,0 +1,171 @@
+#pragma once
+// The engine: the scene tree, the frame loop, scene loading, timed routines, repeating
+// calls, tweens, physics, input and the services of the backend.
+//
+// One frame, in order:
+//   1. starts of behaviours created since the last frame
+//   2. input: queued pointer and back-key events; pointer release handlers; one drag
+//      call for the object held by the pointer
+//   3. per-frame update of every active behaviour
+//   4. tweens advance
+//   5. timed routines whose wait is over, and repeating calls that are due
+//   6. physics: bodies follow their objects, the step, contact and trigger calls
+//   7. routines waiting for the end of the frame
+//   8. destruction of what was destroyed this frame, then a requested scene load
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+#include "platform/scene_object.h"
+#include "platform/services.h"
+#include "platform/type_registry.h"
+
+namespace qf {
+
+class Tweens;
+class Physics;
+class Button;
+
+class World {
+ public:
+  World(const TypeRegistry& types, Services services, int64_t ticksPerSecond = 60,
+        uint64_t seed = 1);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world of this process (the latest one made), for class-wide operations.
+  static World* current();
+
+  // ---- time
+  GameClock& clock() { return clock_; }
+  const GameClock& clock() const { return clock_; }
+  double time() const { return clock_.seconds(); }
+  float deltaTime() const { return clock_.deltaSeconds(); }
+  // Runs one frame that lasts `ticks` clock ticks.
+  void frame(int64_t ticks = 1);
+
+  // ---- objects
+  SceneObject& createObject(const std::string& name, SceneObject* parent = nullptr);
+  // A copy of `original` with its children and components, at the top level, at the
+  // world position with the identity rotation, keeping the original's scale; active.
+  SceneObject& instantiate(const SceneObject& original, Vec3 worldPosition);
+  // Removed with its children at the end of the frame.
+  void destroy(SceneObject& object);
+  void destroyComponent(Component& component);
+  std::vector<SceneObject*> findActiveWithTag(const std::string& tag) const;
+  SceneObject* findByPath(const std::string& path) const;
+  SceneObject* findByName(const std::string& name) const;  // depth first, first match
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  // Every object, depth first in scene order.
+  void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+  template <class T>
+  std::vector<T*> findComponents() const {
+    std::vector<T*> out;
+    forEachObject([&](SceneObject& o) {
+      for (T* c : o.getComponents<T>()) out.push_back(c);
+    });
+    return out;
+  }
+  Component* findComponentByType(const std::string& typeName) const;
+
+  // ---- scenes (assets/scenes/<name>.json)
+  void setAssetsDir(std::string dir) { assetsDir_ = std::move(dir); }
+  const std::string& assetsDir() const { return assetsDir_; }
+  // Replaces the scene at the end of this frame.
+  void loadScene(const std::string& name);
+  // Replaces the scene now (between frames). False with a message on bad content; the
+  // current scene then stays as it was.
+  bool loadSceneNow(const std::string& name, std::string* error = nullptr);
+  const std::string& sceneName() const { return sceneName_; }
+  const TypeRegistry& types() const { return types_; }
+
+  // ---- timed routines
+  // Runs the first step at once. Nothing happens when the host is inactive.
+  void startRoutine(SceneObject& host, std::unique_ptr<Routine> routine);
+  void stopAllRoutines(const SceneObject& host);
+  size_t routineCount(const SceneObject* host = nullptr) const;
+
+  // ---- repeating calls of a named operation
+  void invokeRepeating(Component& owner, const std::string& name, double firstDelay,
+                       double period, std::function<void()> call);
+  void cancelInvoke(const Component& owner, const std::string& name);
+  bool isInvoking(const Component& owner, const std::string& name) const;
+
+  // ---- buttons
+  // Runs a button's click list (what a press and release on it does).
+  void click(Button& button);
+
+  // ---- subsystems and services
+  Tweens& tweens() { return *tweens_; }
+  Physics& physics() { return *physics_; }
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+  Camera& camera() { return camera_; }
+  Random& random() { return random_; }
+  SettingsStore& settings() { return *services_.settings; }
+  AudioBackend& audio() { return *services_.audio; }
+  NetworkStatus& network() { return *services_.network; }
+  ShareSheet& shareSheet() { return *services_.share; }
+  UrlOpener& urlOpener() { return *services_.urls; }
+  AppControl& app() { return *services_.app; }
+  AdService* ads() { return services_.ads; }
+
+  // ---- engine events for designers ("# <t> ..." lines in the simulator)
+  void setTrace(std::function<void(const std::string&)> sink) { trace_ = std::move(sink); }
+  bool tracing() const { return static_cast<bool>(trace_); }
+  void trace(const std::string& line) const;
+
+  // ---- hooks for the engine's own parts
+  void objectDeactivated(SceneObject& object);
+  void componentAdded(Component& component);
+
+ private:
+  struct RoutineSlot;
+  struct InvokeSlot;
+
+  void runStarts();
+  void runInput();
+  void runUpdates();
+  void runRoutines(bool endOfFrame);
+  void runInvokes();
+  void runPhysics();
+  void flushDestroyed();
+  void flushDestroyedAfterLoad();
+  void schedule(RoutineSlot& slot, const Wait& wait);
+  void awakeTree(SceneObject& root);
+  std::vector<Behaviour*> activeBehaviours() const;
+  Button* buttonAt(Vec2 screen) const;
+
+  const TypeRegistry& types_;
+  Services services_;
+  GameClock clock_;
+  Random random_;
+  Camera camera_;
+  Input input_;
+  std::unique_ptr<Tweens> tweens_;
+  std::unique_ptr<Physics> physics_;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Handle<Behaviour>> pendingStarts_;
+  std::vector<std::unique_ptr<RoutineSlot>> routines_;
+  std::vector<std::unique_ptr<InvokeSlot>> invokes_;
+  bool destroyQueued_ = false;
+  bool loading_ = false;  // components added now are woken by the loader or instantiate
+  std::optional<std::string> pendingScene_;
+  std::string sceneName_;
+  std::string assetsDir_;
+  ObjectRef dragTarget_;
+  Handle<Component> pressedButton_;
+  std::function<void(const std::string&)> trace_;
+  // Stand-ins for services the backend did not give.
+  std::vector<std::shared_ptr<void>> fallbacks_;
+};
+
+}  // namespace qf
