@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/headless_services.h"
+#include "platform/log.h"
+#include "platform/settings_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// A fresh folder per test and the log lines written while the test runs.
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quillfen-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    file = dir / "settings.json";
+    previousSink = qf::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+  }
+  void TearDown() override {
+    qf::setLogSink(previousSink);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // Every file in the folder, so a stray temporary or kept copy shows up.
+  std::vector<std::string> folderContents() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir, file;
+  std::vector<std::string> logLines;
+  qf::LogSink previousSink;
+};
+
+TEST(MemorySettings, ReadsDefaultsUntilWrittenThenTheWrittenValue) {
+  qf::MemorySettings settings;
+  EXPECT_EQ(settings.getInt("sound", 0), 0);
+  EXPECT_EQ(settings.getInt("sound", 7), 7);
+  settings.setInt("sound", 1);
+  settings.setInt("Quillfen_Level_is_Unlocked_0", 1);
+  settings.setInt("sound", 0);
+  EXPECT_EQ(settings.getInt("sound", 7), 0);
+  EXPECT_EQ(settings.getInt("Sound", 7), 7) << "keys are case-sensitive";
+  EXPECT_EQ(settings.all(),
+            (std::map<std::string, int32_t>{{"Quillfen_Level_is_Unlocked_0", 1}, {"sound", 0}}));
+}
+
+TEST_F(SettingsFileTest, FreshInstallReadsDefaultsAndLeavesAnEmptyStoreOnDisk) {
+  qf::FileSettings settings(file.string());
+  EXPECT_EQ(settings.getInt("sound", 0), 0);
+  EXPECT_EQ(settings.getInt("Quillfen_Level_highestScore_1", 5), 5);
+  EXPECT_TRUE(settings.all().empty());
+  EXPECT_TRUE(logLines.empty());
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(nlohmann::json::parse(readFile(file)), nlohmann::json::object());
+}
+
+TEST_F(SettingsFileTest, WrittenValuesSurviveReopening) {
+  {
+    qf::FileSettings settings(file.string());
+    settings.setInt("sound", 1);
+    settings.setInt("Quillfen_Level_highestScore_7", 42);
+    settings.setInt("lowest", INT32_MIN);
+    settings.setInt("highest", INT32_MAX);
+    settings.setInt("sound", 0);  // the last write wins
+  }
+  qf::FileSettings reopened(file.string());
+  EXPECT_EQ(reopened.all(), (std::map<std::string, int32_t>{{"Quillfen_Level_highestScore_7", 42},
+                                                            {"highest", INT32_MAX},
+                                                            {"lowest", INT32_MIN},
+                                                            {"sound", 0}}));
+  EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(SettingsFileTest, EachWriteReplacesTheFileWholeAndLeavesNoTemporary) {
+  qf::FileSettings settings(file.string());
+  settings.setInt("a", 1);
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+  // A temporary left over from a run that died mid-save must not get in the way.
+  writeFile(file.string() + ".tmp", "{\"a\": 9");
+  settings.setInt("b", 2);
+
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino) << "the file was rewritten in place, not replaced";
+  EXPECT_EQ(folderContents(), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"a", 1}, {"b", 2}}));
+}
+
+struct DamagedCase {
+  const char* name;
+  std::string bytes;
+  const char* problem;  // part of the log line that says what is wrong
+};
+
+class DamagedSettingsFile : public SettingsFileTest,
+                            public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedSettingsFile, IsKeptAsideReportedOnceAndReplacedByDefaults) {
+  const DamagedCase& c = GetParam();
+  writeFile(file, c.bytes);
+
+  qf::FileSettings settings(file.string());
+  ASSERT_EQ(logLines.size(), 1u);
+  const std::string& line = logLines[0];
+  EXPECT_EQ(line.rfind("settings: " + file.string() + " ", 0), 0u) << line;
+  EXPECT_NE(line.find(c.problem), std::string::npos) << line;
+  EXPECT_NE(line.find("kept as " + file.string() + ".damaged-1"), std::string::npos) << line;
+  EXPECT_NE(line.find("starting from defaults"), std::string::npos) << line;
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  for (unsigned char ch : line) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << line;
+
+  EXPECT_EQ(readFile(file.string() + ".damaged-1"), c.bytes) << "the damaged file must be kept";
+  EXPECT_TRUE(settings.all().empty());
+  EXPECT_EQ(settings.getInt("sound", 0), 0);
+
+  settings.setInt("sound", 1);
+  logLines.clear();
+  qf::FileSettings reopened(file.string());
+  EXPECT_TRUE(logLines.empty()) << logLines[0];
+  EXPECT_EQ(reopened.all(), (std::map<std::string, int32_t>{{"sound", 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedSettingsFile,
+    ::testing::Values(
+        DamagedCase{"GarbageBytes", std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11), "not valid JSON"},
+        DamagedCase{"Empty", "", "the file is empty"},
+        DamagedCase{"CutShort", "{\"sound\": 1, \"Quillfen_Level_is", "not valid JSON"},
+        DamagedCase{"TrailingText", "{\"sound\": 1} extra", "not valid JSON"},
+        DamagedCase{"Array", "[1, 2, 3]", "found an array instead of an object"},
+        DamagedCase{"BareNumber", "5", "found the number 5 instead of an object"},
+        DamagedCase{"StringValue", "{\"sound\": 1, \"level\": \"on\"}", "key \"level\" holds the text"},
+        DamagedCase{"FractionValue", "{\"sound\": 0.5}", "key \"sound\" holds the number 0.5"},
+        DamagedCase{"NestedObject", "{\"sound\": {\"on\": 1}}", "key \"sound\" holds an object"},
+        DamagedCase{"TooLarge", "{\"sound\": 2147483648}", "outside the 32-bit range"},
+        DamagedCase{"TooSmall", "{\"sound\": -2147483649}", "outside the 32-bit range"},
+        DamagedCase{"Huge", "{\"sound\": 18446744073709551615}", "outside the 32-bit range"},
+        DamagedCase{"NullValue", "{\"sound\": null}", "key \"sound\" holds null"}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, AcceptsTheFullRangeAndIgnoresLayout) {
+  writeFile(file, " {\n\t\"a\" : -2147483648 ,\"b\":2147483647, \"c\": 0}\n\n");
+  qf::FileSettings settings(file.string());
+  EXPECT_TRUE(logLines.empty());
+  EXPECT_EQ(settings.all(),
+            (std::map<std::string, int32_t>{{"a", INT32_MIN}, {"b", INT32_MAX}, {"c", 0}}));
+}
+
+TEST_F(SettingsFileTest, ALaterDamagedFileDoesNotOverwriteAnEarlierKeptOne) {
+  writeFile(file, "first damage");
+  { qf::FileSettings settings(file.string()); }
+  writeFile(file, "[\"second damage\"]");
+  { qf::FileSettings settings(file.string()); }
+
+  ASSERT_EQ(logLines.size(), 2u);
+  EXPECT_NE(logLines[1].find("kept as " + file.string() + ".damaged-2"), std::string::npos)
+      << logLines[1];
+  EXPECT_EQ(readFile(file.string() + ".damaged-1"), "first damage");
+  EXPECT_EQ(readFile(file.string() + ".damaged-2"), "[\"second damage\"]");
+}
+
+TEST_F(SettingsFileTest, UnreadablePathIsReportedAndMovedAside) {
+  fs::create_directory(file);  // a folder where the file should be cannot be read as one
+  qf::FileSettings settings(file.string());
+  ASSERT_EQ(logLines.size(), 1u);
+  EXPECT_NE(logLines[0].find(file.string() + " is unreadable ("), std::string::npos) << logLines[0];
+  EXPECT_NE(logLines[0].find("kept as " + file.string() + ".damaged-1"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(file.string() + ".damaged-1"));
+  EXPECT_EQ(settings.getInt("sound", 0), 0);
+}
+
+TEST_F(SettingsFileTest, FailedWritesAreLoggedOncePerWriteAndKeptInMemory) {
+  qf::FileSettings settings(file.string());
+  fs::remove_all(dir);  // the folder disappears under the running game
+
+  settings.setInt("sound", 1);
+  settings.setInt("Quillfen_Level_is_Unlocked_1", 1);
+  ASSERT_EQ(logLines.size(), 2u);
+  EXPECT_EQ(logLines[0].rfind("settings: could not save " + file.string() + " (", 0), 0u)
+      << logLines[0];
+  EXPECT_NE(logLines[0].find("keeping the value in memory"), std::string::npos);
+  EXPECT_EQ(settings.getInt("sound", 0), 1);
+  EXPECT_EQ(settings.getInt("Quillfen_Level_is_Unlocked_1", 0), 1);
+
+  // Once the folder is back, the next write saves everything kept so far.
+  fs::create_directory(dir);
+  settings.setInt("Quillfen_Level_highestScore_2", 30);
+  EXPECT_EQ(logLines.size(), 2u);
+  EXPECT_EQ(qf::FileSettings(file.string()).all(),
+            (std::map<std::string, int32_t>{{"Quillfen_Level_highestScore_2", 30},
+                                            {"Quillfen_Level_is_Unlocked_1", 1},
+                                            {"sound", 1}}));
+}
+
+TEST_F(SettingsFileTest, MissingFolderAtStartIsReportedOnceAndPlayGoesOn) {
+  fs::path nowhere = dir / "gone" / "settings.json";
+  qf::FileSettings settings(nowhere.string());
+  ASSERT_EQ(logLines.size(), 1u);
+  EXPECT_NE(logLines[0].find("could not save " + nowhere.string()), std::string::npos);
+  settings.setInt("sound", 1);
+  EXPECT_EQ(settings.getInt("sound", 0), 1);
+}
+
+TEST(SilentAudio, TracksWhichSourcesPlayWhichClip) {
+  qf::SilentAudio audio;
+  audio.play(3, "music_band1", true, 0.5f);
+  audio.play(1, "click", false, 1);
+  audio.play(3, "music_band2", true, 1);  // a source plays one clip at a time
+  EXPECT_TRUE(audio.isPlaying(1));
+  EXPECT_EQ(audio.playingClips(), (std::vector<std::string>{"click", "music_band2"}));
+  audio.stop(1);
+  audio.stop(2);  // never played: harmless
+  EXPECT_FALSE(audio.isPlaying(1));
+  EXPECT_TRUE(audio.isPlaying(3));
+  EXPECT_TRUE(audio.playing().at(3).loop);
+  EXPECT_EQ(audio.playingClips(), std::vector<std::string>{"music_band2"});
+}
+
+}  // namespace
