@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Sets up, then builds and runs every test twice: a normal build in build/ (benchmarks
+# built and given a short smoke run) and an AddressSanitizer + UndefinedBehaviorSanitizer
+# build in build-asan/. Exits non-zero when anything fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh || { echo "test: setup failed" >&2; exit 1; }
+
+jobs=$(nproc)
+summary=()
+failures=0
+
+note() { printf '\n=== %s\n' "$*"; }
+record() {  # what, result
+  summary+=("$(printf '%-34s %s' "$1" "$2")")
+  [[ "$2" == ok* ]] || failures=$((failures + 1))
+}
+elapsed() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+
+# Configures, builds and tests one build folder; the rest of the arguments go to cmake.
+build_and_test() {  # label, folder, cmake options...
+  local label=$1 dir=$2
+  shift 2
+  local started=$SECONDS
+  note "$label: configure $dir/"
+  if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"; then
+    record "$label ($dir/)" "FAILED: configure"
+    return 1
+  fi
+  note "$label: build"
+  if ! cmake --build "$dir" -j "$jobs"; then
+    record "$label ($dir/)" "FAILED: build"
+    return 1
+  fi
+  note "$label: tests"
+  local log="$dir/last-test-run.log"
+  if ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" 2>&1 | tee "$log"; then
+    local count
+    count=$(grep -Eo 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | grep -Eo '[0-9]+$' || true)
+    record "$label ($dir/)" "ok, ${count:-all} tests passed in $(elapsed $((SECONDS - started)))"
+  else
+    record "$label ($dir/)" "FAILED: tests (see the output above and $log)"
+    return 1
+  fi
+}
+
+build_and_test "normal build" build -DQUILLFEN_SANITIZE=OFF -DQUILLFEN_BENCH=ON
+normal_built=$?
+
+# The benchmarks only have to start and finish: a few milliseconds each, not a measurement.
+if [[ $normal_built -eq 0 && -x build/quillfen_bench ]]; then
+  note "benchmarks: smoke run"
+  if timeout 300 build/quillfen_bench --benchmark_min_time=0.01; then
+    record "benchmarks (smoke run)" "ok"
+  else
+    record "benchmarks (smoke run)" "FAILED"
+  fi
+fi
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+build_and_test "sanitizer build" build-asan -DQUILLFEN_SANITIZE=ON -DQUILLFEN_BENCH=OFF
+
+note "summary"
+printf '%s\n' "${summary[@]}"
+if [[ $failures -ne 0 ]]; then
+  echo "test: $failures step(s) FAILED"
+  exit 1
+fi
+echo "test: everything passed"
