@@ -7,11 +7,19 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-has_target() { ninja -C build -t targets all 2>/dev/null | grep -q "^$1: "; }
+has_target() {
+  local targets
+  targets=$(ninja -C build -t targets all 2>/dev/null) || return 1
+  grep -q "^$1: " <<<"$targets"
+}
 
 if has_target quillfen; then
   cmake --build build --target quillfen
-  exec build/quillfen "$@"
+  for exe in build/quillfen build/apps/desktop/quillfen; do
+    [[ -x "$exe" ]] && exec "$exe" "$@"
+  done
+  echo "play: built the quillfen target but found no build/quillfen to start" >&2
+  exit 1
 fi
 
 cmake --build build --target quillfen-sim
