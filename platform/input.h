@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/math.h"
@@ -9,16 +10,22 @@ namespace qf {
 // left). Events are queued between frames and played in order at the start of a frame.
 class Input {
  public:
-  enum class EventKind { PointerDown, PointerMove, PointerUp, Back };
+  enum class EventKind { PointerDown, PointerMove, PointerUp, Back, Action };
   struct Event {
     EventKind kind;
     Vec2 screen{};
+    std::function<void()> action;  // Action: run in the input phase, in order
   };
 
-  void pointerDown(Vec2 screen) { queue_.push_back({EventKind::PointerDown, screen}); }
-  void pointerMove(Vec2 screen) { queue_.push_back({EventKind::PointerMove, screen}); }
-  void pointerUp() { queue_.push_back({EventKind::PointerUp, {}}); }
-  void back() { queue_.push_back({EventKind::Back, {}}); }
+  void pointerDown(Vec2 screen) { queue_.push_back({EventKind::PointerDown, screen, {}}); }
+  void pointerMove(Vec2 screen) { queue_.push_back({EventKind::PointerMove, screen, {}}); }
+  void pointerUp() { queue_.push_back({EventKind::PointerUp, {}, {}}); }
+  void back() { queue_.push_back({EventKind::Back, {}, {}}); }
+  // Something a script or the backend does in the input phase, in order with the rest
+  // (a button click, a call).
+  void post(std::function<void()> action) {
+    queue_.push_back({EventKind::Action, {}, std::move(action)});
+  }
 
   // What the game reads during a frame.
   Vec2 pointerScreen() const { return pointer_; }

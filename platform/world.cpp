@@ -179,6 +179,9 @@ void World::runInput() {
       case Input::EventKind::Back:
         input_.setBackPressed(true);
         break;
+      case Input::EventKind::Action:
+        if (e.action) e.action();
+        break;
     }
   }
   if (input_.pointerHeld())
@@ -206,6 +209,7 @@ void World::runUpdates() {
 void World::runPhysics() {
   physics_->step(deltaTime());
   for (const ContactEvent& e : physics_->takeEvents()) {
+    if (!collisionEvents_ && e.kind == ContactEvent::Kind::CollisionStart) continue;
     SceneObject* receiver = e.receiver.get();
     SceneObject* other = e.other.get();
     if (!receiver || !other) continue;

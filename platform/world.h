@@ -99,6 +99,9 @@ class World {
   void cancelInvoke(const Component& owner, const std::string& name);
   bool isInvoking(const Component& owner, const std::string& name) const;
 
+  // Collision-start calls on or off (the simulator's invulnerable mode); triggers stay.
+  void setCollisionEvents(bool on) { collisionEvents_ = on; }
+
   // ---- buttons
   // Runs a button's click list (what a press and release on it does).
   void click(Button& button);
@@ -158,6 +161,7 @@ class World {
   std::vector<std::unique_ptr<InvokeSlot>> invokes_;
   bool destroyQueued_ = false;
   bool loading_ = false;  // components added now are woken by the loader or instantiate
+  bool collisionEvents_ = true;
   std::optional<std::string> pendingScene_;
   std::string sceneName_;
   std::string assetsDir_;

@@ -1,0 +1,143 @@
+#include "game/choreography/spawning_run.h"
+
+#include <cstdio>
+
+#include "game/choreography/wave_mark.h"
+#include "game/state/game_manager.h"
+#include "platform/log.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+
+namespace {
+using choreography::LevelScript;
+using choreography::Step;
+
+struct Located {
+  const LevelScript* script = nullptr;
+  const Step* step = nullptr;  // null: the level's restart state
+};
+
+// Which level and step a runner state belongs to.
+Located locate(int state) {
+  for (const LevelScript& script : choreography::levelScripts()) {
+    if (script.restartState == state) return {&script, nullptr};
+    for (const Step& step : script.steps)
+      if (step.state == state && state != 0) return {&script, &step};
+  }
+  return {};
+}
+
+std::string format(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+}  // namespace
+
+qf::Wait SpawningRun::step(qf::World&) {
+  return MoveNext() ? qf::Wait::forSeconds(current) : qf::Wait::finished();
+}
+
+bool SpawningRun::MoveNext() {
+  if (state == 0) return enter();
+  if (state < 1 || state > 63) return false;
+  const Located at = locate(state);
+  if (!at.script) {
+    state = -1;
+    return false;
+  }
+  return at.step ? play(*at.script, *at.step) : restart(*at.script);
+}
+
+bool SpawningRun::enter() {
+  state = -1;
+  SpawningObjects* director = owner.get();
+  if (director)
+    setText(director->levelCompleteText,
+            "LEVEL " + std::to_string(SpawningObjects::currentLevel) + " completed");
+  if (!GameManager::isGameRunning) return false;
+  level_ = 0;
+  for (int n = 1; n <= 20 && level_ == 0; ++n)
+    if (GameManager::selectedLevel == n || SpawningObjects::currentLevel == n) level_ = n;
+  if (level_ == 0) {
+    if (director) director->gameOver();
+    return false;
+  }
+  const LevelScript& script = choreography::levelScripts().at(static_cast<size_t>(level_ - 1));
+  return play(script, script.steps.front());
+}
+
+bool SpawningRun::play(const LevelScript& script, const Step& step) {
+  state = -1;
+  SpawningObjects* director = owner.get();
+  if (!director) return false;
+  qf::World& world = director->world();
+  if (step.logBeforeWaves && !step.logLine.empty()) qf::log(step.logLine);
+
+  // Waves: a missing template or template child places nothing (and the animations
+  // aimed at that clone are skipped).
+  std::vector<qf::SceneObject*> placed;
+  qf::SceneObject* templ = director->levelTemplate(script.level);
+  for (const choreography::Wave& wave : step.waves) {
+    qf::SceneObject* child =
+        templ ? templ->child(static_cast<size_t>(wave.templateChild)) : nullptr;
+    if (!child) {
+      placed.push_back(nullptr);
+      continue;
+    }
+    child->setActive(true);
+    qf::SceneObject& clone = world.instantiate(*child, wave.position);
+    auto mark = std::make_unique<WaveMark>();
+    mark->level = script.level;
+    mark->templateChild = wave.templateChild;
+    clone.addComponent(std::move(mark), "WaveMark");
+    if (world.tracing())
+      world.trace("clone " + std::to_string(script.level) + "/" +
+                  std::to_string(wave.templateChild) + " at " + format(wave.position.x) + " " +
+                  format(wave.position.y) + " " + format(wave.position.z));
+    if (wave.saveAs == 1) object1 = &clone;
+    if (wave.saveAs == 2) object2 = &clone;
+    placed.push_back(&clone);
+  }
+  if (!step.logBeforeWaves && !step.logLine.empty()) qf::log(step.logLine);
+
+  for (const choreography::Animation& a : step.animations) {
+    qf::SceneObject* base = nullptr;
+    switch (a.target.source) {
+      case choreography::Target::Source::StepClone:
+        if (a.target.cloneIndex >= 0 && static_cast<size_t>(a.target.cloneIndex) < placed.size())
+          base = placed[static_cast<size_t>(a.target.cloneIndex)];
+        break;
+      case choreography::Target::Source::Saved1:
+        base = object1.get();
+        break;
+      case choreography::Target::Source::Saved2:
+        base = object2.get();
+        break;
+    }
+    // A saved clone that a wall has removed, or a child the content lacks: skipped.
+    if (!base || base->pendingDestroy()) continue;
+    qf::SceneObject* target =
+        a.target.child < 0 ? base : base->child(static_cast<size_t>(a.target.child));
+    if (!target) continue;
+    qf::TweenSpec spec;
+    spec.kind = a.kind;
+    spec.value = a.value;
+    spec.angle = a.angle;
+    spec.duration = a.duration;
+    spec.loop = a.loop;
+    world.tweens().start(*target, spec);
+  }
+  current = step.wait;
+  state = step.next;
+  return true;
+}
+
+bool SpawningRun::restart(const LevelScript& script) {
+  state = -1;
+  if (SpawningObjects* director = owner.get())
+    director->world().startRoutine(director->object(), director->spawning());
+  if (script.restartClearsObject1) object1.reset();
+  if (script.restartClearsObject2) object2.reset();
+  return false;
+}

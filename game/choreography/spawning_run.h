@@ -1,0 +1,27 @@
+#pragma once
+// The obstacle wave runner: one run plays one pass of the chosen level's script, then
+// starts a fresh run on the director and ends.
+#include "game/choreography/level_script.h"
+#include "game/play/spawning_objects.h"
+#include "platform/routine.h"
+#include "platform/scene_object.h"
+
+class SpawningRun : public qf::Routine {
+ public:
+  // The run record.
+  int state = 0;         // 0: not entered; 1..63: where the next step resumes; -1: busy or done
+  double current = 0;    // the wait the last step asked for
+  qf::Handle<SpawningObjects> owner;
+  qf::ObjectRef object1;
+  qf::ObjectRef object2;
+
+  // One step; true: go on after `current` seconds, at `state`; false: finished.
+  bool MoveNext();
+  qf::Wait step(qf::World&) override;
+
+ private:
+  bool enter();
+  bool play(const choreography::LevelScript& script, const choreography::Step& step);
+  bool restart(const choreography::LevelScript& script);
+  int level_ = 0;
+};

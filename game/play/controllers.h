@@ -1,0 +1,38 @@
+#pragma once
+// The player character: follows the finger inside the field, faces its pull, starts the
+// attempt's routines on the first drag and ends the attempt on release or contact.
+#include <cstdint>
+
+#include "game/play/spawning_objects.h"
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+
+class Controllers : public qf::Behaviour {
+ public:
+  static inline qf::Handle<Controllers> instance;
+  static inline int32_t c = 0;
+
+  qf::ObjectRef scorePopUp;
+  qf::ObjectRef tapToHold;
+  qf::ObjectRef gameOverPopUp;
+  qf::Handle<qf::Label> levelText;
+  qf::Handle<SpawningObjects> spawn;
+  qf::Handle<qf::Label> curretScore;
+
+  void start() override;
+  void onPointerDrag() override;
+  void onPointerRelease() override;
+  void onCollisionStart(qf::SceneObject& other) override;
+
+  void gameOver();
+  void set_highestScoreForeachLevel(int score);
+  void nextLevel();
+  void play();
+  void ResetPositionandRotationOfPlayer();
+
+ private:
+  int32_t k = 0, j = 0, highestScore = 0;
+  qf::Vec3 mousePosition{};
+};
