@@ -10,8 +10,9 @@ constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 float wrap360(double a) {
   double r = std::fmod(a, 360.0);
   if (r < 0) r += 360.0;
-  if (r >= 360.0) r -= 360.0;
-  return static_cast<float>(r);
+  // A hair below 360 still rounds up to 360.0f; that is 0.
+  const float f = static_cast<float>(r);
+  return f >= 360.0f ? 0.0f : f;
 }
 }  // namespace
 
