@@ -115,7 +115,7 @@ LevelScript level3() {
                scale(child(1), {0.1, 0.1, 0.1}, 0.8, PingPong),
                rotateAround(child(2), {0, 0, 1}, 360, 2, Restart),
            },
-           wait(4), then(13)),
+           wait(4), then(12)),
   };
   return script(3, std::move(steps), 12);
 }
