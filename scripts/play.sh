@@ -25,5 +25,5 @@ fi
 cmake --build build --target quillfen-sim
 echo "play: the desktop window is not built yet, so this runs the headless simulator on"
 echo "play: the level 1 demo (assets/demo/level1.txt)"
-exec build/quillfen-sim --level 1 --invulnerable --network none \
-  --script assets/demo/level1.txt "$@"
+exec build/quillfen-sim --level 1 --invulnerable --network none --until 65 \
+  assets/demo/level1.txt "$@"
