@@ -293,6 +293,25 @@ size_t World::routineCount(const SceneObject* host) const {
   return n;
 }
 
+size_t World::countRoutines(const SceneObject* host,
+                            const std::function<bool(const Routine&)>& match) const {
+  size_t n = 0;
+  for (auto& s : routines_) {
+    SceneObject* h = s->host.get();
+    if (s->done || !h || h->pendingDestroy() || !h->activeInHierarchy()) continue;
+    if ((!host || h == host) && match(*s->routine)) ++n;
+  }
+  return n;
+}
+
+void World::stopRoutines(const SceneObject* host,
+                         const std::function<bool(const Routine&)>& match) {
+  for (auto& s : routines_) {
+    SceneObject* h = s->host.get();
+    if (!s->done && h && (!host || h == host) && match(*s->routine)) s->done = true;
+  }
+}
+
 void World::objectDeactivated(SceneObject& object) {
   for (auto& s : routines_) {
     SceneObject* h = s->host.get();

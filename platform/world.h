@@ -92,6 +92,10 @@ class World {
   void startRoutine(SceneObject& host, std::unique_ptr<Routine> routine);
   void stopAllRoutines(const SceneObject& host);
   size_t routineCount(const SceneObject* host = nullptr) const;
+  // Live routines (on `host`, or anywhere when null) for which `match` holds.
+  size_t countRoutines(const SceneObject* host,
+                       const std::function<bool(const Routine&)>& match) const;
+  void stopRoutines(const SceneObject* host, const std::function<bool(const Routine&)>& match);
 
   // ---- repeating calls of a named operation
   void invokeRepeating(Component& owner, const std::string& name, double firstDelay,

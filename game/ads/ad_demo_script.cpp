@@ -1,6 +1,16 @@
 #include "game/ads/ad_demo_script.h"
 
 #include "platform/log.h"
+#include "platform/world.h"
+
+void AdDemoScript::awake() {
+  object().setSurviveLoads(true);
+  if (instance.get()) {
+    world().destroy(object());
+    return;
+  }
+  instance = this;
+}
 
 void AdDemoScript::HideBannerAd() { qf::log("Bannerview == null "); }
 

@@ -7,6 +7,7 @@ class AdDemoScript : public qf::Behaviour {
  public:
   static inline qf::Handle<AdDemoScript> instance;
 
+  void awake() override;
   void HideBannerAd();
   void ShowInterStitialAd();
   // Whether ShowInterStitialAd would show an interstitial now.

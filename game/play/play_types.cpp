@@ -1,4 +1,5 @@
 #include "game/play/controllers.h"
+#include "game/play/game_controller.h"
 #include "game/play/spawning_objects.h"
 #include "game/play/walls.h"
 #include "platform/type_registry.h"
@@ -50,4 +51,15 @@ void registerPlayTypes(qf::TypeRegistry& types) {
         .method("set_highestScoreForeachLevel", &C::set_highestScoreForeachLevel);
   });
   types.add<Walls>("Walls");
+  types.add<GameController>("GameController", [](qf::TypeBuilder<GameController>& b) {
+    using G = GameController;
+    b.field("pausePanel", &G::pausePanel)
+        .field("gameOver", &G::gameOver)
+        .field("controll", &G::controll)
+        .field("score", &G::score)
+        .field("spawn", &G::spawn);
+    b.method("openPausePanel", &G::openPausePanel)
+        .method("playOfPause", &G::playOfPause)
+        .method("home", &G::home);
+  });
 }

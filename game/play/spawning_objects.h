@@ -54,6 +54,8 @@ class SpawningObjects : public qf::Behaviour {
   void playAudio(size_t entry);
   void stopAudio(size_t entry);
   bool completed() const { return completed_; }
+  // Game time (clock ticks) of the last score tick, for carrying a paused attempt on.
+  int64_t lastTickTicks = 0;
 
  private:
   int32_t j = 0;

@@ -3,6 +3,7 @@
 #include "game/ads/ad_demo_script.h"
 #include "game/frontend/ui_manager.h"
 #include "game/play/controllers.h"
+#include "game/play/game_controller.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
 
@@ -18,6 +19,8 @@ void resetGameState() {
   SpawningObjects::s = 0;
   Controllers::instance.reset();
   Controllers::c = 0;
+  GameController::s = 0;
+  GameController::currentLevel = 0;
   UIManager::instance.reset();
   AdDemoScript::instance.reset();
 }
