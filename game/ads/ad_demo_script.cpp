@@ -20,3 +20,11 @@ void AdDemoScript::ShowInterStitialAd() {
 }
 
 bool AdDemoScript::interstitialIsLoaded() const { return false; }
+
+// Until the advertising service is wired in: nothing to load.
+void AdDemoScript::start() {}
+void AdDemoScript::RequestBanner() {}
+void AdDemoScript::ShowBannerAd() {}
+void AdDemoScript::RequestInterstitial() {}
+void AdDemoScript::RequestRewardBasedVideo() {}
+void AdDemoScript::ShowRewardedVideoAd() { qf::log("Show video ad call..."); }
