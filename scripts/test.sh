@@ -19,6 +19,7 @@ record() {  # what, result
 elapsed() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
 # Configures, builds and tests one build folder; the rest of the arguments go to cmake.
+# Returns 1 when it did not build, 2 when tests failed.
 build_and_test() {  # label, folder, cmake options...
   local label=$1 dir=$2
   shift 2
@@ -41,15 +42,15 @@ build_and_test() {  # label, folder, cmake options...
     record "$label ($dir/)" "ok, ${count:-all} tests passed in $(elapsed $((SECONDS - started)))"
   else
     record "$label ($dir/)" "FAILED: tests (see the output above and $log)"
-    return 1
+    return 2
   fi
 }
 
 build_and_test "normal build" build -DQUILLFEN_SANITIZE=OFF -DQUILLFEN_BENCH=ON
-normal_built=$?
+normal_result=$?
 
 # The benchmarks only have to start and finish: a few milliseconds each, not a measurement.
-if [[ $normal_built -eq 0 && -x build/quillfen_bench ]]; then
+if [[ $normal_result -ne 1 && -x build/quillfen_bench ]]; then
   note "benchmarks: smoke run"
   if timeout 300 build/quillfen_bench --benchmark_min_time=0.01; then
     record "benchmarks (smoke run)" "ok"
