@@ -1,0 +1,231 @@
+#include "platform/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "platform/type_registry.h"
+
+namespace qf {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kMaxPolygonVertices = 8;  // what one physics polygon can hold
+constexpr int kMaxPoints = 256;
+constexpr int kRingSegments = 16;
+
+std::string num(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+[[noreturn]] void fail(const std::string& what) { throw SceneError("geometry: " + what); }
+
+float readNumber(const nlohmann::json& j, const char* key) {
+  const auto& v = j.at(key);
+  if (!v.is_number())
+    fail(std::string("'") + key + "' must be a number, got " + detail::jsonKind(v));
+  const float f = v.get<float>();
+  if (!std::isfinite(f)) fail(std::string("'") + key + "' must be a finite number");
+  return f;
+}
+
+Vec2 readPair(const nlohmann::json& v, const std::string& what) {
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+    fail(what + " must be an array of two numbers, got " +
+         (v.is_array() ? "an array of " + std::to_string(v.size()) + " entries"
+                       : detail::jsonKind(v)));
+  return {v[0].get<float>(), v[1].get<float>()};
+}
+
+Geometry::Kind readKind(const nlohmann::json& v) {
+  if (!v.is_string()) fail("'kind' must be a string, got " + detail::jsonKind(v));
+  const std::string k = v.get<std::string>();
+  if (k == "circle") return Geometry::Kind::Circle;
+  if (k == "box") return Geometry::Kind::Box;
+  if (k == "polygon") return Geometry::Kind::Polygon;
+  if (k == "ring") return Geometry::Kind::Ring;
+  if (k == "star") return Geometry::Kind::Star;
+  if (k == "capsule") return Geometry::Kind::Capsule;
+  fail("unknown kind '" + k + "' (expected circle, box, polygon, ring, star or capsule)");
+}
+
+float cross(Vec2 o, Vec2 a, Vec2 b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+float signedArea(const std::vector<Vec2>& p) {
+  float a = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const Vec2& u = p[i];
+    const Vec2& v = p[(i + 1) % p.size()];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return a / 2;
+}
+
+// Makes the outline counter-clockwise; throws unless it is a convex polygon with area.
+void checkConvex(std::vector<Vec2>& p) {
+  const float area = signedArea(p);
+  if (std::fabs(area) < 1e-8f) fail("polygon has no area");
+  if (area < 0) std::reverse(p.begin(), p.end());
+  // Every turn goes left and the turns add up to one full circle (a pentagram turns
+  // left at each corner too, but twice round).
+  float turning = 0;
+  const size_t n = p.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
+    if (cross(a, b, c) < -1e-7f)
+      fail("polygon is not convex (vertex " + std::to_string((i + 1) % n) + " bends inwards)");
+    const float d1 = std::atan2(b.y - a.y, b.x - a.x);
+    float turn = std::atan2(c.y - b.y, c.x - b.x) - d1;
+    while (turn <= -kPi) turn += 2 * kPi;
+    while (turn > kPi) turn -= 2 * kPi;
+    turning += turn;
+  }
+  if (turning > 2 * kPi + 1e-3f) fail("polygon is not convex (its outline crosses itself)");
+}
+
+Vec2 polar(float radius, float radians) {
+  return {radius * std::cos(radians), radius * std::sin(radians)};
+}
+
+std::vector<Vec2> regularPolygon(float radius, int sides, Vec2 centre = {}) {
+  std::vector<Vec2> out;
+  out.reserve(sides);
+  for (int k = 0; k < sides; ++k) {
+    const Vec2 p = polar(radius, 2 * kPi * k / sides);
+    out.push_back({centre.x + p.x, centre.y + p.y});
+  }
+  return out;
+}
+
+}  // namespace
+
+Geometry Geometry::fromJson(const nlohmann::json& j) {
+  if (!j.is_object()) fail("expected an object, got " + detail::jsonKind(j));
+  Geometry g;
+  if (j.contains("kind")) g.kind = readKind(j["kind"]);
+  if (j.contains("radius")) g.radius = readNumber(j, "radius");
+  if (j.contains("innerRadius")) g.innerRadius = readNumber(j, "innerRadius");
+  if (j.contains("rotation")) g.rotation = readNumber(j, "rotation");
+  if (j.contains("size")) g.size = readPair(j["size"], "'size'");
+  if (j.contains("offset")) g.offset = readPair(j["offset"], "'offset'");
+  if (j.contains("points")) {
+    const auto& v = j["points"];
+    if (!v.is_number_integer()) fail("'points' must be an integer, got " + detail::jsonKind(v));
+    const auto n = v.get<int64_t>();
+    if (n < 0 || n > kMaxPoints)
+      fail("'points' must be between 0 and " + std::to_string(kMaxPoints) + ", got " +
+           std::to_string(n));
+    g.points = static_cast<int>(n);
+  }
+  if (j.contains("vertices")) {
+    const auto& v = j["vertices"];
+    if (!v.is_array()) fail("'vertices' must be an array of [x, y], got " + detail::jsonKind(v));
+    for (size_t i = 0; i < v.size(); ++i)
+      g.vertices.push_back(readPair(v[i], "vertex " + std::to_string(i)));
+  }
+
+  auto positive = [](float value, const char* what) {
+    if (!(value > 0)) fail(std::string(what) + " must be greater than 0, got " + num(value));
+  };
+  switch (g.kind) {
+    case Kind::Circle:
+      positive(g.radius, "'radius'");
+      break;
+    case Kind::Box:
+      positive(g.size.x, "box width (size[0])");
+      positive(g.size.y, "box height (size[1])");
+      break;
+    case Kind::Polygon: {
+      const int n = static_cast<int>(g.vertices.size());
+      if (n < 3 || n > kMaxPolygonVertices)
+        fail("polygon needs 3 to " + std::to_string(kMaxPolygonVertices) + " vertices, got " +
+             std::to_string(n));
+      checkConvex(g.vertices);
+      break;
+    }
+    case Kind::Ring:
+    case Kind::Star:
+      positive(g.radius, "'radius'");
+      positive(g.innerRadius, "'innerRadius'");
+      if (g.innerRadius >= g.radius)
+        fail("'innerRadius' (" + num(g.innerRadius) + ") must be less than 'radius' (" +
+             num(g.radius) + ")");
+      if (g.kind == Kind::Star && g.points < 3)
+        fail("a star needs at least 3 points, got " + std::to_string(g.points));
+      break;
+    case Kind::Capsule:
+      positive(g.radius, "'radius'");
+      positive(g.size.x, "capsule length (size[0])");
+      break;
+  }
+  return g;
+}
+
+// Local shapes before the offset and rotation, each counter-clockwise:
+//   circle   one polygon of N vertices on the radius, vertex k at angle 360*k/N from +x;
+//            N = points when points >= 8, otherwise circleSegments (drawing fans it out).
+//   box      one quad: bottom-left, bottom-right, top-right, top-left.
+//   polygon  its vertices as given (already counter-clockwise).
+//   ring     N trapezoids, N = points when points >= 8, otherwise 16; piece k is
+//            inner(k), outer(k), outer(k+1), inner(k+1) at angles 360*k/N.
+//   star     one kite per tip: centre, inner corner before the tip, tip, inner corner
+//            after it; the first tip points up (+y), tips 360/points apart.
+//   capsule  the body quad [-L/2, L/2] x [-r, r] (L = size[0]), then the two round ends
+//            as circles of circleSegments vertices centred at (-L/2, 0) and (L/2, 0).
+std::vector<std::vector<Vec2>> convexPieces(const Geometry& g, int circleSegments) {
+  circleSegments = std::max(circleSegments, 3);
+  std::vector<std::vector<Vec2>> pieces;
+  switch (g.kind) {
+    case Geometry::Kind::Circle:
+      pieces.push_back(regularPolygon(g.radius, g.points >= 8 ? g.points : circleSegments));
+      break;
+    case Geometry::Kind::Box: {
+      const float hw = g.size.x / 2, hh = g.size.y / 2;
+      pieces.push_back({{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}});
+      break;
+    }
+    case Geometry::Kind::Polygon:
+      pieces.push_back(g.vertices);
+      break;
+    case Geometry::Kind::Ring: {
+      const int n = g.points >= 8 ? g.points : kRingSegments;
+      for (int k = 0; k < n; ++k) {
+        const float a0 = 2 * kPi * k / n, a1 = 2 * kPi * (k + 1) / n;
+        pieces.push_back({polar(g.innerRadius, a0), polar(g.radius, a0), polar(g.radius, a1),
+                          polar(g.innerRadius, a1)});
+      }
+      break;
+    }
+    case Geometry::Kind::Star: {
+      const int n = std::max(g.points, 3);
+      const float half = kPi / n;
+      for (int k = 0; k < n; ++k) {
+        const float tip = kPi / 2 + 2 * kPi * k / n;
+        pieces.push_back({{0, 0},
+                          polar(g.innerRadius, tip - half),
+                          polar(g.radius, tip),
+                          polar(g.innerRadius, tip + half)});
+      }
+      break;
+    }
+    case Geometry::Kind::Capsule: {
+      const float hl = g.size.x / 2, r = g.radius;
+      pieces.push_back({{-hl, -r}, {hl, -r}, {hl, r}, {-hl, r}});
+      pieces.push_back(regularPolygon(r, circleSegments, {-hl, 0}));
+      pieces.push_back(regularPolygon(r, circleSegments, {hl, 0}));
+      break;
+    }
+  }
+
+  const float c = std::cos(g.rotation * kPi / 180), s = std::sin(g.rotation * kPi / 180);
+  for (auto& piece : pieces)
+    for (Vec2& v : piece) v = {g.offset.x + c * v.x - s * v.y, g.offset.y + s * v.x + c * v.y};
+  return pieces;
+}
+
+}  // namespace qf
