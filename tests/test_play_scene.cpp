@@ -1,0 +1,230 @@
+// One attempt in the play scene, driven through simulator scripts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "apps/sim/session.h"
+#include "game/play/controllers.h"
+#include "game/play/spawning_objects.h"
+#include "game/state/game_manager.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/settings_store.h"
+#include "platform/tween.h"
+#include "tests/sim_run.h"
+
+namespace {
+
+using simtest::level;
+using simtest::run;
+
+const char* kHoldFromHalfASecond = "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n";
+
+TEST(PlayScene, ScoreStartsAtTheFirstDragAndTheLevelCompletesAfter59MoreSecondsWithoutNetwork) {
+  sim::Options o = level(1);
+  o.invulnerable = true;
+  o.network = qf::Reachability::NotReachable;
+  const auto r = run(o, std::string(kHoldFromHalfASecond) +
+                            "0.5 state\n1.48 state\n1.5 state\n59.4 state\n65 state\n");
+  const auto s = r.states();
+  EXPECT_EQ(s[0]["score"], 1);
+  EXPECT_EQ(s[0]["labels"]["score"], "1");
+  EXPECT_EQ(s[1]["score"], 1);
+  EXPECT_EQ(s[2]["score"], 2);
+  EXPECT_EQ(s[3]["score"], 59);
+  EXPECT_DOUBLE_EQ(r.timeOf("In 60 seconds......"), 59.5);
+  EXPECT_DOUBLE_EQ(r.timeOf("internet...1"), 59.5);
+  EXPECT_EQ(r.count("In 60 seconds......"), 1u);
+
+  const auto& done = s[4];
+  EXPECT_EQ(done["score"], 60) << "the score stops with the completion";
+  EXPECT_EQ(done["running"], false);
+  EXPECT_EQ(done["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
+  EXPECT_EQ(done["character"]["active"], false);
+  EXPECT_EQ(done["labels"]["currentScore_In_LevelComplete"], "60");
+  EXPECT_EQ(done["labels"]["highestscoreoflevelcompletepopup"], "60");
+  EXPECT_EQ(done["settings"]["Quillfen_Level_is_Unlocked_1"], 1);
+  EXPECT_EQ(done["settings"]["Quillfen_Level_highestScore_1"], 60);
+  EXPECT_EQ(done["obstacles"], 0);
+}
+
+TEST(PlayScene, WithANetworkAndNoInterstitialTheLevelStillCompletesExactlyOnce) {
+  sim::Options o = level(3);
+  o.invulnerable = true;  // default network: local area
+  const auto r = run(o, std::string(kHoldFromHalfASecond) + "70 state\n");
+  EXPECT_DOUBLE_EQ(r.timeOf("In 60 seconds......"), 59.5);
+  EXPECT_LT(r.timeOf("internet...1"), 0);
+  EXPECT_DOUBLE_EQ(r.timeOf("Ad not Loaded..."), 59.5);
+  const auto s = r.lastState();
+  EXPECT_EQ(s["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
+  EXPECT_EQ(s["settings"]["Quillfen_Level_is_Unlocked_3"], 1);
+}
+
+TEST(PlayScene, ReleaseEndsTheAttemptBeforeAndAfterTheFirstDrag) {
+  struct Case {
+    std::string script;
+    int score;
+    bool bestWritten;
+  };
+  const std::vector<Case> cases = {
+      // Pressed and lifted in one frame: no drag frame happened.
+      {"0.5 press 0 -1.83\n0.5 release\n1 state\n", 0, false},
+      {std::string(kHoldFromHalfASecond) + "10.2 release\n11 state\n", 10, true},
+  };
+  for (const Case& c : cases) {
+    const auto r = run(level(2), c.script);
+    const auto s = r.lastState();
+    EXPECT_EQ(s["running"], false) << c.script;
+    EXPECT_EQ(s["score"], c.score) << c.script;
+    EXPECT_EQ(s["popups"], nlohmann::json::array({"GameOverPopUp"})) << c.script;
+    EXPECT_EQ(s["labels"]["curretScore"], std::to_string(c.score)) << c.script;
+    EXPECT_EQ(s["character"]["active"], false);
+    EXPECT_EQ(s["settings"].contains("Quillfen_Level_highestScore_2"), c.bestWritten);
+  }
+}
+
+TEST(PlayScene, TheCharacterStaysInsideTheClampedFieldAndFacesItsPull) {
+  const auto r = run(level(1),
+                     "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n0.6 state\n"
+                     "0.7 drag 1 -1.83\n0.7 state\n0.8 state\n"
+                     "1 drag 10 10\n1 state\n1.2 drag -10 -10\n1.2 state\n");
+  const auto s = r.states();
+  EXPECT_EQ(s[0]["character"]["angle"], 0.0) << "a finger held still leaves it upright";
+  EXPECT_NEAR(s[1]["character"]["position"][0].get<double>(), 1.0, 1e-3);
+  EXPECT_NEAR(s[1]["character"]["angle"].get<double>(), -90.0, 1e-2) << "pulled to the right";
+  EXPECT_EQ(s[2]["character"]["angle"], 0.0);
+  // One pixel beyond the picture's edge, plus the margins: about 2.612 and 4.4875.
+  EXPECT_NEAR(s[3]["character"]["position"][0].get<double>(), 2.6124, 1e-3);
+  EXPECT_NEAR(s[3]["character"]["position"][1].get<double>(), 4.4875, 1e-3);
+  EXPECT_NEAR(s[4]["character"]["position"][0].get<double>(), -2.6124, 1e-3);
+  EXPECT_NEAR(s[4]["character"]["position"][1].get<double>(), -4.4875, 1e-3);
+  EXPECT_EQ(s[4]["running"], true);
+}
+
+TEST(PlayScene, RestartAndNextLevelReloadThePlayScene) {
+  const auto r = run(level(7), std::string(kHoldFromHalfASecond) +
+                                   "5.2 release\n6 call Controllers.play\n6.1 state\n"
+                                   "7 call Controllers.nextLevel\n7.1 state\n");
+  const auto s = r.states();
+  EXPECT_EQ(s[0]["scene"], "GamePlay");
+  EXPECT_EQ(s[0]["score"], 0);
+  EXPECT_EQ(s[0]["running"], true);
+  EXPECT_EQ(s[0]["labels"]["levelText"], "LEVEL 7");
+  EXPECT_EQ(s[0]["popups"], nlohmann::json::array());
+  EXPECT_EQ(s[1]["labels"]["levelText"], "LEVEL 8");
+  EXPECT_EQ(GameManager::selectedLevel, 0) << "the session resets the class-wide state";
+}
+
+// Sessions driven frame by frame, for what a script cannot reach.
+struct Attempt {
+  explicit Attempt(int lvl, qf::SettingsStore* settings = nullptr) : session(opts(lvl), services(settings)) {
+    std::string error;
+    if (!session.start(error)) throw std::runtime_error(error);
+  }
+  static sim::Options opts(int lvl) {
+    sim::Options o;
+    o.level = lvl;
+    o.network = qf::Reachability::NotReachable;
+    return o;
+  }
+  static qf::Services services(qf::SettingsStore* s) {
+    qf::Services sv;
+    sv.settings = s;
+    return sv;
+  }
+  qf::World& world() { return session.world(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) world().frame(1);
+  }
+  void hold() {
+    world().input().pointerDown(world().camera().worldToScreen({0, -1.83f}));
+    frames(1);
+  }
+  sim::GameSession session;
+};
+
+TEST(PlayScene, TouchingAnObstacleEndsTheAttemptWhileTheFingerIsStillDown) {
+  Attempt a(1);
+  a.hold();
+  a.frames(120);
+  qf::World& w = a.world();
+  auto& rock = w.createObject("rock");
+  rock.setTag("obstacle");
+  rock.setLocalPosition({0, -1.83f, 0});
+  auto collider = std::make_unique<qf::Collider>();
+  collider->geometry.radius = 0.3f;
+  rock.addComponent(std::move(collider), "Collider");
+  a.frames(1);
+  EXPECT_FALSE(GameManager::isGameRunning);
+  EXPECT_EQ(SpawningObjects::s, 3);
+  ASSERT_TRUE(Controllers::instance.get());
+  EXPECT_FALSE(Controllers::instance.get()->object().activeSelf());
+  EXPECT_EQ(w.settings().getInt("Quillfen_Level_highestScore_1", -1), 3);
+  EXPECT_TRUE(w.findByName("GameOverPopUp")->activeSelf());
+  w.input().pointerUp();  // the later release does nothing
+  a.frames(2);
+  EXPECT_EQ(w.settings().getInt("Quillfen_Level_highestScore_1", -1), 3);
+}
+
+// Counts writes, to show that an equal score writes nothing.
+class CountingSettings : public qf::MemorySettings {
+ public:
+  void setInt(const std::string& key, int32_t value) override {
+    ++writes;
+    qf::MemorySettings::setInt(key, value);
+  }
+  int writes = 0;
+};
+
+TEST(PlayScene, BestScoreTable) {
+  {  // An equal score is no new best: nothing written, the stored best shown.
+    CountingSettings settings;
+    settings.qf::MemorySettings::setInt("Quillfen_Level_highestScore_4", 2);
+    Attempt a(4, &settings);
+    a.hold();
+    a.frames(61);  // score 2
+    a.world().input().pointerUp();
+    a.frames(1);
+    EXPECT_EQ(SpawningObjects::s, 2);
+    EXPECT_EQ(settings.writes, 0);
+    EXPECT_EQ(SpawningObjects::instance.get()->highestScore.get()->text, "2");
+  }
+  {  // Level 20: a new best is logged and shown on all four labels.
+    std::vector<std::string> logged;
+    auto old = qf::setLogSink([&](const std::string& l) { logged.push_back(l); });
+    Attempt a(20);
+    a.hold();
+    a.frames(60 * 59);
+    qf::setLogSink(old);
+    SpawningObjects* d = SpawningObjects::instance.get();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->completed());
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "60"), 1);
+    for (auto* label : {&d->highestScore_of_All_Level_Complete, &d->highestscoreofallLevelCompletepopup,
+                        &d->highestScore, &d->highestscoreoflevelcompletepopup})
+      EXPECT_EQ(label->get()->text, "60");
+    EXPECT_TRUE(d->allLevelComplete.get()->activeSelf());
+    EXPECT_FALSE(d->levelComplete.get()->activeSelf());
+    EXPECT_EQ(a.world().settings().getInt("Quillfen_Level_highestScore_20", 0), 60);
+    EXPECT_EQ(a.world().settings().all().count("Quillfen_Level_is_Unlocked_20"), 0u);
+    // The stars pulse: five passes of one second, star 2 to 1.3.
+    EXPECT_EQ(a.world().tweens().count(*d->star2.get()), 1u);
+    a.frames(60 * 5 + 1);
+    EXPECT_FLOAT_EQ(d->star2.get()->localScale().x, 1.3f);
+    EXPECT_FLOAT_EQ(d->star1.get()->localScale().x, 1.15f);
+    EXPECT_EQ(a.world().tweens().count(*d->star2.get()), 0u);
+  }
+  {  // Level 21 (next after 20): no band, no best score, the runner stops the game.
+    CountingSettings settings;
+    Attempt a(21, &settings);
+    a.hold();
+    EXPECT_FALSE(GameManager::isGameRunning);
+    a.frames(120);
+    a.world().input().pointerUp();
+    a.frames(1);
+    EXPECT_EQ(settings.writes, 0);
+    EXPECT_EQ(a.world().findActiveWithTag("leaves").size(), 0u);
+  }
+}
+
+}  // namespace
