@@ -1,4 +1,46 @@
+#include "game/frontend/click_sound.h"
+#include "game/frontend/close_panel.h"
+#include "game/frontend/mainscreen.h"
+#include "game/frontend/rating_app.h"
+#include "game/frontend/sharing_control.h"
+#include "game/frontend/store_page.h"
 #include "game/frontend/ui_manager.h"
 #include "platform/type_registry.h"
 
-void registerFrontendTypes(qf::TypeRegistry& types) { types.add<UIManager>("UIManager"); }
+void registerFrontendTypes(qf::TypeRegistry& types) {
+  types.add<UIManager>("UIManager", [](qf::TypeBuilder<UIManager>& b) {
+    using U = UIManager;
+    b.field("Lockscreen", &U::Lockscreen)
+        .field("PlayScreen", &U::PlayScreen)
+        .field("lockSystem", &U::lockSystem)
+        .field("soundButtons", &U::soundButtons)
+        .field("sound", &U::sound)
+        .field("audioSource", &U::audioSource)
+        .field("PopUp", &U::PopUp)
+        .field("PopUP_text", &U::PopUP_text);
+    b.method("OpenLockScreen", &U::OpenLockScreen)
+        .method("gotoPlayscreen", &U::gotoPlayscreen)
+        .method("play", &U::play)
+        .method("setSprite", &U::setSprite)
+        .method("soundManager", &U::soundManager)
+        .method("unlockChecking_Start", &U::unlockChecking_Start);
+  });
+  types.add<ClickSound>("ClickSound", [](qf::TypeBuilder<ClickSound>& b) {
+    b.field("audioSource", &ClickSound::audioSource);
+    b.method("buttonClicked", &ClickSound::buttonClicked);
+  });
+  types.add<sounds>("sounds", [](qf::TypeBuilder<sounds>& b) { b.field("audioes", &sounds::audioes); });
+  types.add<Mainscreen>("Mainscreen");
+  types.add<StorePage>("StorePage",
+                       [](qf::TypeBuilder<StorePage>& b) { b.field("address", &StorePage::address); });
+  types.add<RatingApp>("RatingApp", [](qf::TypeBuilder<RatingApp>& b) {
+    b.field("storePage", &RatingApp::storePage);
+    b.method("ratingToGame", &RatingApp::ratingToGame);
+  });
+  types.add<SharingControl>("SharingControl", [](qf::TypeBuilder<SharingControl>& b) {
+    b.field("storePage", &SharingControl::storePage);
+    b.method("ClickShare", &SharingControl::ClickShare);
+  });
+  types.add<ClosePanel>("ClosePanel",
+                        [](qf::TypeBuilder<ClosePanel>& b) { b.method("close", &ClosePanel::close); });
+}
