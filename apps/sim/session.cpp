@@ -6,6 +6,7 @@
 
 #include "game/ads/ad_demo_script.h"
 #include "game/choreography/wave_mark.h"
+#include "game/frontend/ui_manager.h"
 #include "game/game_types.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
@@ -188,6 +189,8 @@ std::string GameSession::stateJson() const {
   ordered_json popups = ordered_json::array();
   for (qf::SceneObject* o : w.findActiveWithTag("popup")) popups.push_back(o->name());
   j["popups"] = popups;
+  if (UIManager* menu = UIManager::instance.get())
+    if (qf::Label* text = menu->PopUP_text.get()) j["popupText"] = text->text;
   ordered_json labels = ordered_json::object();
   if (SpawningObjects* d = SpawningObjects::instance.get()) {
     auto put = [&](const char* name, const qf::Handle<qf::Label>& l) {

@@ -1,6 +1,7 @@
 #include "game/state/game_state.h"
 
 #include "game/ads/ad_demo_script.h"
+#include "game/frontend/click_sound.h"
 #include "game/frontend/ui_manager.h"
 #include "game/play/controllers.h"
 #include "game/play/game_controller.h"
@@ -22,5 +23,7 @@ void resetGameState() {
   GameController::s = 0;
   GameController::currentLevel = 0;
   UIManager::instance.reset();
+  UIManager::soundOnOff = false;
+  sounds::instance.reset();
   AdDemoScript::instance.reset();
 }
