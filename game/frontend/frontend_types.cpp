@@ -29,10 +29,11 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
     b.field("audioSource", &ClickSound::audioSource);
     b.method("buttonClicked", &ClickSound::buttonClicked);
   });
-  types.add<sounds>("sounds", [](qf::TypeBuilder<sounds>& b) { b.field("audioes", &sounds::audioes); });
+  types.add<sounds>("sounds",
+                    [](qf::TypeBuilder<sounds>& b) { b.field("audioes", &sounds::audioes); });
   types.add<Mainscreen>("Mainscreen");
-  types.add<StorePage>("StorePage",
-                       [](qf::TypeBuilder<StorePage>& b) { b.field("address", &StorePage::address); });
+  types.add<StorePage>(
+      "StorePage", [](qf::TypeBuilder<StorePage>& b) { b.field("address", &StorePage::address); });
   types.add<RatingApp>("RatingApp", [](qf::TypeBuilder<RatingApp>& b) {
     b.field("storePage", &RatingApp::storePage);
     b.method("ratingToGame", &RatingApp::ratingToGame);
@@ -41,6 +42,6 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
     b.field("storePage", &SharingControl::storePage);
     b.method("ClickShare", &SharingControl::ClickShare);
   });
-  types.add<ClosePanel>("ClosePanel",
-                        [](qf::TypeBuilder<ClosePanel>& b) { b.method("close", &ClosePanel::close); });
+  types.add<ClosePanel>(
+      "ClosePanel", [](qf::TypeBuilder<ClosePanel>& b) { b.method("close", &ClosePanel::close); });
 }

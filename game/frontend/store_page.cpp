@@ -10,7 +10,8 @@ bool isLetterOrDigit(char c) {
 std::string hostProblem(const std::string& host) {
   if (host.empty()) return "no host";
   for (char c : host)
-    if (!isLetterOrDigit(c) && c != '.' && c != '-') return "the host has a character other than letters, digits, '.' and '-'";
+    if (!isLetterOrDigit(c) && c != '.' && c != '-')
+      return "the host has a character other than letters, digits, '.' and '-'";
   if (host.front() == '.' || host.back() == '.' || host.find("..") != std::string::npos)
     return "the host has an empty name part";
   return {};
@@ -20,7 +21,8 @@ std::string hostProblem(const std::string& host) {
 std::string packageProblem(const std::string& id) {
   if (id.empty()) return "the id is empty";
   for (char c : id)
-    if (!isLetterOrDigit(c) && c != '_' && c != '.') return "the id has a character other than letters, digits, '_' and '.'";
+    if (!isLetterOrDigit(c) && c != '_' && c != '.')
+      return "the id has a character other than letters, digits, '_' and '.'";
   if (id.front() == '.' || id.back() == '.' || id.find("..") != std::string::npos)
     return "the id has an empty name part";
   return {};
