@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ads.h"
 #include "platform/headless_services.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -74,6 +75,7 @@ void World::trace(const std::string& line) const {
 void World::frame(int64_t ticks) {
   clock_.advance(ticks);
   runStarts();
+  if (services_.ads) services_.ads->deliver();
   runInput();
   runUpdates();
   tweens_->advance();

@@ -3,7 +3,8 @@
 // calls, tweens, physics, input and the services of the backend.
 //
 // One frame, in order:
-//   1. starts of behaviours created since the last frame
+//   1. starts of behaviours created since the last frame, then the advertising
+//      service's queued events
 //   2. input: queued pointer and back-key events; pointer release handlers; one drag
 //      call for the object held by the pointer
 //   3. per-frame update of every active behaviour
