@@ -79,6 +79,14 @@ GameSession::GameSession(const Options& options, qf::Services given, int64_t tic
   }
   if (!services.audio) services.audio = &silentAudio_;
   if (!services.network) services.network = &network_;
+  if (!services.ads) {
+    qf::SimulatedAdService::Settings ad;
+    ad.fill = options.adsFill;
+    ad.latencySeconds = options.adLatency;
+    ads_ = std::make_unique<qf::SimulatedAdService>(*services.network, ad);
+    services.ads = ads_.get();
+  }
+  simAds_ = dynamic_cast<qf::SimulatedAdService*>(services.ads);
   if (!services.share) {
     share_ = std::make_unique<TracingShare>(*this);
     services.share = share_.get();
@@ -96,6 +104,10 @@ GameSession::GameSession(const Options& options, qf::Services given, int64_t tic
                                        options.seed);
   if (!options.assetsDir.empty()) world_->setAssetsDir(options.assetsDir);
   world_->setCollisionEvents(!options.invulnerable);
+  if (ads_) {
+    ads_->attachClock(world_->clock());
+    ads_->setTrace([this](const std::string& line) { world_->trace(line); });
+  }
 }
 
 GameSession::~GameSession() {
@@ -117,18 +129,28 @@ bool GameSession::start(std::string& error) {
 void GameSession::post(const ScriptEvent& e) {
   qf::World& w = *world_;
   using K = ScriptEvent::Kind;
+  // A showing interstitial or rewarded video takes the input until it closes: the game
+  // does not see the pointer (judged as the frame begins), a button tap goes nowhere, and
+  // the back key closes the ad as the phone's back key does.
+  qf::SimulatedAdService* ads = simAds_;
+  const bool covered = ads && ads->covering();
   switch (e.kind) {
     case K::Press:
-      w.input().pointerDown(w.camera().worldToScreen({e.x, e.y}));
+      if (!covered) w.input().pointerDown(w.camera().worldToScreen({e.x, e.y}));
       break;
     case K::Drag:
-      w.input().pointerMove(w.camera().worldToScreen({e.x, e.y}));
+      if (!covered) w.input().pointerMove(w.camera().worldToScreen({e.x, e.y}));
       break;
     case K::Release:
-      w.input().pointerUp();
+      if (!covered) w.input().pointerUp();
       break;
     case K::Back:
-      w.input().back();
+      w.input().post([&w, ads] {
+        if (ads && ads->covering())
+          ads->closeNow();
+        else
+          w.input().setBackPressed(true);
+      });
       break;
     case K::Call: {
       const std::string name = e.name;
@@ -148,7 +170,8 @@ void GameSession::post(const ScriptEvent& e) {
     }
     case K::Click: {
       const std::string name = e.name;
-      w.input().post([&w, name] {
+      w.input().post([&w, name, ads] {
+        if (ads && ads->covering()) return;
         qf::SceneObject* o = w.findByName(name);
         qf::Button* b = o ? o->getComponent<qf::Button>() : nullptr;
         if (!b) {
@@ -160,7 +183,19 @@ void GameSession::post(const ScriptEvent& e) {
       break;
     }
     case K::AdWatch:
-    case K::AdClose:
+    case K::AdClose: {
+      const bool watch = e.kind == K::AdWatch;
+      w.input().post([ads, watch] {
+        const char* what = watch ? "ad watch" : "ad close";
+        if (!ads) {
+          qf::log(std::string(what) + ": this backend's ad service cannot be driven by a script");
+          return;
+        }
+        if (!(watch ? ads->watchToEnd() : ads->closeNow()))
+          qf::log(std::string(what) + ": no ad is showing");
+      });
+      break;
+    }
     case K::State:
     case K::Screenshot:
       break;
@@ -222,6 +257,11 @@ std::string GameSession::stateJson() const {
                       {"position", {tidy(p.x), tidy(p.y), tidy(p.z)}}});
   }
   j["clones"] = clones;
+  if (simAds_ && simAds_->showing())
+    j["ad"] = qf::adKindName(*simAds_->showing());
+  else
+    j["ad"] = nullptr;
+  j["banner"] = simAds_ && simAds_->bannerVisible();
   return j.dump();
 }
 

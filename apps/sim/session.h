@@ -8,6 +8,7 @@
 #include "apps/sim/script.h"
 #include "platform/headless_services.h"
 #include "platform/services.h"
+#include "platform/simulated_ads.h"
 #include "platform/type_registry.h"
 #include "platform/world.h"
 
@@ -25,6 +26,9 @@ class GameSession {
   bool start(std::string& error);
 
   qf::World& world() { return *world_; }
+  // The simulated advertising service (the session's own, or a given one of that kind);
+  // null when the backend gave another kind.
+  qf::SimulatedAdService* ads() { return simAds_; }
   const Options& options() const { return options_; }
 
   // Queues a script event into the next frame's input. State and screenshot events are
@@ -46,7 +50,8 @@ class GameSession {
   std::unique_ptr<qf::ShareSheet> share_;
   std::unique_ptr<qf::UrlOpener> urls_;
   std::unique_ptr<qf::AppControl> app_;
-  std::unique_ptr<qf::AdService> ads_;
+  std::unique_ptr<qf::SimulatedAdService> ads_;
+  qf::SimulatedAdService* simAds_ = nullptr;
   std::unique_ptr<qf::World> world_;
   bool quit_ = false;
 };
