@@ -51,6 +51,7 @@ TEST(PlayScene, ScoreStartsAtTheFirstDragAndTheLevelCompletesAfter59MoreSecondsW
 TEST(PlayScene, WithANetworkAndNoInterstitialTheLevelStillCompletesExactlyOnce) {
   sim::Options o = level(3);
   o.invulnerable = true;  // default network: local area
+  o.adsFill = false;      // so no interstitial is ever loaded
   const auto r = run(o, std::string(kHoldFromHalfASecond) + "70 state\n");
   EXPECT_DOUBLE_EQ(r.timeOf("In 60 seconds......"), 59.5);
   EXPECT_LT(r.timeOf("internet...1"), 0);
