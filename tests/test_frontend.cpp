@@ -363,6 +363,19 @@ TEST(Menu, PanelsFollowTheButtonsAndTheBackKey) {
   EXPECT_EQ(m.app.quitRequests, 1);
 }
 
+TEST(Menu, TheBannerShowsOnTheLockScreenOnly) {
+  // Menu at 3.0 s; its banner has loaded by 4.0 s.
+  const auto r = run({}, "4.5 state\n5 click PlayButton\n5.1 state\n5.5 back\n5.6 state\n"
+                         "6 click PlayButton\n6.5 click Level1\n6.6 state\n");
+  const auto s = r.states();
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[0]["banner"], false) << "the menu starts on the play screen, banner hidden";
+  EXPECT_EQ(s[1]["banner"], true);
+  EXPECT_EQ(s[2]["banner"], false) << "the back key leaves the lock screen and hides it";
+  EXPECT_EQ(s[3]["scene"], "GamePlay");
+  EXPECT_EQ(s[3]["banner"], false);
+}
+
 // ------------------------------------------------------------------ rate and share
 
 TEST(Share, TheTextIsExactAndGoesOutAtTheEndOfTheClicksFrame) {
