@@ -365,8 +365,9 @@ TEST(Menu, PanelsFollowTheButtonsAndTheBackKey) {
 
 TEST(Menu, TheBannerShowsOnTheLockScreenOnly) {
   // Menu at 3.0 s; its banner has loaded by 4.0 s.
-  const auto r = run({}, "4.5 state\n5 click PlayButton\n5.1 state\n5.5 back\n5.6 state\n"
-                         "6 click PlayButton\n6.5 click Level1\n6.6 state\n");
+  const auto r = run({},
+                     "4.5 state\n5 click PlayButton\n5.1 state\n5.5 back\n5.6 state\n"
+                     "6 click PlayButton\n6.5 click Level1\n6.6 state\n");
   const auto s = r.states();
   ASSERT_EQ(s.size(), 4u);
   EXPECT_EQ(s[0]["banner"], false) << "the menu starts on the play screen, banner hidden";
