@@ -19,6 +19,7 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
         .field("PopUp", &U::PopUp)
         .field("PopUP_text", &U::PopUP_text);
     b.method("OpenLockScreen", &U::OpenLockScreen)
+        .method("closeLockScreen", &U::closeLockScreen)
         .method("gotoPlayscreen", &U::gotoPlayscreen)
         .method("play", &U::play)
         .method("setSprite", &U::setSprite)

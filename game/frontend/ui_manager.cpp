@@ -44,9 +44,7 @@ void UIManager::update() {
   if (!world().input().backPressed()) return;
   if (isActive(Lockscreen)) {
     qf::log("lock");
-    setActive(Lockscreen, false);
-    if (AdDemoScript* ads = AdDemoScript::instance.get()) ads->HideBannerAd();
-    setActive(PlayScreen, true);
+    closeLockScreen();
   } else if (isActive(PlayScreen)) {
     qf::log("app");
     world().app().quit();
@@ -54,6 +52,12 @@ void UIManager::update() {
 }
 
 void UIManager::OpenLockScreen() { setActive(PlayScreen, true); }
+
+void UIManager::closeLockScreen() {
+  setActive(Lockscreen, false);
+  if (AdDemoScript* ads = AdDemoScript::instance.get()) ads->HideBannerAd();
+  setActive(PlayScreen, true);
+}
 
 void UIManager::gotoPlayscreen() {
   if (AdDemoScript* ads = AdDemoScript::instance.get()) ads->ShowBannerAd();

@@ -32,6 +32,8 @@ class UIManager : public qf::Behaviour {
   void update() override;
 
   void OpenLockScreen();
+  // The lock screen's own back button: what the back key does there, without its log line.
+  void closeLockScreen();
   void gotoPlayscreen();
   void play(int i);
   void setSprite();
