@@ -484,6 +484,17 @@ TEST(AdRun, AtSixtyPointsTheLevelCompletesWhenTheInterstitialCloses) {
   EXPECT_NE(lineIndex(r, "# 62.017 ad interstitial closed"), std::string::npos);
 }
 
+TEST(AdRun, TheBackKeyClosesAShowingAdInsteadOfLeavingTheLevel) {
+  sim::Options o = level(1);
+  o.invulnerable = true;
+  const auto r = run(o, std::string(kHold) + "60 click PauseButton\n60 back\n60.1 state\n");
+  const auto s = r.lastState();
+  EXPECT_EQ(s["scene"], "GamePlay");
+  EXPECT_EQ(s["ad"], nullptr);
+  EXPECT_EQ(s["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
+  EXPECT_DOUBLE_EQ(r.timeOf("HandleAdClosed event received"), 60.017);
+}
+
 TEST(AdRun, TheNextInterstitialIsAskedForBeforeTheLevelCompletes) {
   sim::Options o = level(20);  // level 20's completion logs its new best
   o.invulnerable = true;

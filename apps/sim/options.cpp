@@ -34,10 +34,12 @@ event per line, "<game time in s> <event> [args]":
   call Class.method [int]   call a public operation of that behaviour in the scene
   click NAME         press the button of the object named NAME
   ad watch           the showing ad plays to its end (a rewarded video pays)
-  ad close           the showing ad is closed now
+  ad close           the showing ad is closed now (a video closed early pays nothing)
   state              print the game's state as one JSON line (after that frame)
 Blank lines and lines starting with '#' are ignored. An event runs in the first frame
 at or after its time. World points: x from -2.8 to 2.8, y from -5 to 5.
+While an interstitial or a rewarded video is showing it takes the input: press, drag,
+release and click do not reach the game, and back closes the ad.
 
 options:
   --fps N            frames per game second (default 60)
@@ -48,7 +50,8 @@ options:
   --settings FILE    the settings file (created when missing; default: in memory)
   --network none|carrier|lan   what network reachability reports (default lan)
   --invulnerable     obstacle contacts do not end the attempt
-  --trace            engine events as "# <t> ..." lines
+  --trace            engine events as "# <t> ..." lines, ad requests and events as
+                     "# <t> ad <kind> <event>"
   --bot              play by itself, as a careful player would
   --ads fill|nofill  whether the simulated ad service fills requests (default fill)
   --ad-latency S     seconds until an ad request answers (default 1)
