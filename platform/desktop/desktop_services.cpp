@@ -1,0 +1,47 @@
+#include "platform/desktop/desktop_services.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SDL.h>
+
+#include "platform/log.h"
+
+namespace qf {
+
+float Toast::opacity(double now) const {
+  if (text(now).empty()) return 0;
+  const double left = shownAt_ + kSeconds - now;
+  return static_cast<float>(std::clamp(left / 0.25, 0.0, 1.0));
+}
+
+void ClipboardShare::share(const std::string& subject, const std::string& text) {
+  last_ = text.empty() ? subject : text;
+  if (SDL_SetClipboardText(last_.c_str()) != 0)
+    log(std::string("share: the clipboard did not take the text (") + SDL_GetError() + ")");
+  toast_.show(kConfirmation, clock_ ? clock_->seconds() : 0.0);
+}
+
+void SdlUrlOpener::open(const std::string& url) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+    log("open " + url);
+    return;
+  }
+  if (SDL_OpenURL(url.c_str()) != 0)
+    log("could not open " + url + " (" + SDL_GetError() + ")");
+}
+
+std::string defaultSettingsPath() {
+  char* folder = SDL_GetPrefPath("Quillfen", "Quillfen");
+  if (!folder) {
+    log(std::string("settings: no user data folder (") + SDL_GetError() +
+        "); keeping settings.json in the working folder");
+    return "settings.json";
+  }
+  std::string path = std::string(folder) + "settings.json";
+  SDL_free(folder);
+  return path;
+}
+
+}  // namespace qf

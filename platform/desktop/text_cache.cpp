@@ -1,0 +1,93 @@
+#include "platform/desktop/text_cache.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/log.h"
+
+namespace qf {
+namespace {
+constexpr uint64_t kKeepFrames = 120;
+}
+
+TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
+    : renderer_(renderer), fontPath_(std::move(fontPath)) {
+  if (fontPath_.empty()) {
+    const char* env = std::getenv("QUILLFEN_FONT");
+    fontPath_ = env && *env ? env : kDefaultFont;
+  }
+  if (!TTF_WasInit()) {
+    if (TTF_Init() != 0) {
+      log(std::string("text: SDL_ttf did not start (") + TTF_GetError() + "); labels are not drawn");
+      return;
+    }
+    ttfStarted_ = true;
+  }
+  if (TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), 28)) {
+    fonts_[28] = f;
+    ready_ = true;
+  } else {
+    log("text: cannot open the font " + fontPath_ + " (" + TTF_GetError() +
+        "); labels are not drawn. Install fonts-dejavu-core or give --font FILE");
+  }
+}
+
+TextCache::~TextCache() {
+  for (auto& [key, e] : textures_) SDL_DestroyTexture(e.text.texture);
+  for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+  if (ttfStarted_) TTF_Quit();
+}
+
+TTF_Font* TextCache::font(int pixelSize) {
+  auto it = fonts_.find(pixelSize);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), pixelSize);
+  if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  fonts_[pixelSize] = f;
+  return f;
+}
+
+TextCache::Text TextCache::get(const std::string& text, int pixelSize, int align) {
+  if (!ready_ || text.empty() || pixelSize < 1) return {};
+  pixelSize = std::min(pixelSize, 512);
+  const auto key = std::make_tuple(text, pixelSize, align);
+  auto it = textures_.find(key);
+  if (it != textures_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.text;
+  }
+  Entry e;
+  e.lastUsed = frame_;
+  if (TTF_Font* f = font(pixelSize)) {
+    TTF_SetFontWrappedAlign(f, align < 0    ? TTF_WRAPPED_ALIGN_LEFT
+                               : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
+                                           : TTF_WRAPPED_ALIGN_CENTER);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = text.find('\n') == std::string::npos
+                         ? TTF_RenderUTF8_Blended(f, text.c_str(), white)
+                         : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
+    if (s) {
+      e.text.texture = SDL_CreateTextureFromSurface(renderer_, s);
+      e.text.width = s->w;
+      e.text.height = s->h;
+      SDL_FreeSurface(s);
+      if (e.text.texture) SDL_SetTextureBlendMode(e.text.texture, SDL_BLENDMODE_BLEND);
+    }
+  }
+  textures_[key] = e;
+  return e.text;
+}
+
+void TextCache::endFrame() {
+  ++frame_;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (frame_ - it->second.lastUsed > kKeepFrames) {
+      SDL_DestroyTexture(it->second.text.texture);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace qf

@@ -1,0 +1,25 @@
+#include "platform/desktop/toast_view.h"
+
+#include <cmath>
+
+#include "platform/desktop/scene_renderer.h"
+
+namespace qf {
+
+void drawToast(SceneRenderer& renderer, Painter& painter, const Letterbox& box, const Toast& toast,
+               double now) {
+  const std::string& text = toast.text(now);
+  if (text.empty()) return;
+  const float o = toast.opacity(now);
+  auto alpha = [o](int a) { return static_cast<uint8_t>(std::lround(a * o)); };
+  const Rect r{75, 664, 300, 56};
+  const Vec2 at = box.canvasToOutput({r.x, r.y});
+  painter.roundedRect(at.x, at.y + 3 * box.scale, r.w * box.scale, r.h * box.scale, 28 * box.scale,
+                      {0, 0, 0, alpha(90)}, {0, 0, 0, alpha(90)});
+  painter.roundedRect(at.x, at.y, r.w * box.scale, r.h * box.scale, 28 * box.scale,
+                      {34, 40, 58, alpha(240)}, {22, 26, 40, alpha(240)});
+  renderer.drawText(painter, box, text, r, 22, {255, 255, 255, alpha(255)}, 0);
+  painter.flush();
+}
+
+}  // namespace qf
