@@ -46,6 +46,11 @@ class Cloneable : public Base {
 // and the behaviour has not been destroyed.
 class Behaviour : public Component {
  public:
+  Behaviour() = default;
+  // A copy (the clone of a template) is a fresh script: it wakes and starts on its own,
+  // whatever the original went through.
+  Behaviour(const Behaviour& other) : Component(other) {}
+
   // On creation (when its scene loads, or when it is cloned).
   virtual void awake() {}
   // Once, after every object of its scene was created, before its first frame.

@@ -194,6 +194,7 @@ TEST(PlayScene, BestScoreTable) {
     std::vector<std::string> logged;
     auto old = qf::setLogSink([&](const std::string& l) { logged.push_back(l); });
     Attempt a(20);
+    a.world().setCollisionEvents(false);  // level 20's waves would reach a finger held still
     a.hold();
     a.frames(60 * 59);
     qf::setLogSink(old);
