@@ -98,8 +98,8 @@ class BuiltAttempt : public Attempt {
   BuiltAttempt() : field_(kLevel, kFps) {}
   void frame() override {
     ++frames_;
-    if (frames_ == kFirstDragFrame) field_.startRun();
     field_.world().frame(1);
+    if (frames_ == kFirstDragFrame) field_.startRun();  // at 0.5 s, as the drag would
   }
   qf::World& world() override { return field_.world(); }
 
