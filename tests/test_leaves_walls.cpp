@@ -48,7 +48,11 @@ TEST(Leaves, FallOnWholeColumnsAboveTheFieldAndLeaveThroughTheBottomWall) {
   // Leaves of the first call fell out of the field and were removed; later ones still fall.
   const auto leaves = w.findActiveWithTag("leaves");
   EXPECT_LT(leaves.size(), 30u);
-  for (qf::SceneObject* leaf : leaves) EXPECT_GT(leaf->position().y, -7.0f);
+  const qf::SceneObject* wall = w.findByName("BottomWall");
+  ASSERT_TRUE(wall);
+  const float wallTop =
+      wall->position().y + wall->getComponent<qf::Collider>()->geometry.size.y / 2;
+  for (qf::SceneObject* leaf : leaves) EXPECT_GT(leaf->position().y, wallTop);
 }
 
 struct WallFixture : ::testing::Test {
@@ -69,9 +73,10 @@ struct WallFixture : ::testing::Test {
 
 TEST_F(WallFixture, AnObstacleTakesItsWholeWaveCloneAlongALeafGoesAloneAndTheRestLoseTheirTag) {
   qf::World& w = session.world();
+  const float inBottomWall = w.findByName("BottomWall")->position().y;
   qf::SceneObject& wave = w.createObject("wave(Clone)");
-  wave.setPosition({0, -7.5f, 0});  // inside the bottom wall
-  qf::SceneObject& part = solid("blade", {0, -7.5f, 0}, &wave);
+  wave.setPosition({0, inBottomWall, 0});
+  qf::SceneObject& part = solid("blade", {0, inBottomWall, 0}, &wave);
   part.setTag("obstacle");
   qf::SceneObject& sibling = solid("blade2", {0, 3, 0}, &wave);  // far from any wall
   sibling.setTag("obstacle");
