@@ -8,6 +8,7 @@
 
 #include <SDL_image.h>
 
+#include "game/play/controllers.h"
 #include "game/state/game_manager.h"
 #include "platform/desktop/toast_view.h"
 #include "platform/log.h"
@@ -144,7 +145,9 @@ void DesktopGame::pauseRunningAttempt() {
   if (overlay_ && overlay_->covering()) return;  // the ad is in front; the attempt waits for it
   qf::World& w = world();
   w.input().post([&w] {
-    if (!GameManager::isGameRunning) return;
+    // Only an attempt under way (the first drag started its score and its waves) has
+    // anything to lose; a level still waiting for its first touch stays as it is.
+    if (!GameManager::isGameRunning || Controllers::c != 0) return;
     qf::Component* controller = w.findComponentByType("GameController");
     if (!controller) return;
     std::string why;

@@ -61,7 +61,8 @@ class DesktopGame {
   void draw();
   bool saveScreenshot(const std::string& path);
 
-  // What a lost focus or a minimised window does: pause a running attempt.
+  // What a lost focus or a minimised window does: pause an attempt under way, as the
+  // pause button would.
   void pauseRunningAttempt();
 
  private:

@@ -255,6 +255,71 @@ void SpriteCatalogue::releaseTextures() {
   for (auto& [file, t] : textures_)
     if (t) SDL_DestroyTexture(t);
   textures_.clear();
+  for (auto& [key, c] : cache_)
+    if (c.texture) SDL_DestroyTexture(c.texture);
+  cache_.clear();
+}
+
+namespace {
+bool opaqueBase(const std::vector<SpritePart>& parts) {
+  if (parts.empty()) return false;
+  const SpritePart& p = parts.front();
+  return p.kind == SpritePart::Kind::Rect && p.box[0] == 0 && p.box[1] == 0 && p.box[2] == 1 &&
+         p.box[3] == 1 && p.corner == 0 && p.inset[0] == 0 && p.inset[1] == 0 && p.inset[2] == 0 &&
+         p.inset[3] == 0 && p.top.a == 255 && p.bottom.a == 255;
+}
+constexpr size_t kMaxCached = 12;
+}  // namespace
+
+bool SpriteCatalogue::drawCached(Painter& painter, const std::string& name,
+                                 const std::vector<SpritePart>& parts, float x, float y, float w,
+                                 float h, float pixel, SDL_Color tint) {
+  const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+  if (!opaqueBase(parts) || tint.a != 255 || std::abs(w - iw) > 0.01f ||
+      std::abs(h - ih) > 0.01f || iw < 1 || ih < 1 || iw > 8192 || ih > 8192)
+    return false;
+  SDL_Renderer* r = painter.renderer();
+  const auto key = std::make_tuple(name, iw, ih, static_cast<int>(std::lround(pixel * 100)));
+  auto it = cache_.find(key);
+  if (it == cache_.end()) {
+    if (cache_.size() >= kMaxCached) {
+      auto oldest = std::min_element(cache_.begin(), cache_.end(), [](const auto& a, const auto& b) {
+        return a.second.lastUse < b.second.lastUse;
+      });
+      if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+      cache_.erase(oldest);
+    }
+    Cached c;
+    c.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, iw, ih);
+    if (c.texture) {
+      painter.flush();
+      SDL_Texture* previous = SDL_GetRenderTarget(r);
+      SDL_Rect clip;
+      const bool clipped = SDL_RenderIsClipEnabled(r);
+      if (clipped) SDL_RenderGetClipRect(r, &clip);
+      if (SDL_SetRenderTarget(r, c.texture) == 0) {
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        drawParts(painter, name, 0, 0, static_cast<float>(iw), static_cast<float>(ih), pixel,
+                  {255, 255, 255, 255}, 1);
+        painter.flush();
+        SDL_SetRenderTarget(r, previous);
+      } else {
+        SDL_DestroyTexture(c.texture);
+        c.texture = nullptr;
+      }
+      SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+    }
+    it = cache_.emplace(key, c).first;
+  }
+  it->second.lastUse = ++uses_;
+  if (!it->second.texture) return false;
+  painter.flush();
+  SDL_SetTextureColorMod(it->second.texture, tint.r, tint.g, tint.b);
+  const SDL_FRect dst{x, y, static_cast<float>(iw), static_cast<float>(ih)};
+  SDL_RenderCopyF(r, it->second.texture, nullptr, &dst);
+  return true;
 }
 
 SDL_Texture* SpriteCatalogue::texture(SDL_Renderer* renderer, const std::string& file) {
@@ -285,6 +350,7 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
     return;
   }
   if (tint.a == 0 || w <= 0 || h <= 0) return;
+  if (depth == 0 && drawCached(painter, name, it->second, x, y, w, h, pixel, tint)) return;
   if (depth > 8) {
     if (broken_.insert(name).second)
       log("sprites: " + origin_ + ": sprite '" + name + "' draws itself through other sprites "

@@ -20,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <SDL.h>
@@ -90,6 +91,11 @@ class SpriteCatalogue {
   void drawParts(Painter& painter, const std::string& name, float x, float y, float w, float h,
                  float pixel, SDL_Color tint, int depth);
   SDL_Texture* texture(SDL_Renderer* renderer, const std::string& file);
+  // A sprite that starts with an opaque fill of its whole rectangle (a background) is
+  // painted once per size into a texture and copied from then on: the same pixels, far
+  // fewer triangles.
+  bool drawCached(Painter& painter, const std::string& name, const std::vector<SpritePart>& parts,
+                  float x, float y, float w, float h, float pixel, SDL_Color tint);
 
   std::map<std::string, std::vector<SpritePart>> sprites_;
   std::set<std::string> broken_;    // described wrongly: placeholder, already reported
@@ -97,6 +103,12 @@ class SpriteCatalogue {
   std::string origin_ = "the sprite catalogue";
   std::string folder_;  // of the catalogue file, for image parts
   std::map<std::string, SDL_Texture*> textures_;  // null: could not be loaded (reported)
+  struct Cached {
+    SDL_Texture* texture = nullptr;
+    uint64_t lastUse = 0;
+  };
+  std::map<std::tuple<std::string, int, int, int>, Cached> cache_;  // name, w, h, pixel x 100
+  uint64_t uses_ = 0;
 };
 
 // One part from its JSON description; throws std::runtime_error saying what is wrong.

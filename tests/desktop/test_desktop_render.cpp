@@ -1,7 +1,207 @@
+// What the desktop game puts on screen, checked by sampling pixels of a headless
+// software-rendered window (never whole golden images).
 #include <gtest/gtest.h>
 
-#include "apps/desktop/script_player.h"
+#include <cmath>
 
-TEST(DesktopScript, FixedStepFrameOfMatchesTheSimulator) {
-  EXPECT_EQ(desktop::ScriptPlayer::frameOf(0.5, 60), 30);
+#include "game/play/controllers.h"
+#include "game/state/game_manager.h"
+#include "platform/desktop/scene_renderer.h"
+#include "platform/scene_object.h"
+#include "platform/shape.h"
+#include "platform/world.h"
+#include "tests/desktop/desktop_test_support.h"
+
+namespace {
+using namespace desktop_test;
+
+// The canvas point of a world point, as the renderer maps it.
+qf::Vec2 canvasOf(qf::Vec3 world) { return qf::SceneRenderer::worldToCanvas({world.x, world.y}); }
+
+SDL_Color pixelAtCanvas(const Pixels& p, const qf::Letterbox& box, qf::Vec2 canvas) {
+  const qf::Vec2 o = box.canvasToOutput(canvas);
+  return p.at(static_cast<int>(o.x), static_cast<int>(o.y));
 }
+
+// A full-canvas picture of one sprite, as the game's background image would draw it.
+Pixels spriteAlone(desktop::DesktopGame& game, const std::string& name) {
+  SDL_Renderer* r = game.renderer();
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  qf::Painter painter(r);
+  game.sprites().draw(painter, name, 0, 0, 450, 800, 1, {255, 255, 255, 255});
+  painter.flush();
+  return grab(r);
+}
+
+TEST(DesktopRender, Level6ShowsTheBackgroundOfBand2) {
+  auto game = makeGame(6);
+  OPEN_GAME_OR_SKIP(game);
+  frames(*game, 1);
+  game->draw();
+  const Pixels shown = grab(game->renderer());
+  const Pixels band1 = spriteAlone(*game, "bg_band1");
+  const Pixels band2 = spriteAlone(*game, "bg_band2");
+  // A grid over the whole picture: all but the few points under the HUD, the character
+  // and the first leaves show band 2's background, and few show band 1's.
+  int same2 = 0, same1 = 0, total = 0;
+  for (int y = 25; y < 800; y += 50)
+    for (int x = 25; x < 450; x += 50) {
+      ++total;
+      same2 += near(shown.at(x, y), band2.at(x, y), 1);
+      same1 += near(shown.at(x, y), band1.at(x, y), 1);
+    }
+  EXPECT_GE(same2, total * 9 / 10) << same2 << " of " << total;
+  EXPECT_LE(same1, total / 10) << same1 << " of " << total;
+}
+
+TEST(DesktopRender, TheCharacterIsDrawnWhereTheGameSaysItIs) {
+  auto game = makeGame(1);
+  OPEN_GAME_OR_SKIP(game);
+  frames(*game, 2);
+  game->session().post(event("press 0 -1.83"));
+  game->session().post(event("drag 1.1 -0.6"));
+  frames(*game, 3);
+  Controllers* player = Controllers::instance.get();
+  ASSERT_NE(player, nullptr);
+  const qf::SceneObject& o = player->object();
+  ASSERT_NEAR(o.position().x, 1.1f, 1e-4);
+  ASSERT_NEAR(o.position().y, -0.6f, 1e-4);
+  const qf::Shape* body = o.getComponent<qf::Shape>();
+  ASSERT_NE(body, nullptr);
+
+  game->draw();
+  const Pixels p = grab(game->renderer());
+  const qf::Letterbox box = game->letterbox();
+  // Inside the body, below the eyes: the body colour; in the rim: the outline colour;
+  // where the character started, and just beyond the outline: something else.
+  const SDL_Color fill = qf::toSdlColor(body->color), edge = qf::toSdlColor(body->outline);
+  const SDL_Color inside = pixelAtCanvas(p, box, canvasOf(o.transformPoint({0, -0.14f, 0})));
+  const SDL_Color rim = pixelAtCanvas(p, box, canvasOf(o.transformPoint({0, -0.305f, 0})));
+  const SDL_Color beyond = pixelAtCanvas(p, box, canvasOf(o.transformPoint({0, -0.42f, 0})));
+  const SDL_Color start = pixelAtCanvas(p, box, canvasOf({0, -1.83f, 0}));
+  EXPECT_TRUE(near(inside, fill)) << show(inside) << " vs " << show(fill);
+  EXPECT_TRUE(near(rim, edge)) << show(rim) << " vs " << show(edge);
+  EXPECT_FALSE(near(beyond, fill) || near(beyond, edge)) << show(beyond);
+  EXPECT_FALSE(near(start, fill)) << show(start);
+}
+
+TEST(DesktopRender, LabelTextLeavesPixelsOnlyInsideItsRectangleOnItsSide) {
+  struct Case {
+    const char* object;
+    int align;  // -1 left, 1 right
+  };
+  for (const Case c : {Case{"LevelText", -1}, Case{"Score", 1}}) {
+    SCOPED_TRACE(c.object);
+    auto game = makeGame(1);
+    OPEN_GAME_OR_SKIP(game);
+    frames(*game, 1);
+    qf::SceneObject* o = game->world().findByName(c.object);
+    ASSERT_NE(o, nullptr);
+    qf::Label* label = o->getComponent<qf::Label>();
+    ASSERT_NE(label, nullptr);
+    ASSERT_FALSE(label->text.empty());
+    game->draw();
+    const Pixels with = grab(game->renderer());
+    const std::string text = label->text;
+    label->text = "";
+    game->draw();
+    const Pixels without = grab(game->renderer());
+    label->text = text;
+
+    const qf::Rect r = label->rect;
+    int inside = 0, outside = 0, minX = 1 << 30, maxX = -1;
+    for (int y = 0; y < with.height; ++y)
+      for (int x = 0; x < with.width; ++x) {
+        if (near(with.at(x, y), without.at(x, y), 0)) continue;
+        if (r.contains(static_cast<float>(x), static_cast<float>(y))) {
+          ++inside;
+          minX = std::min(minX, x);
+          maxX = std::max(maxX, x);
+        } else {
+          ++outside;
+        }
+      }
+    EXPECT_GT(inside, 60);
+    EXPECT_EQ(outside, 0);
+    if (c.align < 0) {
+      EXPECT_LE(minX, r.x + 6);
+    } else {
+      EXPECT_GE(maxX, r.x + r.w - 6);
+    }
+  }
+}
+
+TEST(DesktopRender, LetterboxKeepsBarsAndHitTestingRight) {
+  struct Case {
+    int width, height;
+    bool sideBars;
+  };
+  for (const Case c : {Case{1200, 800, true}, Case{450, 1200, false}, Case{900, 1600, false}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    auto game = makeGame(1, c.width, c.height);
+    OPEN_GAME_OR_SKIP(game);
+    frames(*game, 1);
+    const qf::Letterbox box = game->letterbox();
+    game->draw();
+    const Pixels p = grab(game->renderer());
+    ASSERT_EQ(p.width, c.width);
+    ASSERT_EQ(p.height, c.height);
+    // Bars: black along the two long sides; the picture: not black at its corners.
+    const SDL_Color black{0, 0, 0, 255};
+    if (c.sideBars) {
+      for (int y = 0; y < p.height; y += 40) {
+        EXPECT_TRUE(near(p.at(2, y), black, 0));
+        EXPECT_TRUE(near(p.at(p.width - 3, y), black, 0));
+      }
+    } else if (c.height * 450 != c.width * 800) {
+      for (int x = 0; x < p.width; x += 40) {
+        EXPECT_TRUE(near(p.at(x, 2), black, 0));
+        EXPECT_TRUE(near(p.at(x, p.height - 3), black, 0));
+      }
+    }
+    EXPECT_FALSE(near(pixelAtCanvas(p, box, {4, 790}), black, 3));
+    EXPECT_FALSE(near(pixelAtCanvas(p, box, {446, 790}), black, 3));
+
+    // A press on the character, in window coordinates of the letterboxed picture, drags
+    // it to where the mouse goes.
+    auto mouse = [&](Uint32 type, qf::Vec2 canvas) {
+      const qf::Vec2 o = box.canvasToOutput(canvas);
+      SDL_Event e{};
+      e.type = type;
+      if (type == SDL_MOUSEMOTION) {
+        e.motion.which = 0;
+        e.motion.x = static_cast<int>(o.x * box.windowWidth / box.outputWidth);
+        e.motion.y = static_cast<int>(o.y * box.windowHeight / box.outputHeight);
+      } else {
+        e.button.which = 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(o.x * box.windowWidth / box.outputWidth);
+        e.button.y = static_cast<int>(o.y * box.windowHeight / box.outputHeight);
+      }
+      game->handleEvent(e);
+    };
+    mouse(SDL_MOUSEBUTTONDOWN, canvasOf({0, -1.83f, 0}));
+    mouse(SDL_MOUSEMOTION, canvasOf({0.6f, -1.2f, 0}));
+    frames(*game, 2);
+    const qf::Vec3 at = Controllers::instance.get()->object().position();
+    EXPECT_NEAR(at.x, 0.6f, 0.05f);
+    EXPECT_NEAR(at.y, -1.2f, 0.05f);
+
+    // The release ends the attempt; the retry button, pressed and released in the
+    // window, starts it again.
+    mouse(SDL_MOUSEBUTTONUP, canvasOf({0.6f, -1.2f, 0}));
+    frames(*game, 1);
+    qf::SceneObject* over = game->world().findByName("GameOverPopUp");
+    ASSERT_NE(over, nullptr);
+    EXPECT_TRUE(over->activeSelf());
+    mouse(SDL_MOUSEBUTTONDOWN, {75 + 70, 500 + 30});  // RETRY
+    mouse(SDL_MOUSEBUTTONUP, {75 + 70, 500 + 30});
+    frames(*game, 2);
+    over = game->world().findByName("GameOverPopUp");
+    ASSERT_NE(over, nullptr);
+    EXPECT_FALSE(over->activeSelf()) << "the retry button did not take the click";
+  }
+}
+
+}  // namespace

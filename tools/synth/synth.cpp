@@ -147,7 +147,7 @@ void addVoice(std::vector<double>& out, const Clip& clip, const Instrument& in, 
     double semis = 0;
     if (in.slide != 0) semis += in.slide * std::min(t / std::max(held, 1e-6), 1.0);
     if (in.vibratoDepth != 0) semis += in.vibratoDepth * std::sin(2 * kPi * in.vibratoRate * t);
-    phase += frequency * std::pow(2.0, semis / 12.0) / rate;
+    phase += (semis == 0 ? frequency : frequency * std::pow(2.0, semis / 12.0)) / rate;
     double s = wave(in, phase, noise);
     low += alpha * (s - low);
     s = low;

@@ -1,0 +1,106 @@
+#pragma once
+// Shared pieces of the desktop tests: the headless SDL setup, reading pixels back, and a
+// game opened in a hidden dummy window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "apps/desktop/desktop_game.h"
+#include "platform/log.h"
+
+namespace desktop_test {
+
+// Deterministic, display-free SDL for every test in the binary.
+inline const bool kHeadlessSdl = [] {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  return true;
+}();
+
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<SDL_Color> data;
+  SDL_Color at(int x, int y) const { return data[static_cast<size_t>(y) * width + x]; }
+};
+
+inline Pixels grab(SDL_Renderer* renderer) {
+  Pixels p;
+  SDL_GetRendererOutputSize(renderer, &p.width, &p.height);
+  p.data.resize(static_cast<size_t>(p.width) * p.height);
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, p.data.data(), p.width * 4);
+  return p;
+}
+
+inline bool near(SDL_Color a, SDL_Color b, int tolerance = 2) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+inline std::string show(SDL_Color c) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", c.r, c.g, c.b, c.a);
+  return buf;
+}
+
+// Collects the log while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = qf::setLogSink([this](const std::string& line) { lines.push_back(line); });
+  }
+  ~LogCapture() { qf::setLogSink(previous_); }
+  size_t count(const std::string& part) const {
+    size_t n = 0;
+    for (const std::string& l : lines) n += l.find(part) != std::string::npos;
+    return n;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  qf::LogSink previous_;
+};
+
+inline std::string tempPath(const std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir && *dir ? dir : "/tmp") + "/quillfen-desktop-test-" +
+         std::to_string(::getpid()) + "-" + name;
+}
+
+// A fixed-step game in a hidden window; the test is skipped when SDL cannot start.
+#define OPEN_GAME_OR_SKIP(game)                                     \
+  do {                                                              \
+    std::string why_;                                               \
+    if (!(game)->open(why_)) GTEST_SKIP() << "SDL unavailable: " << why_; \
+  } while (0)
+
+inline std::unique_ptr<desktop::DesktopGame> makeGame(std::optional<int> level, int width = 450,
+                                                      int height = 800, bool invulnerable = false) {
+  desktop::Options o;
+  o.fast = true;
+  o.game.invulnerable = invulnerable;
+  o.game.level = level;
+  o.game.settingsFile = tempPath("settings.json");
+  std::remove(o.game.settingsFile->c_str());
+  o.width = width;
+  o.height = height;
+  return std::make_unique<desktop::DesktopGame>(o, std::vector<sim::ScriptEvent>{});
+}
+
+inline void frames(desktop::DesktopGame& game, int n) {
+  for (int i = 0; i < n; ++i) game.frame();
+}
+
+inline sim::ScriptEvent event(const std::string& text) {
+  sim::ScriptEvent e;
+  const std::string why = sim::parseEvent(text, false, e);
+  EXPECT_EQ(why, "") << text;
+  return e;
+}
+
+}  // namespace desktop_test
