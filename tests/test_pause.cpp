@@ -34,6 +34,28 @@ TEST(Pause, ResumingCarriesTheAttemptOnWithTheScoreWhereItStood) {
   EXPECT_EQ(s[4]["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
 }
 
+TEST(Pause, AfterResumingTheWavesKeepComingWithOneRunnerAtATime) {
+  sim::Options o = level(1);
+  o.invulnerable = true;
+  o.trace = true;
+  // Paused during the first pass (hosted by the character, which the pause ends) and again
+  // during a later pass (hosted by the director, which plays on).
+  const auto r = run(o, std::string(kHold) +
+                            "3 call GameController.openPausePanel\n4 call GameController.playOfPause\n"
+                            "20 call GameController.openPausePanel\n"
+                            "21 call GameController.playOfPause\n50 state\n");
+  std::vector<double> firstWaves;  // level 1's pass begins with template child 0
+  for (const std::string& l : r.lines)
+    if (l.rfind("# ", 0) == 0 && l.find(" clone 1/0 ") != std::string::npos)
+      firstWaves.push_back(std::stod(l.substr(2)));
+  ASSERT_GE(firstWaves.size(), 3u);
+  EXPECT_DOUBLE_EQ(firstWaves[0], 0.5);
+  EXPECT_DOUBLE_EQ(firstWaves[1], 4.0) << "a new pass begins on resuming";
+  for (size_t i = 2; i < firstWaves.size(); ++i)
+    EXPECT_DOUBLE_EQ(firstWaves[i] - firstWaves[i - 1], 12.0) << "one runner, passes of 12 s";
+  EXPECT_EQ(r.lastState()["running"], true);
+}
+
 TEST(Pause, BackKeyRestartsFromThePanelsAndGoesHomeOtherwise) {
   {  // Pause panel open: "pause", restart at score 0.
     const auto r = run(level(4), std::string(kHold) +
