@@ -1,0 +1,111 @@
+// The browser game's entry points, called by the page (web/quillfen.js).
+#include <emscripten.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/sim/options.h"
+#include "apps/web/web_game.h"
+#include "platform/log.h"
+#include "platform/web/browser.h"
+
+namespace {
+
+std::unique_ptr<web::WebGame> game;
+std::string answer;  // what the last call that answers with text returned
+
+const char* give(std::string text) {
+  answer = std::move(text);
+  return answer.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+// `args` are the game's options one per line ("--level", "3", ...), from the page's
+// address. 0 when the game runs; otherwise the reason is in the log.
+EMSCRIPTEN_KEEPALIVE int qf_start(const char* args) {
+  qf::setLogSink(qf::logToConsole);
+  std::vector<std::string> words{"quillfen"};
+  std::istringstream in(args ? args : "");
+  for (std::string w; std::getline(in, w);)
+    if (!w.empty()) words.push_back(w);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  sim::Options options;
+  options.assetsDir = "/assets";
+  const std::string bad = sim::parseOptions(static_cast<int>(argv.size()), argv.data(), options);
+  if (!bad.empty()) {
+    qf::log("quillfen: " + bad + " (from the page's address)");
+    return 2;
+  }
+  game = std::make_unique<web::WebGame>(options);
+  std::string error;
+  if (!game->start(error)) {
+    qf::log("quillfen: " + error);
+    game.reset();
+    return 1;
+  }
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void qf_resize(float cssWidth, float cssHeight, float pixelWidth,
+                                    float pixelHeight) {
+  if (game) game->resize(cssWidth, cssHeight, pixelWidth, pixelHeight);
+}
+
+EMSCRIPTEN_KEEPALIVE void qf_frame(double nowMs) {
+  if (game) game->frame(nowMs);
+}
+
+EMSCRIPTEN_KEEPALIVE void qf_advance(double seconds) {
+  if (game) game->advance(seconds);
+}
+
+// phase: 0 down, 1 move, 2 up, 3 cancel; x, y in CSS pixels of the canvas element.
+EMSCRIPTEN_KEEPALIVE void qf_pointer(int phase, int id, float x, float y) {
+  if (game && phase >= 0 && phase <= 3)
+    game->pointer(static_cast<qf::WebPointer::Phase>(phase), id, {x, y});
+}
+
+EMSCRIPTEN_KEEPALIVE void qf_back() {
+  if (game) game->back();
+}
+
+EMSCRIPTEN_KEEPALIVE void qf_visibility(int visible) {
+  if (game) game->visibility(visible != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void qf_share_copied() {
+  if (game) game->shareCopied();
+}
+
+// "0<answer>" when the line was taken, "1<why not>" otherwise.
+EMSCRIPTEN_KEEPALIVE const char* qf_send(const char* line) {
+  if (!game) return give("1the game is not running");
+  std::string text;
+  const bool ok = game->send(line ? line : "", text);
+  return give((ok ? "0" : "1") + text);
+}
+
+// {"x":..,"y":..,"width":..,"height":..} in CSS pixels of the canvas, or "null".
+EMSCRIPTEN_KEEPALIVE const char* qf_widget(const char* name) {
+  if (!game) return give("null");
+  const std::optional<qf::Rect> r = game->widgetOnPage(name ? name : "");
+  if (!r) return give("null");
+  return give(nlohmann::json{{"x", r->x}, {"y", r->y}, {"width", r->w}, {"height", r->h}}.dump());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qf_world_to_page(float x, float y) {
+  if (!game) return give("null");
+  const qf::Vec2 p = game->worldOnPage({x, y});
+  return give(nlohmann::json{{"x", p.x}, {"y", p.y}}.dump());
+}
+
+}  // extern "C"
+
+int main() { return 0; }

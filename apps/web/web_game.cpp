@@ -1,0 +1,196 @@
+#include "apps/web/web_game.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/state/game_manager.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace web {
+namespace {
+constexpr int64_t kRealTicksPerSecond = 1'000'000;
+constexpr const char* kCopied = "Copied to clipboard";
+}  // namespace
+
+int64_t frameMicros(double previousMs, double nowMs) {
+  const double micros = (nowMs - previousMs) * 1000.0;
+  if (!std::isfinite(micros)) return kFirstFrameMicros;
+  return std::clamp<int64_t>(static_cast<int64_t>(micros), 1, kMaxFrameMicros);
+}
+
+WebGame::WebGame(sim::Options options)
+    : options_(std::move(options)),
+      painter_([](const qf::CanvasPainter& p) { qf::drawOnCanvas(p); }) {
+  painter_.imageAvailable = qf::canvasImageAvailable;
+}
+
+WebGame::~WebGame() {
+  overlay_.reset();
+  session_.reset();
+}
+
+bool WebGame::start(std::string& error) {
+  settings_ = std::make_unique<qf::WebSettings>(storage_);
+  share_ = std::make_unique<qf::BrowserShare>([this] { shareCopied(); });
+  qf::Services services;
+  services.settings = settings_.get();
+  services.audio = &audio_;
+  services.network = &network_;
+  services.share = share_.get();
+  services.urls = &urls_;
+  services.app = &app_;
+  session_ = std::make_unique<sim::GameSession>(options_, services, kRealTicksPerSecond);
+  qf::World& w = world();
+  if (options_.trace) w.setTrace([](const std::string& line) { qf::log("# " + line); });
+  overlay_ = std::make_unique<qf::AdOverlay>(session_->ads());
+  sprites_.load(w.assetsDir() + "/art/sprites.json");
+  scene_ = std::make_unique<qf::SceneRenderer>(sprites_);
+  if (!session_->start(error)) return false;
+  started_ = true;
+  return true;
+}
+
+void WebGame::resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight) {
+  box_ = qf::Letterbox::fit(pixelWidth, pixelHeight, cssWidth, cssHeight);
+  if (started_) draw();
+}
+
+void WebGame::runFrame(int64_t micros) {
+  qf::World& w = world();
+  w.frame(micros);
+  overlay_->update(w.time());
+}
+
+void WebGame::frame(double nowMs) {
+  if (!started_) return;
+  const int64_t micros = lastMs_ ? frameMicros(*lastMs_, nowMs) : kFirstFrameMicros;
+  lastMs_ = nowMs;
+  runFrame(micros);
+  draw();
+}
+
+void WebGame::advance(double seconds) {
+  if (!started_) return;
+  const int frames = std::max(1, static_cast<int>(std::lround(seconds * 60)));
+  for (int i = 0; i < frames; ++i) runFrame(kFirstFrameMicros);
+  draw();
+}
+
+void WebGame::draw() {
+  const double now = world().time();
+  scene_->draw(world(), box_, painter_);
+  overlay_->draw(*scene_, painter_, box_, now);
+  qf::drawToast(*scene_, painter_, box_, toast_, now);
+  painter_.flush();
+}
+
+void WebGame::pointer(qf::WebPointer::Phase phase, int id, qf::Vec2 css) {
+  if (!started_) return;
+  const std::optional<qf::PointerEvent> p = pointer_.handle(phase, id, css, box_);
+  if (!p) return;
+  qf::World& w = world();
+  if (overlay_->pointer(*p, w.time())) return;
+  const qf::Vec2 screen = qf::Letterbox::canvasToScreen(p->canvas);
+  switch (p->kind) {
+    case qf::PointerEvent::Kind::Down:
+      w.input().pointerDown(screen);
+      break;
+    case qf::PointerEvent::Kind::Move:
+      w.input().pointerMove(screen);
+      break;
+    case qf::PointerEvent::Kind::Up:
+      w.input().pointerMove(screen);
+      w.input().pointerUp();
+      break;
+  }
+}
+
+void WebGame::back() {
+  if (!started_) return;
+  if (!overlay_->back()) world().input().back();
+}
+
+void WebGame::pauseRunningAttempt() {
+  // The press under way is over for us; the next press starts afresh.
+  pointer_.reset();
+  if (overlay_->covering()) return;  // the ad is in front; the attempt waits behind it
+  qf::World& w = world();
+  w.input().post([&w] {
+    if (!GameManager::isGameRunning) return;
+    qf::Component* controller = w.findComponentByType("GameController");
+    if (!controller) return;
+    std::string why;
+    if (!w.types().invoke(*controller, "openPausePanel", std::nullopt, &why))
+      qf::log("pause: " + why);
+  });
+}
+
+void WebGame::visibility(bool visible) {
+  if (!started_) return;
+  if (visible) {
+    // Whatever time passed while hidden is not the game's: the next frame is a short one.
+    lastMs_.reset();
+    return;
+  }
+  pauseRunningAttempt();
+  // The pause reaches the game in one more frame; the page draws no more while hidden.
+  runFrame(1);
+  draw();
+}
+
+bool WebGame::send(const std::string& line, std::string& answer) {
+  answer.clear();
+  if (!started_) {
+    answer = "the game has not started";
+    return false;
+  }
+  sim::ScriptEvent e;
+  const std::string error = sim::parseEvent(line, false, e);
+  if (!error.empty()) {
+    answer = error;
+    return false;
+  }
+  switch (e.kind) {
+    case sim::ScriptEvent::Kind::State:
+      answer = session_->stateJson();
+      return true;
+    case sim::ScriptEvent::Kind::Screenshot:
+      answer = "screenshot: the page has no files; take the browser's screenshot instead";
+      return false;
+    default:
+      session_->post(e);
+      return true;
+  }
+}
+
+void WebGame::shareCopied() { toast_.show(kCopied, world().time()); }
+
+qf::Vec2 WebGame::canvasOnPage(qf::Vec2 canvas) const {
+  const qf::Vec2 out = box_.canvasToOutput(canvas);
+  return {out.x * box_.windowWidth / box_.outputWidth,
+          out.y * box_.windowHeight / box_.outputHeight};
+}
+
+std::optional<qf::Rect> WebGame::widgetOnPage(const std::string& name) const {
+  if (!started_) return std::nullopt;
+  qf::SceneObject* o = session_->world().findByName(name);
+  if (!o) return std::nullopt;
+  const qf::Widget* widget = o->getComponent<qf::Button>();
+  if (!widget) widget = o->getComponent<qf::Image>();
+  if (!widget) widget = o->getComponent<qf::Label>();
+  if (!widget) return std::nullopt;
+  const qf::Vec3 s = o->lossyScale();
+  const qf::Rect& r = widget->rect;
+  const float w = r.w * s.x, h = r.h * s.y;
+  const qf::Vec2 a = canvasOnPage({r.x + (r.w - w) / 2, r.y + (r.h - h) / 2});
+  const qf::Vec2 b = canvasOnPage({r.x + (r.w + w) / 2, r.y + (r.h + h) / 2});
+  return qf::Rect{a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+qf::Vec2 WebGame::worldOnPage(qf::Vec2 world) const {
+  return canvasOnPage(qf::SceneRenderer::worldToCanvas(world));
+}
+
+}  // namespace web

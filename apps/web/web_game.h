@@ -1,0 +1,89 @@
+#pragma once
+// The browser game: one GameSession in real time, drawn on the page's canvas and fed by
+// its pointer, back key, visibility and test hook (web/quillfen.js drives it through the
+// functions of main.cpp).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "apps/sim/options.h"
+#include "apps/sim/session.h"
+#include "platform/render/ad_overlay.h"
+#include "platform/render/letterbox.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/sprite_catalogue.h"
+#include "platform/render/toast.h"
+#include "platform/web/browser.h"
+#include "platform/web/canvas_painter.h"
+#include "platform/web/web_pointer.h"
+#include "platform/web/web_settings.h"
+
+namespace web {
+
+// The longest frame the game is given: a stall (a hidden tab, a busy phone) never throws
+// it ahead.
+constexpr int64_t kMaxFrameMicros = 50'000;
+// The first frame after the page shows again, or after a start: one display refresh.
+constexpr int64_t kFirstFrameMicros = 16'667;
+// Microseconds of real time from one animation frame to the next, clamped.
+int64_t frameMicros(double previousMs, double nowMs);
+
+class WebGame {
+ public:
+  explicit WebGame(sim::Options options);
+  ~WebGame();
+  WebGame(const WebGame&) = delete;
+  WebGame& operator=(const WebGame&) = delete;
+
+  bool start(std::string& error);
+
+  // The canvas element's size in CSS pixels and its backing store in device pixels.
+  void resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight);
+  // One animation frame at page time `nowMs`, then the drawing.
+  void frame(double nowMs);
+  // Frames of 1/60 s for `seconds` of game time, at once, then the drawing.
+  void advance(double seconds);
+  void pointer(qf::WebPointer::Phase phase, int id, qf::Vec2 css);
+  void back();
+  // The page was hidden (another tab, the phone's home screen) or shown again.
+  void visibility(bool visible);
+  // One script event without a time; `state` answers with the state line. False with a
+  // message when the line is not an event the page can take.
+  bool send(const std::string& line, std::string& answer);
+  void shareCopied();
+
+  // For tests: where a widget of the named object is, or where a world point is, in CSS
+  // pixels of the canvas element.
+  std::optional<qf::Rect> widgetOnPage(const std::string& name) const;
+  qf::Vec2 worldOnPage(qf::Vec2 world) const;
+  qf::Letterbox letterbox() const { return box_; }
+  qf::World& world() { return session_->world(); }
+
+ private:
+  void runFrame(int64_t micros);
+  void draw();
+  void pauseRunningAttempt();
+  qf::Vec2 canvasOnPage(qf::Vec2 canvas) const;
+
+  sim::Options options_;
+  qf::LocalStorage storage_;
+  std::unique_ptr<qf::WebSettings> settings_;
+  qf::WebAudio audio_;
+  qf::BrowserNetwork network_;
+  std::unique_ptr<qf::BrowserShare> share_;
+  qf::BrowserUrls urls_;
+  qf::BrowserApp app_;
+  std::unique_ptr<sim::GameSession> session_;
+  std::unique_ptr<qf::AdOverlay> overlay_;
+  qf::SpriteCatalogue sprites_;
+  std::unique_ptr<qf::SceneRenderer> scene_;
+  qf::CanvasPainter painter_;
+  qf::Toast toast_;
+  qf::WebPointer pointer_;
+  qf::Letterbox box_;
+  std::optional<double> lastMs_;
+  bool started_ = false;
+};
+
+}  // namespace web

@@ -1,0 +1,51 @@
+#pragma once
+// The simulated advertising service on screen: a banner strip at the bottom while the
+// banner shows, and full-screen test cards for the interstitial and the rewarded video,
+// with a countdown and a close button. A showing card takes all the input; a press on the
+// banner goes to the banner.
+#include <optional>
+
+#include "platform/render/letterbox.h"
+#include "platform/render/painter.h"
+#include "platform/render/pointer_event.h"
+#include "platform/simulated_ads.h"
+#include "platform/ui.h"
+
+namespace qf {
+
+class SceneRenderer;
+
+class AdOverlay {
+ public:
+  // An interstitial can be closed this long after it appears.
+  static constexpr double kInterstitialCloseDelay = 3.0;
+
+  explicit AdOverlay(SimulatedAdService* ads) : ads_(ads) {}
+
+  // Once a frame, after the game's frame: notes when a card appeared.
+  void update(double now);
+  bool covering() const { return ads_ && ads_->covering(); }
+  // The pointer, before the game sees it. True when the overlay took the event.
+  bool pointer(const PointerEvent& e, double now);
+  // The back key while a card shows closes it, as a phone's back key does.
+  bool back();
+  void draw(SceneRenderer& renderer, Painter& painter, const Letterbox& box, double now);
+
+  static Rect cardRect() { return {30, 100, 390, 600}; }
+  static Rect closeButtonRect() { return {356, 112, 52, 52}; }
+  // Whether the close button works at `now`.
+  bool closeEnabled(double now) const;
+  // Whole seconds left on the card's countdown (0 when it has none).
+  int countdown(double now) const;
+
+ private:
+  void drawBanner(SceneRenderer& renderer, Painter& painter, const Letterbox& box);
+  void drawCard(SceneRenderer& renderer, Painter& painter, const Letterbox& box, double now);
+
+  SimulatedAdService* ads_;
+  std::optional<AdKind> shown_;
+  double shownAt_ = 0;
+  enum class Grab { None, Card, Close, Banner } grab_ = Grab::None;
+};
+
+}  // namespace qf

@@ -1,0 +1,170 @@
+#include "platform/render/painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qf {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+float signedArea(const std::vector<Vec2>& p) {
+  float a = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const Vec2& u = p[i];
+    const Vec2& v = p[(i + 1) % p.size()];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return a / 2;
+}
+
+}  // namespace
+
+TextAlign textAlignOf(const std::string& a) {
+  return a == "left" ? TextAlign::Left : a == "right" ? TextAlign::Right : TextAlign::Centre;
+}
+
+int Painter::segmentsFor(float radius) {
+  return std::clamp(static_cast<int>(std::ceil(2 * kPi * std::abs(radius) / 5.0f)), 12, 120);
+}
+
+void Painter::rect(float x, float y, float w, float h, Rgba color) {
+  gradientRect(x, y, w, h, color, color);
+}
+
+void Painter::gradientRect(float x, float y, float w, float h, Rgba top, Rgba bottom) {
+  if (w <= 0 || h <= 0) return;
+  polygonGradient({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, top, bottom, y, y + h);
+}
+
+std::vector<Vec2> Painter::roundedRectOutline(float x, float y, float w, float h, float radius) {
+  radius = std::clamp(radius, 0.0f, std::min(w, h) / 2);
+  if (radius <= 0.5f) return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+  const int quarter = std::max(3, segmentsFor(radius) / 4);
+  std::vector<Vec2> out;
+  const Vec2 centres[4] = {{x + w - radius, y + radius},
+                           {x + radius, y + radius},
+                           {x + radius, y + h - radius},
+                           {x + w - radius, y + h - radius}};
+  for (int c = 0; c < 4; ++c) {
+    for (int k = 0; k <= quarter; ++k) {
+      const float a = (90.0f * c + 90.0f * k / quarter) * kPi / 180;
+      out.push_back({centres[c].x + radius * std::cos(a), centres[c].y - radius * std::sin(a)});
+    }
+  }
+  return out;
+}
+
+void Painter::roundedRect(float x, float y, float w, float h, float radius, Rgba top, Rgba bottom) {
+  if (w <= 0 || h <= 0) return;
+  polygonGradient(roundedRectOutline(x, y, w, h, radius), top, bottom, y, y + h);
+}
+
+std::vector<Vec2> Painter::ellipseOutline(Vec2 centre, float rx, float ry, int segments) {
+  if (segments <= 0) segments = segmentsFor(std::max(rx, ry));
+  std::vector<Vec2> out;
+  out.reserve(segments);
+  for (int k = 0; k < segments; ++k) {
+    const float a = 2 * kPi * k / segments;
+    out.push_back({centre.x + rx * std::cos(a), centre.y - ry * std::sin(a)});
+  }
+  return out;
+}
+
+void Painter::ellipse(Vec2 centre, float rx, float ry, Rgba color) {
+  ellipseGradient(centre, rx, ry, color, color);
+}
+
+void Painter::ellipseGradient(Vec2 centre, float rx, float ry, Rgba top, Rgba bottom) {
+  if (rx <= 0 || ry <= 0) return;
+  if (top == bottom)
+    polygon(ellipseOutline(centre, rx, ry), top);
+  else
+    polygonGradient(ellipseOutline(centre, rx, ry), top, bottom, centre.y - ry, centre.y + ry);
+}
+
+void Painter::arc(Vec2 centre, float innerRadius, float outerRadius, float a0, float a1,
+                  Rgba color) {
+  if (outerRadius <= 0 || a1 == a0) return;
+  innerRadius = std::max(0.0f, innerRadius);
+  const int n = std::max(2, static_cast<int>(segmentsFor(outerRadius) * std::abs(a1 - a0) / 360));
+  auto at = [&](float r, float deg) {
+    const float a = deg * kPi / 180;
+    return Vec2{centre.x + r * std::cos(a), centre.y - r * std::sin(a)};
+  };
+  for (int k = 0; k < n; ++k) {
+    const float d0 = a0 + (a1 - a0) * k / n, d1 = a0 + (a1 - a0) * (k + 1) / n;
+    polygon({at(innerRadius, d0), at(outerRadius, d0), at(outerRadius, d1), at(innerRadius, d1)},
+            color);
+  }
+}
+
+void Painter::star(Vec2 centre, float outerRadius, float innerRadius, int points, float rotationDeg,
+                   Rgba color) {
+  points = std::max(points, 3);
+  const float half = kPi / points;
+  const float turn = rotationDeg * kPi / 180;
+  auto at = [&](float r, float a) {
+    return Vec2{centre.x + r * std::cos(a), centre.y - r * std::sin(a)};
+  };
+  for (int k = 0; k < points; ++k) {
+    const float tip = kPi / 2 + turn + 2 * kPi * k / points;
+    polygon(
+        {centre, at(innerRadius, tip - half), at(outerRadius, tip), at(innerRadius, tip + half)},
+        color);
+  }
+}
+
+void Painter::line(Vec2 a, Vec2 b, float width, Rgba color) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float len = std::sqrt(dx * dx + dy * dy);
+  const float r = width / 2;
+  if (len > 0) {
+    const float nx = -dy / len * r, ny = dx / len * r;
+    polygon(
+        {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}},
+        color);
+  }
+  ellipse(a, r, r, color);
+  ellipse(b, r, r, color);
+}
+
+std::vector<Vec2> Painter::grown(const std::vector<Vec2>& convex, float width) {
+  const size_t n = convex.size();
+  if (n < 3 || width == 0) return convex;
+  const float side = signedArea(convex) >= 0 ? 1.0f : -1.0f;
+  // Outward unit normal of the edge from point i to point i + 1.
+  std::vector<Vec2> normals(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = convex[i], b = convex[(i + 1) % n];
+    float dx = b.x - a.x, dy = b.y - a.y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len < 1e-6f) {
+      normals[i] = {0, 0};
+      continue;
+    }
+    dx /= len;
+    dy /= len;
+    normals[i] = {dy * side, -dx * side};
+  }
+  std::vector<Vec2> out(n);
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 n1 = normals[(i + n - 1) % n], n2 = normals[i];
+    if (n1.x == 0 && n1.y == 0) n1 = n2;
+    if (n2.x == 0 && n2.y == 0) n2 = n1;
+    float mx = n1.x + n2.x, my = n1.y + n2.y;
+    const float ml = std::sqrt(mx * mx + my * my);
+    if (ml < 1e-6f) {
+      out[i] = {convex[i].x + n2.x * width, convex[i].y + n2.y * width};
+      continue;
+    }
+    mx /= ml;
+    my /= ml;
+    const float cosHalf = std::max(mx * n2.x + my * n2.y, 1.0f / 3.0f);  // mitre at most 3x
+    const float d = width / cosHalf;
+    out[i] = {convex[i].x + mx * d, convex[i].y + my * d};
+  }
+  return out;
+}
+
+}  // namespace qf

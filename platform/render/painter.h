@@ -1,0 +1,69 @@
+#pragma once
+// What a backend draws with, in its output pixels (top left origin, y down): filled
+// convex polygons in one colour or a vertical gradient, text, pictures from files and a
+// clip rectangle. The rounder shapes are built here from polygons, so every backend
+// draws the same outlines; a backend may draw some of them natively instead.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/render/colour.h"
+#include "platform/ui.h"
+
+namespace qf {
+
+enum class TextAlign { Left = -1, Centre = 0, Right = 1 };
+TextAlign textAlignOf(const std::string& align);  // "left", "center", "right"
+
+class Painter {
+ public:
+  virtual ~Painter() = default;
+
+  // ---- what a backend provides
+  // A convex polygon in either winding, one colour.
+  virtual void polygon(const std::vector<Vec2>& points, Rgba color) = 0;
+  // A convex polygon whose colour runs from `top` at y = y0 to `bottom` at y = y1.
+  virtual void polygonGradient(const std::vector<Vec2>& points, Rgba top, Rgba bottom, float y0,
+                               float y1) = 0;
+  // `text` at `pixelSize` (lines split at '\n'), centred vertically in the rectangle and
+  // placed across it by `align`; `scale` stretches the set text about that place.
+  virtual void text(const std::string& text, const Rect& rect, float pixelSize, Rgba color,
+                    TextAlign align, Vec2 scale = {1, 1}) = 0;
+  // A picture file (a path the backend can open) stretched over the rectangle and
+  // tinted. False when it cannot be shown; the caller then draws a placeholder.
+  virtual bool image(const std::string& file, const Rect& rect, Rgba tint) = 0;
+  // Later drawing stays inside `clip` (none: the whole output).
+  virtual void setClip(const std::optional<Rect>& clip) = 0;
+  // Fills the whole output, ignoring the clip.
+  virtual void clear(Rgba color) = 0;
+  // Sends what is collected to the screen.
+  virtual void flush() {}
+
+  // ---- built from those (a backend may draw them natively)
+  virtual void ellipseGradient(Vec2 centre, float rx, float ry, Rgba top, Rgba bottom);
+  // A band between two radii from angle a0 to a1 (degrees, counter-clockwise from +x,
+  // y down as on screen).
+  virtual void arc(Vec2 centre, float innerRadius, float outerRadius, float a0, float a1,
+                   Rgba color);
+  virtual void star(Vec2 centre, float outerRadius, float innerRadius, int points,
+                    float rotationDeg, Rgba color);
+  // A thick segment with round ends.
+  virtual void line(Vec2 a, Vec2 b, float width, Rgba color);
+
+  void rect(float x, float y, float w, float h, Rgba color);
+  void gradientRect(float x, float y, float w, float h, Rgba top, Rgba bottom);
+  void roundedRect(float x, float y, float w, float h, float radius, Rgba top, Rgba bottom);
+  void ellipse(Vec2 centre, float rx, float ry, Rgba color);
+
+  // Points of shapes, for callers that build their own polygons.
+  static std::vector<Vec2> roundedRectOutline(float x, float y, float w, float h, float radius);
+  static std::vector<Vec2> ellipseOutline(Vec2 centre, float rx, float ry, int segments = 0);
+  // Sides an ellipse outline gets at a radius.
+  static int segmentsFor(float radius);
+  // The polygon pushed outwards by `width` on every side (mitred corners, the mitre
+  // limited so sharp tips do not spike).
+  static std::vector<Vec2> grown(const std::vector<Vec2>& convex, float width);
+};
+
+}  // namespace qf

@@ -1,0 +1,122 @@
+#include "platform/web/canvas_painter.h"
+
+#include <cstring>
+
+namespace qf {
+
+uint32_t CanvasPainter::bits(float v) {
+  uint32_t w;
+  std::memcpy(&w, &v, sizeof w);
+  return w;
+}
+
+float CanvasPainter::number(uint32_t word) {
+  float f;
+  std::memcpy(&f, &word, sizeof f);
+  return f;
+}
+
+uint32_t CanvasPainter::string(const std::string& s) {
+  strings_.push_back(s);
+  return static_cast<uint32_t>(strings_.size() - 1);
+}
+
+void CanvasPainter::polygon(const std::vector<Vec2>& points, Rgba color) {
+  if (points.size() < 3 || color.a == 0) return;
+  op(kPolygon);
+  count(points.size());
+  colour(color);
+  for (const Vec2& p : points) {
+    num(p.x);
+    num(p.y);
+  }
+}
+
+void CanvasPainter::polygonGradient(const std::vector<Vec2>& points, Rgba top, Rgba bottom,
+                                    float y0, float y1) {
+  if (points.size() < 3 || (top.a == 0 && bottom.a == 0)) return;
+  if (top == bottom || y1 == y0) {
+    polygon(points, top);
+    return;
+  }
+  op(kGradient);
+  count(points.size());
+  colour(top);
+  colour(bottom);
+  num(y0);
+  num(y1);
+  for (const Vec2& p : points) {
+    num(p.x);
+    num(p.y);
+  }
+}
+
+void CanvasPainter::ellipseGradient(Vec2 centre, float rx, float ry, Rgba top, Rgba bottom) {
+  if (rx <= 0 || ry <= 0 || (top.a == 0 && bottom.a == 0)) return;
+  op(kEllipse);
+  num(centre.x);
+  num(centre.y);
+  num(rx);
+  num(ry);
+  colour(top);
+  colour(bottom);
+}
+
+void CanvasPainter::text(const std::string& text, const Rect& rect, float pixelSize, Rgba color,
+                         TextAlign align, Vec2 scale) {
+  if (text.empty() || color.a == 0 || pixelSize < 1) return;
+  op(kText);
+  count(string(text));
+  num(rect.x);
+  num(rect.y);
+  num(rect.w);
+  num(rect.h);
+  num(pixelSize);
+  colour(color);
+  count(static_cast<size_t>(static_cast<int>(align) + 1));
+  num(scale.x);
+  num(scale.y);
+}
+
+bool CanvasPainter::image(const std::string& file, const Rect& rect, Rgba tint) {
+  if (!imageAvailable || !imageAvailable(file)) return false;
+  if (tint.a == 0) return true;
+  op(kImage);
+  count(string(file));
+  num(rect.x);
+  num(rect.y);
+  num(rect.w);
+  num(rect.h);
+  colour(tint);
+  return true;
+}
+
+void CanvasPainter::setClip(const std::optional<Rect>& clip) {
+  if (!clip) {
+    op(kUnclip);
+    return;
+  }
+  op(kClip);
+  num(clip->x);
+  num(clip->y);
+  num(clip->w);
+  num(clip->h);
+}
+
+void CanvasPainter::clear(Rgba color) {
+  op(kClear);
+  colour(color);
+}
+
+void CanvasPainter::flush() {
+  if (commands_.empty()) return;
+  if (sink_) sink_(*this);
+  reset();
+}
+
+void CanvasPainter::reset() {
+  commands_.clear();
+  strings_.clear();
+}
+
+}  // namespace qf

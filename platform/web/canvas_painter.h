@@ -1,0 +1,82 @@
+#pragma once
+// A Painter for the browser: it records what is drawn as a flat list of commands that the
+// page replays on a Canvas 2D context (web/quillfen.js, drawCommands), one hand-over per
+// flush. The list is of 32-bit words: numbers are floats (bit for bit) and colours are
+// 0xRRGGBBAA integers, so the page reads one memory through a float and an integer view.
+//
+// Op codes, counts, string indices and the text's align (+1 so it is never negative)
+// are integers; the rest are floats.
+//
+//   Clear    rgba
+//   Clip     x y w h            Unclip
+//   Polygon  n rgba  x0 y0 ... x(n-1) y(n-1)
+//   Gradient n top bottom y0 y1  x0 y0 ...      (vertical: top at y0, bottom at y1)
+//   Ellipse  cx cy rx ry top bottom             (vertical gradient over its height)
+//   Text     string x y w h pixelSize rgba align+1 scaleX scaleY
+//   Image    string x y w h rgba
+//
+// `string` is an index into strings().
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/render/painter.h"
+
+namespace qf {
+
+class CanvasPainter : public Painter {
+ public:
+  enum Op : uint32_t {
+    kClear = 1,
+    kClip = 2,
+    kUnclip = 3,
+    kPolygon = 4,
+    kGradient = 5,
+    kEllipse = 6,
+    kText = 7,
+    kImage = 8,
+  };
+
+  // Called by flush() with the commands so far; the list then starts empty.
+  using Sink = std::function<void(const CanvasPainter&)>;
+  explicit CanvasPainter(Sink sink = {}) : sink_(std::move(sink)) {}
+
+  // Whether a picture file can be shown (true while it is still loading); unset: never.
+  std::function<bool(const std::string& file)> imageAvailable;
+
+  void polygon(const std::vector<Vec2>& points, Rgba color) override;
+  void polygonGradient(const std::vector<Vec2>& points, Rgba top, Rgba bottom, float y0,
+                       float y1) override;
+  void ellipseGradient(Vec2 centre, float rx, float ry, Rgba top, Rgba bottom) override;
+  void text(const std::string& text, const Rect& rect, float pixelSize, Rgba color, TextAlign align,
+            Vec2 scale) override;
+  bool image(const std::string& file, const Rect& rect, Rgba tint) override;
+  void setClip(const std::optional<Rect>& clip) override;
+  void clear(Rgba color) override;
+  void flush() override;
+
+  const std::vector<uint32_t>& commands() const { return commands_; }
+  const std::vector<std::string>& strings() const { return strings_; }
+  void reset();
+
+  static uint32_t pack(Rgba c) {
+    return (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
+  }
+  // A number's word, and back.
+  static uint32_t bits(float v);
+  static float number(uint32_t word);
+
+ private:
+  void op(Op o) { commands_.push_back(o); }
+  void num(float v) { commands_.push_back(bits(v)); }
+  void count(size_t n) { commands_.push_back(static_cast<uint32_t>(n)); }
+  void colour(Rgba c) { commands_.push_back(pack(c)); }
+  uint32_t string(const std::string& s);
+
+  Sink sink_;
+  std::vector<uint32_t> commands_;
+  std::vector<std::string> strings_;
+};
+
+}  // namespace qf

@@ -1,0 +1,273 @@
+// The browser game in Debian's Chromium, driven through playwright-core like a player on a
+// phone: real touches on the canvas, the back button, a hidden page, a reload, a browser
+// that refuses storage, and a screenshot checked pixel by pixel.
+//
+// Environment: QUILLFEN_WEB_BUILD (default build-web), CHROMIUM (the browser; default
+// the first of chromium, chromium-browser on PATH).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { decodePng } from './png.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const build = path.resolve(root, process.env.QUILLFEN_WEB_BUILD || 'build-web');
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch { /* next */ }
+  }
+  throw new Error('no Chromium on PATH (set CHROMIUM to its program)');
+}
+
+const FLAGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync', '--disable-quic'];
+if (process.getuid && process.getuid() === 0) FLAGS.push('--no-sandbox');
+
+// A phone in portrait: taller than the game's 9:16, so the picture has bars above and below.
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
+
+let server, address, browser;
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const child = spawn(path.join(root, 'web/quillfen-web'),
+                        ['--no-build', '--port', '0', '--build-dir', build], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (m) resolve({ child, url: m[0] });
+    });
+    child.on('exit', (code) => reject(new Error(`quillfen-web ended (${code}) before serving: ${out}`)));
+  });
+}
+
+async function openGame(context, query = '') {
+  const page = await context.newPage();
+  const lines = [];
+  page.on('console', (m) => lines.push(m.text()));
+  page.on('pageerror', (e) => lines.push('PAGE ERROR ' + e.message));
+  await page.goto(address + query);
+  await page.evaluate(() => window.quillfen.ready);
+  return { page, lines };
+}
+
+const state = (page) => page.evaluate(() => window.quillfen.state());
+
+async function waitForState(page, what, check, timeout = 15000) {
+  const until = Date.now() + timeout;
+  let last;
+  while (Date.now() < until) {
+    last = await state(page);
+    if (check(last)) return last;
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`timed out waiting for ${what}; last state: ${JSON.stringify(last)}`);
+}
+
+async function tapWidget(page, name) {
+  const r = await page.evaluate((n) => window.quillfen.widget(n), name);
+  assert.ok(r, `no widget named ${name}`);
+  await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+async function toMenu(page) {
+  return waitForState(page, 'the menu', (s) => s.scene === 'MainScene');
+}
+
+async function startLevelOne(page) {
+  await toMenu(page);
+  await tapWidget(page, 'PlayButton');
+  await page.waitForTimeout(300);
+  await tapWidget(page, 'Level1');
+  return waitForState(page, 'the play scene', (s) => s.scene === 'GamePlay' && s.character);
+}
+
+// A finger on the page through the browser's own touch input.
+async function finger(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const send = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  return {
+    down: (x, y) => send('touchStart', [{ x, y, id: 1 }]),
+    move: (x, y) => send('touchMove', [{ x, y, id: 1 }]),
+    up: () => send('touchEnd', []),
+  };
+}
+
+before(async () => {
+  assert.ok(existsSync(path.join(build, 'site/index.html')), `no web build in ${build}/site (run scripts/web-build.sh)`);
+  ({ child: server, url: address } = await startServer());
+  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: FLAGS });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill('SIGTERM');
+});
+
+describe('the web game on a phone', () => {
+  let context, page, lines, bestKey, best;
+
+  before(async () => {
+    context = await browser.newContext(PHONE);
+    // An attempt lasts while the finger holds, whatever comes down the screen.
+    ({ page, lines } = await openGame(context, '?invulnerable'));
+  });
+  after(async () => { await context.close(); });
+
+  test('the page loads and the menu follows the splash', async () => {
+    const first = await state(page);
+    assert.equal(first.scene, 'Splash');
+    await toMenu(page);
+    const size = await page.evaluate(() => window.quillfen.canvasSize());
+    assert.deepEqual(size.px, [780, 1688], 'the canvas is drawn at the device pixel ratio');
+    assert.deepEqual(lines.filter((l) => l.startsWith('PAGE ERROR')), []);
+  });
+
+  test('the back button does what the game\'s back key does and stays on the page', async () => {
+    await tapWidget(page, 'PlayButton');  // the level choice
+    await page.waitForTimeout(300);
+    const before = lines.length;
+    await page.goBack();
+    await page.waitForTimeout(300);
+    assert.ok(lines.slice(before).includes('lock'), `the level choice closed: ${lines.slice(before)}`);
+    assert.equal(new URL(page.url()).origin + '/', address);
+    // And again: the page keeps catching it.
+    await tapWidget(page, 'PlayButton');
+    await page.waitForTimeout(300);
+    const again = lines.length;
+    await page.goBack();
+    await page.waitForTimeout(300);
+    assert.ok(lines.slice(again).includes('lock'));
+  });
+
+  test('a tap on the level 1 button starts level 1', async () => {
+    const s = await startLevelOne(page);
+    assert.equal(s.score, 0);
+    assert.match(s.labels.levelText, /1/);
+  });
+
+  test('a touch drag on the character makes the score rise, the play scene is drawn', async () => {
+    const s0 = await state(page);
+    const [x, y] = s0.character.position;
+    const at = await page.evaluate(([wx, wy]) => window.quillfen.worldToPage(wx, wy), [x, y]);
+    const touch = await finger(page);
+    await touch.down(at.x, at.y);
+    for (let k = 1; k <= 10; ++k) {
+      await touch.move(at.x + k * 3, at.y - k);
+      await page.waitForTimeout(30);
+    }
+    const s1 = await waitForState(page, 'the attempt', (s) => s.running && s.score >= 1, 10000);
+    const moved = s1.character.position[0] - x;
+    assert.ok(moved > 0.1, `the character follows the finger (moved ${moved})`);
+    const s2 = await waitForState(page, 'a rising score', (s) => s.score > s1.score, 5000);
+    assert.ok(s2.running);
+
+    // The screenshot: bars above and below, the character in its colour where it is.
+    const png = await page.screenshot();
+    writeFileSync(path.join(build, 'web-test-play.png'), png);
+    const shot = decodePng(png);
+    assert.equal(shot.width, 780);
+    const box = await page.evaluate(() => window.quillfen.worldToPage(-2.8, 5));  // picture's top left
+    assert.ok(box.y > 10, 'the picture is letterboxed inside the taller window');
+    assert.deepEqual(shot.at(390, 4), [0, 0, 0], 'the bar above is black');
+    assert.deepEqual(shot.at(390, 1688 - 4), [0, 0, 0], 'the bar below is black');
+    const c = s2.character.position;
+    const body = await page.evaluate(([wx, wy]) => window.quillfen.worldToPage(wx, wy), [c[0] - 0.16, c[1] - 0.05]);
+    const [r, g, b] = shot.at(body.x * 2, body.y * 2);
+    assert.ok(r > 220 && g > 190 && b < 150, `the character's yellow at its place, got ${[r, g, b]}`);
+    // The play field has more than one colour (the background is drawn, not left black).
+    const samples = new Set();
+    for (let k = 0; k < 10; ++k) samples.add(shot.at(40 + k * 70, box.y * 2 + 200 + k * 100).join(','));
+    assert.ok(samples.size >= 3, `the play field shows its picture: ${[...samples]}`);
+
+    await touch.up();
+    const s3 = await waitForState(page, 'the end of the attempt', (s) => !s.running, 5000);
+    assert.ok(s3.popups.includes('GameOverPopUp'), `game over shows: ${s3.popups}`);
+    bestKey = 'Quillfen_Level_highestScore_1';
+    best = s3.settings[bestKey];
+    assert.ok(best >= s2.score, `the best score is kept (${best})`);
+  });
+
+  test('the best score survives a reload', async () => {
+    await page.reload();
+    await page.evaluate(() => window.quillfen.ready);
+    const s = await state(page);
+    assert.equal(s.settings[bestKey], best);
+  });
+
+  test('a hidden page pauses the attempt and the game goes on without a jump', async () => {
+    await startLevelOne(page);
+    const s0 = await state(page);
+    const at = await page.evaluate(([wx, wy]) => window.quillfen.worldToPage(wx, wy), s0.character.position);
+    const touch = await finger(page);
+    await touch.down(at.x, at.y);
+    await touch.move(at.x + 2, at.y);
+    await waitForState(page, 'the attempt', (s) => s.running);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    const paused = await state(page);
+    assert.ok(paused.popups.includes('PausePanel'), `the pause panel opens: ${paused.popups}`);
+    await page.waitForTimeout(1500);
+    await setHidden(false);
+    await page.waitForTimeout(200);
+    const back = await state(page);
+    assert.ok(back.time - paused.time < 0.5, `the time of the hidden page is not played (${paused.time} -> ${back.time})`);
+    assert.equal(back.score, paused.score, 'the paused attempt does not score');
+    await touch.up();
+  });
+
+  test('the page offers the simulator\'s script events', async () => {
+    const answer = await page.evaluate(() => window.quillfen.send('state'));
+    assert.equal(JSON.parse(answer).scene, 'GamePlay');
+    assert.equal(await page.evaluate(() => window.quillfen.send('back')), '');
+    const refused = await page.evaluate(() => {
+      try { window.quillfen.send('jump 3'); return null; } catch (e) { return e.message; }
+    });
+    assert.ok(refused && refused.length > 0, 'a bad line is refused with a reason');
+  });
+});
+
+describe('a browser that refuses storage', () => {
+  test('the game plays on with one log line and keeps its settings in memory', async () => {
+    const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+      Object.defineProperty(window, 'localStorage', {
+        get() { throw new DOMException('The user denied storage', 'SecurityError'); },
+      });
+    });
+    const { page, lines } = await openGame(context);
+    const s = await startLevelOne(page);
+    assert.equal(s.scene, 'GamePlay');
+    const refusals = lines.filter((l) => l.startsWith('settings:'));
+    assert.equal(refusals.length, 1, `one line: ${refusals}`);
+    assert.match(refusals[0], /SecurityError/);
+    assert.deepEqual(lines.filter((l) => l.startsWith('PAGE ERROR')), []);
+    await context.close();
+  });
+});
+
+describe('sharing without a share sheet', () => {
+  test('the text goes to the clipboard', async () => {
+    const context = await browser.newContext(PHONE);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: address });
+    const { page } = await openGame(context);
+    await page.evaluate(() => { delete Navigator.prototype.share; });
+    await toMenu(page);
+    await tapWidget(page, 'ShareButton');
+    await page.waitForFunction(() => window.quillfen.shared.copied.length > 0, null, { timeout: 5000 });
+    const copied = await page.evaluate(() => window.quillfen.shared.copied[0]);
+    assert.ok(copied.length > 0);
+    await context.close();
+  });
+});
