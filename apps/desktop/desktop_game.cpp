@@ -83,6 +83,14 @@ bool DesktopGame::open(std::string& error) {
     }
     sdlStarted_ = true;
   }
+  // Without a display SDL falls back to drivers that draw into memory; unless asked for
+  // by name (the tests, screenshots), that is a window nobody sees.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    error = "no display (SDL: no video device, only its " + driver + " driver)";
+    return false;
+  }
   window_ = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options_.width, options_.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -124,6 +132,7 @@ bool DesktopGame::open(std::string& error) {
   text_ = std::make_unique<qf::TextCache>(renderer_, options_.font);
   scene_ = std::make_unique<qf::SceneRenderer>(renderer_, sprites_, *text_);
   painter_ = std::make_unique<qf::Painter>(renderer_);
+  painter_->setFeather(1.0f);  // soft edges
 
   if (!session_->start(error)) return false;
   if (options_.game.bot) bot_ = std::make_unique<sim::Bot>(*session_, options_.game.seed);

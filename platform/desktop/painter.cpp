@@ -60,10 +60,50 @@ void Painter::triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color ca, SDL_Color cb, SDL_C
   vertex(c, cc);
 }
 
+// Small polygons fan out from their first corner; bigger ones from their centre, so no
+// sliver triangles meet in one corner (translucent fills would show a seam there).
+template <class ColourAt>
+void Painter::fan(const std::vector<Vec2>& points, ColourAt colourAt) {
+  const size_t n = points.size();
+  if (n <= 4) {
+    for (size_t i = 1; i + 1 < n; ++i)
+      triangle(points[0], points[i], points[i + 1], colourAt(points[0]), colourAt(points[i]),
+               colourAt(points[i + 1]));
+    return;
+  }
+  Vec2 c{0, 0};
+  for (const Vec2& p : points) {
+    c.x += p.x;
+    c.y += p.y;
+  }
+  c = {c.x / n, c.y / n};
+  const SDL_Color cc = colourAt(c);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    triangle(c, points[i], points[j], cc, colourAt(points[i]), colourAt(points[j]));
+  }
+}
+
+template <class ColourAt>
+void Painter::rim(const std::vector<Vec2>& points, ColourAt colourAt) {
+  if (feather_ <= 0) return;
+  const std::vector<Vec2> out = grown(points, feather_);
+  const size_t n = points.size();
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    SDL_Color ci = colourAt(points[i]), cj = colourAt(points[j]);
+    SDL_Color oi = ci, oj = cj;
+    oi.a = 0;
+    oj.a = 0;
+    triangle(points[i], points[j], out[j], ci, cj, oj);
+    triangle(points[i], out[j], out[i], ci, oj, oi);
+  }
+}
+
 void Painter::polygon(const std::vector<Vec2>& points, SDL_Color color) {
   if (points.size() < 3 || color.a == 0) return;
-  for (size_t i = 1; i + 1 < points.size(); ++i)
-    triangle(points[0], points[i], points[i + 1], color, color, color);
+  fan(points, [color](const Vec2&) { return color; });
+  rim(points, [color](const Vec2&) { return color; });
 }
 
 void Painter::polygonGradient(const std::vector<Vec2>& points, SDL_Color top, SDL_Color bottom,
@@ -71,8 +111,8 @@ void Painter::polygonGradient(const std::vector<Vec2>& points, SDL_Color top, SD
   if (points.size() < 3) return;
   const float span = y1 - y0;
   auto at = [&](const Vec2& p) { return span == 0 ? top : mix(top, bottom, (p.y - y0) / span); };
-  for (size_t i = 1; i + 1 < points.size(); ++i)
-    triangle(points[0], points[i], points[i + 1], at(points[0]), at(points[i]), at(points[i + 1]));
+  fan(points, at);
+  rim(points, at);
 }
 
 void Painter::rect(float x, float y, float w, float h, SDL_Color color) {
@@ -81,9 +121,7 @@ void Painter::rect(float x, float y, float w, float h, SDL_Color color) {
 
 void Painter::gradientRect(float x, float y, float w, float h, SDL_Color top, SDL_Color bottom) {
   if (w <= 0 || h <= 0) return;
-  const Vec2 a{x, y}, b{x + w, y}, c{x + w, y + h}, d{x, y + h};
-  triangle(a, b, c, top, top, bottom);
-  triangle(a, c, d, top, bottom, bottom);
+  polygonGradient({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, top, bottom, y, y + h);
 }
 
 std::vector<Vec2> Painter::roundedRectOutline(float x, float y, float w, float h, float radius) {
@@ -159,10 +197,8 @@ void Painter::star(Vec2 centre, float outerRadius, float innerRadius, int points
   };
   for (int k = 0; k < points; ++k) {
     const float tip = kPi / 2 + turn + 2 * kPi * k / points;
-    const Vec2 before = at(innerRadius, tip - half), peak = at(outerRadius, tip),
-               after = at(innerRadius, tip + half);
-    triangle(centre, before, peak, color, color, color);
-    triangle(centre, peak, after, color, color, color);
+    polygon({centre, at(innerRadius, tip - half), at(outerRadius, tip), at(innerRadius, tip + half)},
+            color);
   }
 }
 

@@ -25,6 +25,10 @@ class Painter {
   Painter& operator=(const Painter&) = delete;
 
   SDL_Renderer* renderer() const { return renderer_; }
+  // Polygons get a soft rim this wide (output pixels) that fades to transparent, so
+  // their edges do not look jagged. 0: hard edges.
+  void setFeather(float pixels) { feather_ = pixels; }
+  float feather() const { return feather_; }
 
   // A convex polygon in either winding, one colour.
   void polygon(const std::vector<Vec2>& points, SDL_Color color);
@@ -58,8 +62,13 @@ class Painter {
 
  private:
   void vertex(Vec2 p, SDL_Color c);
+  template <class ColourAt>
+  void fan(const std::vector<Vec2>& points, ColourAt colourAt);
+  template <class ColourAt>
+  void rim(const std::vector<Vec2>& points, ColourAt colourAt);
 
   SDL_Renderer* renderer_;
+  float feather_ = 0;
   std::vector<SDL_Vertex> vertices_;
 };
 
