@@ -24,7 +24,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
     ttfStarted_ = true;
   }
   if (TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), 28)) {
-    fonts_[28] = f;
+    TTF_CloseFont(f);
     ready_ = true;
   } else {
     log("text: cannot open the font " + fontPath_ + " (" + TTF_GetError() +
@@ -34,17 +34,19 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
 
 TextCache::~TextCache() {
   for (auto& [key, e] : textures_) SDL_DestroyTexture(e.text.texture);
-  for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+  for (auto& [size, f] : fonts_)
+    if (f.font) TTF_CloseFont(f.font);
   if (ttfStarted_) TTF_Quit();
 }
 
 TTF_Font* TextCache::font(int pixelSize) {
-  auto it = fonts_.find(pixelSize);
-  if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), pixelSize);
-  if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  fonts_[pixelSize] = f;
-  return f;
+  Font& f = fonts_[pixelSize];
+  if (!f.font) {
+    f.font = TTF_OpenFont(fontPath_.c_str(), pixelSize);
+    if (f.font) TTF_SetFontHinting(f.font, TTF_HINTING_LIGHT);
+  }
+  f.lastUsed = frame_;
+  return f.font;
 }
 
 TextCache::Text TextCache::get(const std::string& text, int pixelSize, int align) {
@@ -80,6 +82,14 @@ TextCache::Text TextCache::get(const std::string& text, int pixelSize, int align
 
 void TextCache::endFrame() {
   ++frame_;
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    if (frame_ - it->second.lastUsed > kKeepFrames) {
+      if (it->second.font) TTF_CloseFont(it->second.font);
+      it = fonts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (frame_ - it->second.lastUsed > kKeepFrames) {
       SDL_DestroyTexture(it->second.text.texture);

@@ -49,7 +49,11 @@ class TextCache {
   bool ready_ = false;
   bool ttfStarted_ = false;
   uint64_t frame_ = 0;
-  std::map<int, TTF_Font*> fonts_;
+  struct Font {
+    TTF_Font* font = nullptr;
+    uint64_t lastUsed = 0;
+  };
+  std::map<int, Font> fonts_;  // by pixel size; sizes change while a window is resized
   std::map<std::tuple<std::string, int, int>, Entry> textures_;
 };
 

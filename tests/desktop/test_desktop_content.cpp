@@ -5,8 +5,13 @@
 
 #include <SDL.h>
 
+#include "platform/desktop/desktop_services.h"
+#include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/sdl_audio.h"
 #include "platform/desktop/sprite_catalogue.h"
+#include "platform/engine_types.h"
+#include "platform/shape.h"
+#include "platform/world.h"
 #include "tests/desktop/desktop_test_support.h"
 #include "tools/synth/synth.h"
 
@@ -241,6 +246,71 @@ TEST(Synth, EveryGameClipIsDescribedAndParses) {
     in >> j;
     EXPECT_NO_THROW(synth::parseClip(j)) << clip;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two shapes and an image on one spot: the layers decide what is on top, not the order
+// the objects were made in.
+TEST_F(SurfacePainting, LayersDecideTheDrawOrderOfShapesAndWidgets) {
+  qf::TypeRegistry types;
+  qf::registerEngineTypes(types);
+  qf::World world(types, {});
+  qf::SpriteCatalogue sprites;
+  sprites.load(nlohmann::json::parse(R"({"sprites": {"green": [{"kind": "rect", "color": "#00ff00"}]}})"),
+               "test");
+  qf::TextCache text(renderer_, "/nonexistent-font.ttf");
+  qf::SceneRenderer scene(renderer_, sprites, text);
+
+  auto square = [&](const std::string& name, int layer, const char* colour, qf::Vec3 at) {
+    qf::SceneObject& o = world.createObject(name);
+    o.setPosition(at);
+    auto& s = o.add<qf::Shape>("Shape");
+    s.geometry.kind = qf::Geometry::Kind::Box;
+    s.geometry.size = {5.6f, 10};
+    s.color = qf::Color::parse(colour);
+    s.layer = layer;
+    return &o;
+  };
+  square("top", 7, "#ff0000", {0, 0, 0});    // made first, drawn last
+  square("bottom", -3, "#0000ff", {0, 0, 0});
+  qf::SceneObject& middle = world.createObject("middle");
+  auto& image = middle.add<qf::Image>("Image");
+  image.rect = {0, 0, 450, 400};  // the upper half of the canvas
+  image.sprite = {"green"};
+  image.layer = 2;
+
+  // The 100 x 100 surface shows the canvas's top left corner.
+  const qf::Letterbox box = qf::Letterbox::fit(450, 800, 450, 800);
+  qf::Painter painter(renderer_);
+  scene.draw(world, box, painter);
+  EXPECT_TRUE(near(at(50, 50), {255, 0, 0, 255}, 0)) << show(at(50, 50));
+  world.findByName("top")->setActive(false);
+  scene.draw(world, box, painter);
+  EXPECT_TRUE(near(at(50, 50), {0, 255, 0, 255}, 0)) << show(at(50, 50));
+  image.layer = -5;
+  scene.draw(world, box, painter);
+  EXPECT_TRUE(near(at(50, 50), {0, 0, 255, 255}, 0)) << show(at(50, 50));
+  ASSERT_EQ(scene.lastItems().size(), 2u);  // the inactive object is not drawn at all
+  EXPECT_EQ(scene.lastItems().front().component, &image);
+}
+
+TEST(DesktopSettings, TheSettingsFileLivesInTheUsersDataFolder) {
+  const std::string home = tempPath("data-home");
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  const std::string path = qf::defaultSettingsPath();
+  if (before)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(path, home + "/Quillfen/Quillfen/settings.json");
+  std::remove((home + "/Quillfen/Quillfen").c_str());
+  std::remove((home + "/Quillfen").c_str());
+  std::remove(home.c_str());
 }
 
 }  // namespace
