@@ -125,7 +125,12 @@ bool DesktopGame::open(std::string& error) {
                                                 options_.fast ? 0 : kRealTicksPerSecond);
   qf::World& w = world();
   share_->attachClock(w.clock());
-  if (options_.game.trace) w.setTrace([](const std::string& line) { printLine("# " + line); });
+  if (options_.game.trace)
+    w.setTrace([&w](const std::string& line) {
+      char stamp[32];
+      std::snprintf(stamp, sizeof stamp, "# %.3f ", w.time());
+      printLine(stamp + line);
+    });
   overlay_ = std::make_unique<qf::AdOverlay>(session_->ads());
 
   sprites_.load(w.assetsDir() + "/art/sprites.json");
@@ -178,6 +183,12 @@ void DesktopGame::handleEvent(const SDL_Event& e) {
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_DIDENTERBACKGROUND:
       pauseRunningAttempt();
+      return;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // Painted again when next drawn.
+      sprites_.releaseTextures();
+      if (e.type == SDL_RENDER_DEVICE_RESET) text_->clear();
       return;
     case SDL_KEYDOWN:
       if (qf::PointerInput::isBackKey(e) && !overlay_->back()) world().input().back();

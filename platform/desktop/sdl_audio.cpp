@@ -2,19 +2,55 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "platform/log.h"
 
 namespace qf {
 namespace {
 constexpr int kChannels = 24;
-}
+
+// Sound libraries (ALSA above all) print screenfuls to standard error when there is no
+// sound card; the game says it in one line of its own instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+#if defined(__unix__)
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+#endif
+  }
+  ~QuietStderr() {
+#if defined(__unix__)
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, 2);
+      ::close(saved_);
+    }
+#endif
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+}  // namespace
 
 SdlAudio::SdlAudio(std::string clipFolder) : folder_(std::move(clipFolder)) {
   if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+  QuietStderr quiet;
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       log(std::string("sound: no audio device (") + SDL_GetError() + "); the game runs silent");

@@ -80,6 +80,11 @@ TextCache::Text TextCache::get(const std::string& text, int pixelSize, int align
   return e.text;
 }
 
+void TextCache::clear() {
+  for (auto& [key, e] : textures_) SDL_DestroyTexture(e.text.texture);
+  textures_.clear();
+}
+
 void TextCache::endFrame() {
   ++frame_;
   for (auto it = fonts_.begin(); it != fonts_.end();) {

@@ -35,6 +35,8 @@ class TextCache {
   Text get(const std::string& text, int pixelSize, int align);
   // Drops what has not been used for a while.
   void endFrame();
+  // Drops every texture (the renderer lost them).
+  void clear();
   size_t cachedCount() const { return textures_.size(); }
 
  private:
