@@ -10,6 +10,7 @@ PACKAGES=(
   libbox2d-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   xvfb xdotool
+  emscripten chromium
 )
 
 missing=()

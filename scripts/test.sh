@@ -63,6 +63,23 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_and_test "sanitizer build" build-asan -DQUILLFEN_SANITIZE=ON -DQUILLFEN_BENCH=OFF
 
+# The browser game: a WebAssembly build in build-web/ and its test in Chromium. Skipped,
+# and said so, only when emscripten or Chromium cannot be installed.
+note "web build and browser test"
+web_started=$SECONDS
+web_log=$(mktemp)
+tests/web/run.sh | tee "$web_log"
+web_status=${PIPESTATUS[0]}
+web_line=$(grep -E '^web: ' "$web_log" | tail -1 | sed 's/^web: //')
+rm -f "$web_log"
+if [[ $web_status -eq 77 ]]; then
+  summary+=("$(printf '%-34s %s' "web build + browser test" "SKIPPED: ${web_line#SKIPPED: }")")
+elif [[ $web_status -eq 0 ]]; then
+  record "web build + browser (build-web/)" "ok, $web_line in $(elapsed $((SECONDS - web_started)))"
+else
+  record "web build + browser (build-web/)" "FAILED: ${web_line:-see the output above}"
+fi
+
 note "summary"
 printf '%s\n' "${summary[@]}"
 if [[ $failures -ne 0 ]]; then

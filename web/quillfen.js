@@ -272,22 +272,51 @@
 
   host.drawCommands = function (U32, F32, at, count, strings) {
     const end = at + count;
-    let path = null;  // opaque polygons of one colour share a path, so they meet without seams
+    // Opaque polygons of one fill share a path, so the pieces of a shape meet without seams.
+    let path = null;  // {key, style} of the path being traced
     const fillPath = function () {
       if (path === null) return;
-      ctx.fillStyle = colour(path);
+      ctx.fillStyle = path.style;
       ctx.fill();
       path = null;
     };
+    // Every polygon goes round the same way, so overlapping ones of a shared path add up
+    // (the nonzero rule) instead of cutting holes in each other.
     const trace = function (n, from) {
-      ctx.moveTo(F32[from], F32[from + 1]);
-      for (let k = 1; k < n; ++k) ctx.lineTo(F32[from + 2 * k], F32[from + 2 * k + 1]);
+      let area = 0;
+      for (let k = 0; k < n; ++k) {
+        const j = (k + 1) % n;
+        area += F32[from + 2 * k] * F32[from + 2 * j + 1] - F32[from + 2 * j] * F32[from + 2 * k + 1];
+      }
+      if (area >= 0) {
+        ctx.moveTo(F32[from], F32[from + 1]);
+        for (let k = 1; k < n; ++k) ctx.lineTo(F32[from + 2 * k], F32[from + 2 * k + 1]);
+      } else {
+        ctx.moveTo(F32[from + 2 * (n - 1)], F32[from + 2 * (n - 1) + 1]);
+        for (let k = n - 2; k >= 0; --k) ctx.lineTo(F32[from + 2 * k], F32[from + 2 * k + 1]);
+      }
       ctx.closePath();
+    };
+    // Adds a polygon to the shared path when `key` names an opaque fill, else fills it alone.
+    const polygon = function (key, makeStyle, n, from) {
+      if (key !== null && path !== null && path.key === key) {
+        trace(n, from);
+        return;
+      }
+      fillPath();
+      ctx.beginPath();
+      trace(n, from);
+      if (key !== null) {
+        path = { key: key, style: makeStyle() };
+      } else {
+        ctx.fillStyle = makeStyle();
+        ctx.fill();
+      }
     };
     let i = at;
     while (i < end) {
       const op = U32[i++];
-      if (op !== 4) fillPath();
+      if (op !== 4 && op !== 5) fillPath();
       switch (op) {
         case 1: {  // clear
           const kept = clipRect;
@@ -310,31 +339,19 @@
           break;
         case 4: {  // polygon
           const n = U32[i], word = U32[i + 1];
-          if ((word & 255) === 255 && path === word) {
-            trace(n, i + 2);
-          } else {
-            fillPath();
-            ctx.beginPath();
-            trace(n, i + 2);
-            if ((word & 255) === 255) {
-              path = word;
-            } else {
-              ctx.fillStyle = colour(word);
-              ctx.fill();
-            }
-          }
+          polygon((word & 255) === 255 ? 'p' + word : null, function () { return colour(word); }, n, i + 2);
           i += 2 + 2 * n;
           break;
         }
         case 5: {  // vertical gradient
           const n = U32[i], top = U32[i + 1], bottom = U32[i + 2], y0 = F32[i + 3], y1 = F32[i + 4];
-          const g = ctx.createLinearGradient(0, y0, 0, y1);
-          g.addColorStop(0, colour(top));
-          g.addColorStop(1, colour(bottom));
-          ctx.beginPath();
-          trace(n, i + 5);
-          ctx.fillStyle = g;
-          ctx.fill();
+          const opaque = (top & 255) === 255 && (bottom & 255) === 255;
+          polygon(opaque ? 'g' + top + ',' + bottom + ',' + y0 + ',' + y1 : null, function () {
+            const g = ctx.createLinearGradient(0, y0, 0, y1);
+            g.addColorStop(0, colour(top));
+            g.addColorStop(1, colour(bottom));
+            return g;
+          }, n, i + 5);
           i += 5 + 2 * n;
           break;
         }
@@ -560,5 +577,13 @@
     opened: opened,
     canvasSize: function () { return size; },
     audioRunning: function () { return audio.running; },
+    // The sources the game has playing: their clip, and whether they sound yet.
+    sounds: function () {
+      const out = [];
+      audio.sources.forEach(function (entry) {
+        if (!entry.ended) out.push({ clip: entry.clip, loop: entry.loop, sounding: !!entry.node });
+      });
+      return out;
+    },
   };
 })();

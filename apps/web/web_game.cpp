@@ -14,12 +14,6 @@ constexpr int64_t kRealTicksPerSecond = 1'000'000;
 constexpr const char* kCopied = "Copied to clipboard";
 }  // namespace
 
-int64_t frameMicros(double previousMs, double nowMs) {
-  const double micros = (nowMs - previousMs) * 1000.0;
-  if (!std::isfinite(micros)) return kFirstFrameMicros;
-  return std::clamp<int64_t>(static_cast<int64_t>(micros), 1, kMaxFrameMicros);
-}
-
 WebGame::WebGame(sim::Options options)
     : options_(std::move(options)),
       painter_([](const qf::CanvasPainter& p) { qf::drawOnCanvas(p); }) {
@@ -65,7 +59,7 @@ void WebGame::runFrame(int64_t micros) {
 
 void WebGame::frame(double nowMs) {
   if (!started_) return;
-  const int64_t micros = lastMs_ ? frameMicros(*lastMs_, nowMs) : kFirstFrameMicros;
+  const int64_t micros = lastMs_ ? qf::frameMicros(*lastMs_, nowMs) : qf::kFirstFrameMicros;
   lastMs_ = nowMs;
   runFrame(micros);
   draw();
@@ -74,7 +68,7 @@ void WebGame::frame(double nowMs) {
 void WebGame::advance(double seconds) {
   if (!started_) return;
   const int frames = std::max(1, static_cast<int>(std::lround(seconds * 60)));
-  for (int i = 0; i < frames; ++i) runFrame(kFirstFrameMicros);
+  for (int i = 0; i < frames; ++i) runFrame(qf::kFirstFrameMicros);
   draw();
 }
 

@@ -16,18 +16,11 @@
 #include "platform/render/toast.h"
 #include "platform/web/browser.h"
 #include "platform/web/canvas_painter.h"
+#include "platform/web/frame_time.h"
 #include "platform/web/web_pointer.h"
 #include "platform/web/web_settings.h"
 
 namespace web {
-
-// The longest frame the game is given: a stall (a hidden tab, a busy phone) never throws
-// it ahead.
-constexpr int64_t kMaxFrameMicros = 50'000;
-// The first frame after the page shows again, or after a start: one display refresh.
-constexpr int64_t kFirstFrameMicros = 16'667;
-// Microseconds of real time from one animation frame to the next, clamped.
-int64_t frameMicros(double previousMs, double nowMs);
 
 class WebGame {
  public:

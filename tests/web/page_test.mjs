@@ -146,6 +146,13 @@ describe('the web game on a phone', () => {
     await page.goBack();
     await page.waitForTimeout(300);
     assert.ok(lines.slice(again).includes('lock'));
+    // Escape is the back key too.
+    await tapWidget(page, 'PlayButton');
+    await page.waitForTimeout(300);
+    const escape = lines.length;
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(300);
+    assert.ok(lines.slice(escape).includes('lock'));
   });
 
   test('a tap on the level 1 button starts level 1', async () => {
@@ -238,6 +245,40 @@ describe('the web game on a phone', () => {
   });
 });
 
+describe('sound', () => {
+  test('starts with the first touch, and the sound switch still rules', async () => {
+    const context = await browser.newContext(PHONE);
+    const { page } = await openGame(context);
+    await toMenu(page);
+    const sounds = () => page.evaluate(() => window.quillfen.sounds());
+    const music = (list) => list.filter((s) => s.clip.startsWith('music_'));
+    assert.equal(await page.evaluate(() => window.quillfen.audioRunning()), false, 'silent before a gesture');
+    const waiting = music(await sounds());
+    assert.equal(waiting.length, 1, 'the menu music waits for the first touch');
+    assert.equal(waiting[0].sounding, false);
+
+    const bg = await page.evaluate(() => window.quillfen.widget('Background'));
+    await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);
+    await page.waitForFunction(() => window.quillfen.sounds().some((s) => s.clip.startsWith('music_') && s.sounding),
+                               null, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => window.quillfen.audioRunning()), true);
+
+    await tapWidget(page, 'SoundButton');  // sound off
+    await page.waitForTimeout(300);
+    assert.deepEqual(music(await sounds()), [], 'the music stops with the switch');
+    assert.equal((await state(page)).settings.sound, 1);
+
+    // After a reload the switch is still off: the first touch brings no music.
+    await page.reload();
+    await page.evaluate(() => window.quillfen.ready);
+    await toMenu(page);
+    await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);
+    await page.waitForTimeout(500);
+    assert.deepEqual(music(await sounds()), []);
+    await context.close();
+  });
+});
+
 describe('a browser that refuses storage', () => {
   test('the game plays on with one log line and keeps its settings in memory', async () => {
     const context = await browser.newContext(PHONE);
@@ -264,10 +305,18 @@ describe('sharing without a share sheet', () => {
     const { page } = await openGame(context);
     await page.evaluate(() => { delete Navigator.prototype.share; });
     await toMenu(page);
+    const pill = await page.evaluate(() => window.quillfen.worldToPage(-1.74, -3.65));
+    const before = decodePng(await page.screenshot()).at(pill.x * 2, pill.y * 2);
     await tapWidget(page, 'ShareButton');
     await page.waitForFunction(() => window.quillfen.shared.copied.length > 0, null, { timeout: 5000 });
     const copied = await page.evaluate(() => window.quillfen.shared.copied[0]);
     assert.ok(copied.length > 0);
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), copied);
+    // The confirmation: the dark pill near the bottom of the picture, over the menu.
+    await page.waitForTimeout(100);
+    const [r, g, b] = decodePng(await page.screenshot()).at(pill.x * 2, pill.y * 2);
+    assert.ok(r < 60 && g < 60 && b < 80 && b > r, `the confirmation shows, got ${[r, g, b]}`);
+    assert.notDeepEqual([r, g, b], before, 'the menu there looks otherwise');
     await context.close();
   });
 });

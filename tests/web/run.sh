@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the browser game (scripts/web-build.sh, into build-web/) and runs its browser test
+# (page_test.mjs: playwright-core driving Debian's Chromium). Installs what is missing:
+# emscripten, chromium and npm with apt-get, playwright-core with npm (from the lockfile,
+# into tests/web/node_modules). Ends with one line:
+#   web: N passed, N failed; wasm + JavaScript K KB gzipped
+# Exit status: 0 passed, 1 failed, 77 when emscripten or Chromium cannot be installed.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${QUILLFEN_WEB_BUILD:-build-web}
+
+as_root=()
+[[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null && as_root=(sudo)
+apt_install() {  # packages...
+  echo "web: installing $*"
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get install -y -q --no-install-recommends "$@" >/dev/null 2>&1 ||
+    { "${as_root[@]}" apt-get update -q >/dev/null 2>&1 &&
+      "${as_root[@]}" apt-get install -y -q --no-install-recommends "$@" >/dev/null 2>&1; }
+}
+skip() {
+  echo "web: SKIPPED: $*"
+  exit 77
+}
+
+command -v emcmake >/dev/null || apt_install emscripten
+command -v emcmake >/dev/null || skip "emscripten is not installed and apt-get could not install it"
+chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
+if [[ -z $chromium ]]; then
+  apt_install chromium
+  chromium=$(command -v chromium || true)
+fi
+[[ -n $chromium ]] || skip "Chromium is not installed and apt-get could not install it"
+command -v npm >/dev/null || apt_install npm
+command -v npm >/dev/null || skip "npm is not installed and apt-get could not install it"
+
+if [[ ! -f tests/web/node_modules/playwright-core/package.json ]]; then
+  echo "web: installing playwright-core"
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) ||
+    { echo "web: npm could not install playwright-core"; echo "web: 0 passed, 1 failed"; exit 1; }
+fi
+
+if ! built=$(scripts/web-build.sh "$build"); then
+  echo "$built"
+  echo "web: 0 passed, 1 failed; the web build failed"
+  exit 1
+fi
+echo "$built"
+size=$(grep -Eo '[0-9]+ KB gzipped' <<<"$built" | head -1)
+
+log=$build/last-browser-test.log
+CHROMIUM=$chromium QUILLFEN_WEB_BUILD=$build timeout 600 node --test --test-reporter=spec \
+  tests/web/page_test.mjs 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+# The spec reporter's totals: "ℹ pass N" and "ℹ fail N".
+passed=$(grep -Eo 'pass [0-9]+$' "$log" | tail -1 | grep -Eo '[0-9]+' || echo 0)
+failed=$(grep -Eo 'fail [0-9]+$' "$log" | tail -1 | grep -Eo '[0-9]+' || echo 0)
+if [[ $status -ne 0 && $failed -eq 0 ]]; then failed=1; fi
+echo "web: $passed passed, $failed failed; wasm + JavaScript ${size:-? KB gzipped}"
+[[ $status -eq 0 ]]

@@ -1,0 +1,291 @@
+// The browser backend's portable parts, natively: the settings store over a storage that
+// can refuse, the drawing commands the page replays, and the one-finger pointer.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/render/letterbox.h"
+#include "platform/web/canvas_painter.h"
+#include "platform/web/frame_time.h"
+#include "platform/web/web_pointer.h"
+#include "platform/web/web_settings.h"
+
+namespace {
+
+// A browser's localStorage as the store sees it; it can be told to refuse.
+class FakeStorage : public qf::StringStorage {
+ public:
+  std::optional<std::string> read(const std::string& key, std::string& error) override {
+    ++reads;
+    if (refuseReads) {
+      error = "SecurityError: The operation is insecure.";
+      return std::nullopt;
+    }
+    auto it = items.find(key);
+    if (it == items.end()) return std::nullopt;
+    return it->second;
+  }
+  bool write(const std::string& key, const std::string& value, std::string& error) override {
+    ++writes;
+    if (refuseWrites) {
+      error = "QuotaExceededError: The quota has been exceeded.";
+      return false;
+    }
+    items[key] = value;
+    return true;
+  }
+
+  std::map<std::string, std::string> items;
+  bool refuseReads = false, refuseWrites = false;
+  int reads = 0, writes = 0;
+};
+
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = qf::setLogSink([this](const std::string& line) { lines.push_back(line); });
+  }
+  ~LogCapture() { qf::setLogSink(previous_); }
+  std::vector<std::string> lines;
+
+ private:
+  qf::LogSink previous_;
+};
+
+TEST(WebSettings, KeepsEveryChangeAsOneJsonObjectAndReadsItBack) {
+  FakeStorage storage;
+  {
+    qf::WebSettings settings(storage);
+    settings.setInt("sound", 1);
+    settings.setInt("Quillfen_Level_highestScore_1", 42);
+    EXPECT_TRUE(settings.persistent());
+  }
+  EXPECT_EQ(storage.items.at("quillfen.settings"),
+            R"({"Quillfen_Level_highestScore_1":42,"sound":1})");
+  qf::WebSettings reloaded(storage);
+  EXPECT_EQ(reloaded.getInt("Quillfen_Level_highestScore_1", 0), 42);
+  EXPECT_EQ(reloaded.getInt("sound", 0), 1);
+  EXPECT_EQ(reloaded.getInt("missing", 7), 7);
+}
+
+// Private mode refuses at once, a full quota only on the first write: either way the game
+// keeps its values for the session, and the log says so once.
+TEST(WebSettings, RefusedStorageLeavesAMemoryStoreAndOneLogLine) {
+  struct Case {
+    const char* name;
+    bool refuseReads, refuseWrites;
+    const char* why;
+  };
+  for (const Case& c : {Case{"private mode", true, true, "SecurityError"},
+                        Case{"full quota", false, true, "QuotaExceededError"}}) {
+    SCOPED_TRACE(c.name);
+    FakeStorage storage;
+    storage.refuseReads = c.refuseReads;
+    storage.refuseWrites = c.refuseWrites;
+    LogCapture log;
+    qf::WebSettings settings(storage);
+    settings.setInt("sound", 1);
+    settings.setInt("Quillfen_Level_is_Unlocked_1", 1);
+    settings.setInt("sound", 0);
+    EXPECT_FALSE(settings.persistent());
+    EXPECT_EQ(settings.getInt("sound", 5), 0);
+    EXPECT_EQ(settings.getInt("Quillfen_Level_is_Unlocked_1", 0), 1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(c.why), std::string::npos) << log.lines[0];
+    EXPECT_EQ(log.lines[0].rfind("settings: ", 0), 0u);
+    // Once refused, the store stops asking the browser.
+    EXPECT_LE(storage.writes, 1);
+  }
+}
+
+TEST(WebSettings, DamagedStoredTextIsKeptAsideAndTheGameStartsFromDefaults) {
+  for (const std::string& damaged :
+       {std::string("{\"sound\": 1"), std::string("[1, 2]"), std::string("{\"sound\": \"on\"}"),
+        std::string("{\"sound\": 4294967296}")}) {
+    SCOPED_TRACE(damaged);
+    FakeStorage storage;
+    storage.items["quillfen.settings"] = damaged;
+    LogCapture log;
+    qf::WebSettings settings(storage);
+    EXPECT_TRUE(settings.all().empty());
+    EXPECT_TRUE(settings.persistent());
+    EXPECT_EQ(storage.items.at("quillfen.settings.damaged"), damaged);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("damaged"), std::string::npos) << log.lines[0];
+    settings.setInt("sound", 1);
+    EXPECT_EQ(storage.items.at("quillfen.settings"), R"({"sound":1})");
+  }
+}
+
+// A reader for the command list, as the page walks it.
+struct Reader {
+  const std::vector<uint32_t>& w;
+  size_t at = 0;
+  uint32_t word() { return w.at(at++); }
+  float number() { return qf::CanvasPainter::number(word()); }
+  bool done() const { return at == w.size(); }
+};
+
+TEST(CanvasPainter, RecordsShapesTextAndClipsInTheOrderDrawn) {
+  qf::CanvasPainter painter;
+  painter.clear({0, 0, 0, 255});
+  painter.setClip(qf::Rect{1, 2, 3, 4});
+  painter.polygon({{0, 0}, {10, 0}, {10, 10}}, qf::rgba(0x11223344));
+  painter.polygonGradient({{0, 0}, {4, 0}, {4, 8}, {0, 8}}, qf::rgba(0xff0000ff),
+                          qf::rgba(0x0000ffff), 0, 8);
+  painter.ellipse({5, 6}, 2, 3, qf::rgba(0x00ff00ff));
+  painter.text("Level 1\nGo", {10, 20, 100, 40}, 28, qf::rgba(0xffffffff), qf::TextAlign::Left,
+               {1, 2});
+  painter.setClip(std::nullopt);
+
+  Reader r{painter.commands()};
+  using P = qf::CanvasPainter;
+  EXPECT_EQ(r.word(), P::kClear);
+  EXPECT_EQ(r.word(), 0x000000ffu);
+  EXPECT_EQ(r.word(), P::kClip);
+  EXPECT_EQ(r.number(), 1);
+  EXPECT_EQ(r.number(), 2);
+  EXPECT_EQ(r.number(), 3);
+  EXPECT_EQ(r.number(), 4);
+  EXPECT_EQ(r.word(), P::kPolygon);
+  EXPECT_EQ(r.word(), 3u);
+  EXPECT_EQ(r.word(), 0x11223344u);
+  for (float expected : {0.f, 0.f, 10.f, 0.f, 10.f, 10.f}) EXPECT_EQ(r.number(), expected);
+  EXPECT_EQ(r.word(), P::kGradient);
+  EXPECT_EQ(r.word(), 4u);
+  EXPECT_EQ(r.word(), 0xff0000ffu);
+  EXPECT_EQ(r.word(), 0x0000ffffu);
+  EXPECT_EQ(r.number(), 0);
+  EXPECT_EQ(r.number(), 8);
+  r.at += 8;
+  EXPECT_EQ(r.word(), P::kEllipse);
+  for (float expected : {5.f, 6.f, 2.f, 3.f}) EXPECT_EQ(r.number(), expected);
+  EXPECT_EQ(r.word(), 0x00ff00ffu);
+  EXPECT_EQ(r.word(), 0x00ff00ffu);
+  EXPECT_EQ(r.word(), P::kText);
+  EXPECT_EQ(painter.strings().at(r.word()), "Level 1\nGo");
+  for (float expected : {10.f, 20.f, 100.f, 40.f, 28.f}) EXPECT_EQ(r.number(), expected);
+  EXPECT_EQ(r.word(), 0xffffffffu);
+  EXPECT_EQ(r.word(), 0u);  // left, +1
+  EXPECT_EQ(r.number(), 1);
+  EXPECT_EQ(r.number(), 2);
+  EXPECT_EQ(r.word(), P::kUnclip);
+  EXPECT_TRUE(r.done());
+}
+
+// Colours whose words are NaN patterns as floats must arrive bit for bit.
+TEST(CanvasPainter, ColourWordsSurviveWhateverTheyAreAsFloats) {
+  qf::CanvasPainter painter;
+  for (uint32_t word : {0xffc00001u, 0x7f800001u, 0xffffffffu, 0x7fc00000u}) {
+    painter.reset();
+    painter.clear(qf::rgba(word));
+    ASSERT_EQ(painter.commands().size(), 2u);
+    EXPECT_EQ(painter.commands()[1], word);
+  }
+}
+
+TEST(CanvasPainter, SkipsWhatCannotBeSeenAndHandsTheListOverOnFlush) {
+  std::vector<size_t> handed;
+  qf::CanvasPainter painter(
+      [&](const qf::CanvasPainter& p) { handed.push_back(p.commands().size()); });
+  painter.polygon({{0, 0}, {1, 0}, {1, 1}}, qf::rgba(0xffffff00));  // transparent
+  painter.polygon({{0, 0}, {1, 0}}, qf::rgba(0xffffffff));          // not a polygon
+  painter.text("", {0, 0, 10, 10}, 12, qf::rgba(0xffffffff), qf::TextAlign::Centre, {1, 1});
+  painter.ellipse({0, 0}, 0, 4, qf::rgba(0xffffffff));
+  EXPECT_TRUE(painter.commands().empty());
+  painter.flush();
+  EXPECT_TRUE(handed.empty()) << "nothing to hand over";
+  // A gradient of one colour is an ordinary polygon.
+  painter.polygonGradient({{0, 0}, {1, 0}, {1, 1}}, qf::rgba(0x123456ff), qf::rgba(0x123456ff), 0,
+                          1);
+  EXPECT_EQ(painter.commands().front(), qf::CanvasPainter::kPolygon);
+  painter.flush();
+  EXPECT_EQ(handed, std::vector<size_t>{9});
+  EXPECT_TRUE(painter.commands().empty());
+}
+
+TEST(CanvasPainter, PicturesTheBrowserCannotShowAreRefused) {
+  qf::CanvasPainter painter;
+  EXPECT_FALSE(painter.image("/assets/art/leaf.png", {0, 0, 4, 4}, qf::rgba(0xffffffff)));
+  painter.imageAvailable = [](const std::string& file) { return file == "/assets/art/leaf.png"; };
+  EXPECT_FALSE(painter.image("/assets/art/none.png", {0, 0, 4, 4}, qf::rgba(0xffffffff)));
+  EXPECT_TRUE(painter.commands().empty());
+  EXPECT_TRUE(painter.image("/assets/art/leaf.png", {0, 0, 4, 4}, qf::rgba(0xffffffff)));
+  EXPECT_EQ(painter.commands().front(), qf::CanvasPainter::kImage);
+  EXPECT_EQ(painter.strings(), std::vector<std::string>{"/assets/art/leaf.png"});
+}
+
+// A phone window twice as tall as wide at pixel ratio 3: the 450 x 800 picture fills the
+// width and has bars above and below.
+qf::Letterbox phone() { return qf::Letterbox::fit(1200, 2400, 400, 800); }
+
+TEST(WebPointer, OneFingerDrivesThePointerInCanvasPixels) {
+  qf::WebPointer pointer;
+  const qf::Letterbox box = phone();
+  using Ph = qf::WebPointer::Phase;
+  using K = qf::PointerEvent::Kind;
+  // The picture is 400 x 711.1 CSS pixels, 44.4 below the top.
+  auto down = pointer.handle(Ph::Down, 7, {200, 400}, box);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->kind, K::Down);
+  EXPECT_NEAR(down->canvas.x, 225, 0.01);
+  EXPECT_NEAR(down->canvas.y, 400, 0.01);
+  EXPECT_FALSE(pointer.handle(Ph::Down, 8, {100, 100}, box)) << "a second finger is ignored";
+  EXPECT_FALSE(pointer.handle(Ph::Move, 8, {100, 100}, box));
+  auto move = pointer.handle(Ph::Move, 7, {500, -50}, box);
+  ASSERT_TRUE(move);
+  EXPECT_EQ(move->canvas.x, 450) << "held at the picture's edge";
+  EXPECT_EQ(move->canvas.y, 0);
+  auto up = pointer.handle(Ph::Up, 7, {200, 400}, box);
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->kind, K::Up);
+  EXPECT_FALSE(pointer.held());
+  EXPECT_FALSE(pointer.handle(Ph::Move, 7, {200, 400}, box)) << "nothing after the release";
+}
+
+TEST(WebPointer, ACancelIsAReleaseWhereThePointerLastWas) {
+  qf::WebPointer pointer;
+  const qf::Letterbox box = phone();
+  using Ph = qf::WebPointer::Phase;
+  ASSERT_TRUE(pointer.handle(Ph::Down, 1, {200, 400}, box));
+  ASSERT_TRUE(pointer.handle(Ph::Move, 1, {100, 300}, box));
+  auto cancel = pointer.handle(Ph::Cancel, 1, {0, 0}, box);
+  ASSERT_TRUE(cancel);
+  EXPECT_EQ(cancel->kind, qf::PointerEvent::Kind::Up);
+  EXPECT_NEAR(cancel->canvas.x, 112.5, 0.01);
+  EXPECT_NEAR(cancel->canvas.y, 287.5, 0.01);
+  EXPECT_FALSE(pointer.held());
+  EXPECT_FALSE(pointer.handle(Ph::Cancel, 1, {0, 0}, box)) << "a second cancel is nothing";
+}
+
+TEST(WebPointer, APressInTheBarsIsIgnored) {
+  qf::WebPointer pointer;
+  const qf::Letterbox box = phone();
+  EXPECT_FALSE(pointer.handle(qf::WebPointer::Phase::Down, 1, {200, 20}, box));
+  EXPECT_FALSE(pointer.handle(qf::WebPointer::Phase::Down, 1, {200, 790}, box));
+  EXPECT_FALSE(pointer.held());
+  EXPECT_TRUE(pointer.handle(qf::WebPointer::Phase::Down, 1, {200, 50}, box));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameTime, RealTimeIsClampedSoAStallNeverThrowsTheGameAhead) {
+  struct Case {
+    double previous, now;
+    int64_t micros;
+  };
+  for (const Case& c :
+       {Case{1000, 1016.667, 16667}, Case{1000, 1008.333, 8333}, Case{1000, 1000, 1},
+        Case{1000, 990, 1}, Case{1000, 61000, 50000}, Case{0, 1.0 / 0.0, 16667}}) {
+    SCOPED_TRACE(c.now);
+    EXPECT_EQ(qf::frameMicros(c.previous, c.now), c.micros);
+  }
+}
+
+}  // namespace
