@@ -279,6 +279,35 @@ describe('sound', () => {
   });
 });
 
+describe('leaving and linking out', () => {
+  test('the store page opens in a new tab', async () => {
+    const context = await browser.newContext(PHONE);
+    await context.route(/^https:/, (route) => route.fulfill({ status: 200, body: 'store' }));
+    const { page } = await openGame(context);
+    await toMenu(page);
+    const popup = page.waitForEvent('popup', { timeout: 5000 });
+    await tapWidget(page, 'RateButton');
+    const tab = await popup;
+    assert.match(tab.url(), /^https:\/\/[^/]+\/store\/apps\/details\?id=/);
+    assert.equal(new URL(page.url()).origin + '/', address, 'the game stays where it was');
+    await context.close();
+  });
+
+  test('back on the menu quits the game, which leaves the page', async () => {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    await page.goto('about:blank');
+    await page.goto(address);
+    await page.evaluate(() => window.quillfen.ready);
+    await toMenu(page);
+    const bg = await page.evaluate(() => window.quillfen.widget('Background'));
+    await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);  // the first touch arms the back button
+    await page.goBack();
+    await page.waitForURL('about:blank', { timeout: 5000 });
+    await context.close();
+  });
+});
+
 describe('a browser that refuses storage', () => {
   test('the game plays on with one log line and keeps its settings in memory', async () => {
     const context = await browser.newContext(PHONE);
