@@ -10,7 +10,6 @@
 
 #include "game/play/controllers.h"
 #include "game/state/game_manager.h"
-#include "platform/desktop/toast_view.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -69,7 +68,6 @@ DesktopGame::~DesktopGame() {
   bot_.reset();
   session_.reset();
   audio_.reset();
-  sprites_.releaseTextures();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (sdlStarted_) SDL_Quit();
@@ -135,8 +133,8 @@ bool DesktopGame::open(std::string& error) {
 
   sprites_.load(w.assetsDir() + "/art/sprites.json");
   text_ = std::make_unique<qf::TextCache>(renderer_, options_.font);
-  scene_ = std::make_unique<qf::SceneRenderer>(renderer_, sprites_, *text_);
-  painter_ = std::make_unique<qf::Painter>(renderer_);
+  scene_ = std::make_unique<qf::SceneRenderer>(sprites_);
+  painter_ = std::make_unique<qf::SdlPainter>(renderer_, text_.get());
   painter_->setFeather(1.0f);  // soft edges
 
   if (!session_->start(error)) return false;
@@ -187,7 +185,7 @@ void DesktopGame::handleEvent(const SDL_Event& e) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       // Painted again when next drawn.
-      sprites_.releaseTextures();
+      painter_->releaseTextures();
       if (e.type == SDL_RENDER_DEVICE_RESET) text_->clear();
       return;
     case SDL_KEYDOWN:

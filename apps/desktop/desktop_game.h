@@ -13,15 +13,16 @@
 #include "apps/desktop/script_player.h"
 #include "apps/sim/bot.h"
 #include "apps/sim/session.h"
-#include "platform/desktop/ad_overlay.h"
 #include "platform/desktop/desktop_services.h"
-#include "platform/desktop/letterbox.h"
 #include "platform/desktop/painter.h"
 #include "platform/desktop/pointer_input.h"
-#include "platform/desktop/scene_renderer.h"
 #include "platform/desktop/sdl_audio.h"
-#include "platform/desktop/sprite_catalogue.h"
 #include "platform/desktop/text_cache.h"
+#include "platform/render/ad_overlay.h"
+#include "platform/render/letterbox.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/sprite_catalogue.h"
+#include "platform/render/toast.h"
 #include "platform/settings_store.h"
 
 namespace desktop {
@@ -86,7 +87,7 @@ class DesktopGame {
   qf::SpriteCatalogue sprites_;
   std::unique_ptr<qf::TextCache> text_;
   std::unique_ptr<qf::SceneRenderer> scene_;
-  std::unique_ptr<qf::Painter> painter_;
+  std::unique_ptr<qf::SdlPainter> painter_;
   qf::PointerInput pointer_;
   bool quit_ = false;
   uint64_t lastCounter_ = 0;

@@ -9,12 +9,6 @@
 
 namespace qf {
 
-float Toast::opacity(double now) const {
-  if (text(now).empty()) return 0;
-  const double left = shownAt_ + kSeconds - now;
-  return static_cast<float>(std::clamp(left / 0.25, 0.0, 1.0));
-}
-
 void ClipboardShare::share(const std::string& subject, const std::string& text) {
   last_ = text.empty() ? subject : text;
   if (SDL_SetClipboardText(last_.c_str()) != 0)

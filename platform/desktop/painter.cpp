@@ -1,30 +1,24 @@
 #include "platform/desktop/painter.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cmath>
+
+#include "platform/desktop/text_cache.h"
 
 namespace qf {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// Kept pictures at most; the least recently used goes first.
+constexpr size_t kMaxKept = 12;
 
 uint8_t channel(float v) {
   return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-int segmentsFor(float radius) {
-  return std::clamp(static_cast<int>(std::ceil(2 * kPi * std::abs(radius) / 5.0f)), 12, 120);
-}
-
-float signedArea(const std::vector<Vec2>& p) {
-  float a = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const Vec2& u = p[i];
-    const Vec2& v = p[(i + 1) % p.size()];
-    a += u.x * v.y - v.x * u.y;
-  }
-  return a / 2;
-}
+SDL_Color mixSdl(SDL_Color a, SDL_Color b, float t) { return toSdl(mix(toRgba(a), toRgba(b), t)); }
 
 }  // namespace
 
@@ -32,20 +26,12 @@ SDL_Color toSdlColor(const Color& c) {
   return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
-SDL_Color multiply(SDL_Color a, SDL_Color b) {
-  auto m = [](uint8_t x, uint8_t y) { return static_cast<uint8_t>((x * y + 127) / 255); };
-  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
+SdlPainter::~SdlPainter() {
+  flush();
+  releaseTextures();
 }
 
-SDL_Color mix(SDL_Color a, SDL_Color b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  auto m = [t](uint8_t x, uint8_t y) {
-    return static_cast<uint8_t>(std::lround(x + (static_cast<float>(y) - x) * t));
-  };
-  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
-}
-
-void Painter::vertex(Vec2 p, SDL_Color c) {
+void SdlPainter::vertex(Vec2 p, SDL_Color c) {
   SDL_Vertex v;
   v.position = {p.x, p.y};
   v.color = c;
@@ -53,17 +39,15 @@ void Painter::vertex(Vec2 p, SDL_Color c) {
   vertices_.push_back(v);
 }
 
-void Painter::triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color ca, SDL_Color cb, SDL_Color cc) {
+void SdlPainter::triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color ca, SDL_Color cb, SDL_Color cc) {
   if (ca.a == 0 && cb.a == 0 && cc.a == 0) return;
   vertex(a, ca);
   vertex(b, cb);
   vertex(c, cc);
 }
 
-// Small polygons fan out from their first corner; bigger ones from their centre, so no
-// sliver triangles meet in one corner (translucent fills would show a seam there).
 template <class ColourAt>
-void Painter::fan(const std::vector<Vec2>& points, ColourAt colourAt) {
+void SdlPainter::fan(const std::vector<Vec2>& points, ColourAt colourAt) {
   const size_t n = points.size();
   if (n <= 4) {
     for (size_t i = 1; i + 1 < n; ++i)
@@ -85,7 +69,7 @@ void Painter::fan(const std::vector<Vec2>& points, ColourAt colourAt) {
 }
 
 template <class ColourAt>
-void Painter::rim(const std::vector<Vec2>& points, ColourAt colourAt) {
+void SdlPainter::rim(const std::vector<Vec2>& points, ColourAt colourAt) {
   if (feather_ <= 0) return;
   const std::vector<Vec2> out = grown(points, feather_);
   const size_t n = points.size();
@@ -100,78 +84,27 @@ void Painter::rim(const std::vector<Vec2>& points, ColourAt colourAt) {
   }
 }
 
-void Painter::polygon(const std::vector<Vec2>& points, SDL_Color color) {
-  if (points.size() < 3 || color.a == 0) return;
+void SdlPainter::polygon(const std::vector<Vec2>& points, Rgba rgba) {
+  if (points.size() < 3 || rgba.a == 0) return;
+  const SDL_Color color = toSdl(rgba);
   fan(points, [color](const Vec2&) { return color; });
   rim(points, [color](const Vec2&) { return color; });
 }
 
-void Painter::polygonGradient(const std::vector<Vec2>& points, SDL_Color top, SDL_Color bottom,
-                              float y0, float y1) {
+void SdlPainter::polygonGradient(const std::vector<Vec2>& points, Rgba topRgba, Rgba bottomRgba,
+                                 float y0, float y1) {
   if (points.size() < 3) return;
+  const SDL_Color top = toSdl(topRgba), bottom = toSdl(bottomRgba);
   const float span = y1 - y0;
-  auto at = [&](const Vec2& p) { return span == 0 ? top : mix(top, bottom, (p.y - y0) / span); };
+  auto at = [&](const Vec2& p) { return span == 0 ? top : mixSdl(top, bottom, (p.y - y0) / span); };
   fan(points, at);
   rim(points, at);
 }
 
-void Painter::rect(float x, float y, float w, float h, SDL_Color color) {
-  gradientRect(x, y, w, h, color, color);
-}
-
-void Painter::gradientRect(float x, float y, float w, float h, SDL_Color top, SDL_Color bottom) {
-  if (w <= 0 || h <= 0) return;
-  polygonGradient({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, top, bottom, y, y + h);
-}
-
-std::vector<Vec2> Painter::roundedRectOutline(float x, float y, float w, float h, float radius) {
-  radius = std::clamp(radius, 0.0f, std::min(w, h) / 2);
-  if (radius <= 0.5f) return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-  const int quarter = std::max(3, segmentsFor(radius) / 4);
-  std::vector<Vec2> out;
-  const Vec2 centres[4] = {{x + w - radius, y + radius},
-                           {x + radius, y + radius},
-                           {x + radius, y + h - radius},
-                           {x + w - radius, y + h - radius}};
-  for (int c = 0; c < 4; ++c) {
-    for (int k = 0; k <= quarter; ++k) {
-      const float a = (90.0f * c + 90.0f * k / quarter) * kPi / 180;
-      out.push_back({centres[c].x + radius * std::cos(a), centres[c].y - radius * std::sin(a)});
-    }
-  }
-  return out;
-}
-
-void Painter::roundedRect(float x, float y, float w, float h, float radius, SDL_Color top,
-                          SDL_Color bottom) {
-  if (w <= 0 || h <= 0) return;
-  polygonGradient(roundedRectOutline(x, y, w, h, radius), top, bottom, y, y + h);
-}
-
-std::vector<Vec2> Painter::ellipseOutline(Vec2 centre, float rx, float ry, int segments) {
-  if (segments <= 0) segments = segmentsFor(std::max(rx, ry));
-  std::vector<Vec2> out;
-  out.reserve(segments);
-  for (int k = 0; k < segments; ++k) {
-    const float a = 2 * kPi * k / segments;
-    out.push_back({centre.x + rx * std::cos(a), centre.y - ry * std::sin(a)});
-  }
-  return out;
-}
-
-void Painter::ellipse(Vec2 centre, float rx, float ry, SDL_Color color) {
-  if (rx <= 0 || ry <= 0) return;
-  polygon(ellipseOutline(centre, rx, ry), color);
-}
-
-void Painter::ellipseGradient(Vec2 centre, float rx, float ry, SDL_Color top, SDL_Color bottom) {
-  if (rx <= 0 || ry <= 0) return;
-  polygonGradient(ellipseOutline(centre, rx, ry), top, bottom, centre.y - ry, centre.y + ry);
-}
-
-void Painter::arc(Vec2 centre, float innerRadius, float outerRadius, float a0, float a1,
-                  SDL_Color color) {
+void SdlPainter::arc(Vec2 centre, float innerRadius, float outerRadius, float a0, float a1,
+                     Rgba rgba) {
   if (outerRadius <= 0 || a1 == a0) return;
+  const SDL_Color color = toSdl(rgba);
   innerRadius = std::max(0.0f, innerRadius);
   const int n = std::max(2, static_cast<int>(segmentsFor(outerRadius) * std::abs(a1 - a0) / 360));
   auto at = [&](float r, float deg) {
@@ -187,73 +120,116 @@ void Painter::arc(Vec2 centre, float innerRadius, float outerRadius, float a0, f
   }
 }
 
-void Painter::star(Vec2 centre, float outerRadius, float innerRadius, int points, float rotationDeg,
-                   SDL_Color color) {
-  points = std::max(points, 3);
-  const float half = kPi / points;
-  const float turn = rotationDeg * kPi / 180;
-  auto at = [&](float r, float a) {
-    return Vec2{centre.x + r * std::cos(a), centre.y - r * std::sin(a)};
-  };
-  for (int k = 0; k < points; ++k) {
-    const float tip = kPi / 2 + turn + 2 * kPi * k / points;
-    polygon({centre, at(innerRadius, tip - half), at(outerRadius, tip), at(innerRadius, tip + half)},
-            color);
-  }
+void SdlPainter::text(const std::string& text, const Rect& rect, float pixelSize, Rgba rgba,
+                      TextAlign align, Vec2 scale) {
+  if (!text_ || text.empty() || rgba.a == 0) return;
+  TextCache::Text t =
+      text_->get(text, static_cast<int>(std::lround(pixelSize)), static_cast<int>(align));
+  if (!t.texture) return;
+  const float w = t.width * scale.x, h = t.height * scale.y;
+  float x = rect.x + (rect.w - w) / 2;
+  if (align == TextAlign::Left) x = rect.x;
+  if (align == TextAlign::Right) x = rect.x + rect.w - w;
+  const SDL_FRect dst{x, rect.y + (rect.h - h) / 2, w, h};
+  flush();
+  SDL_SetTextureColorMod(t.texture, rgba.r, rgba.g, rgba.b);
+  SDL_SetTextureAlphaMod(t.texture, rgba.a);
+  SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
 }
 
-void Painter::line(Vec2 a, Vec2 b, float width, SDL_Color color) {
-  const float dx = b.x - a.x, dy = b.y - a.y;
-  const float len = std::sqrt(dx * dx + dy * dy);
-  const float r = width / 2;
-  if (len > 0) {
-    const float nx = -dy / len * r, ny = dx / len * r;
-    polygon({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}},
-            color);
+bool SdlPainter::image(const std::string& file, const Rect& rect, Rgba tint) {
+  auto it = pictures_.find(file);
+  if (it == pictures_.end()) {
+    SDL_Texture* t = IMG_LoadTexture(renderer_, file.c_str());
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    it = pictures_.emplace(file, t).first;
   }
-  ellipse(a, r, r, color);
-  ellipse(b, r, r, color);
+  SDL_Texture* t = it->second;
+  if (!t) return false;
+  flush();
+  const SDL_FRect dst{rect.x, rect.y, rect.w, rect.h};
+  SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(t, tint.a);
+  SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+  return true;
 }
 
-std::vector<Vec2> Painter::grown(const std::vector<Vec2>& convex, float width) {
-  const size_t n = convex.size();
-  if (n < 3 || width == 0) return convex;
-  const float side = signedArea(convex) >= 0 ? 1.0f : -1.0f;
-  // Outward unit normal of the edge from point i to point i + 1.
-  std::vector<Vec2> normals(n);
-  for (size_t i = 0; i < n; ++i) {
-    const Vec2 a = convex[i], b = convex[(i + 1) % n];
-    float dx = b.x - a.x, dy = b.y - a.y;
-    const float len = std::sqrt(dx * dx + dy * dy);
-    if (len < 1e-6f) {
-      normals[i] = {0, 0};
-      continue;
+void SdlPainter::setClip(const std::optional<Rect>& clip) {
+  flush();
+  if (!clip) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const SDL_Rect r{static_cast<int>(clip->x), static_cast<int>(clip->y), static_cast<int>(clip->w),
+                   static_cast<int>(clip->h)};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlPainter::clear(Rgba color) {
+  flush();
+  SDL_Rect clip;
+  const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+  if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderClear(renderer_);
+  if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+bool SdlPainter::keptPicture(const std::string& key, float x, float y, int width, int height,
+                             Rgba tint, const std::function<void(Painter&)>& paint) {
+  auto it = kept_.find(key);
+  if (it == kept_.end()) {
+    if (kept_.size() >= kMaxKept) {
+      auto oldest = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
+        return a.second.lastUse < b.second.lastUse;
+      });
+      if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+      kept_.erase(oldest);
     }
-    dx /= len;
-    dy /= len;
-    normals[i] = {dy * side, -dx * side};
-  }
-  std::vector<Vec2> out(n);
-  for (size_t i = 0; i < n; ++i) {
-    Vec2 n1 = normals[(i + n - 1) % n], n2 = normals[i];
-    if (n1.x == 0 && n1.y == 0) n1 = n2;
-    if (n2.x == 0 && n2.y == 0) n2 = n1;
-    float mx = n1.x + n2.x, my = n1.y + n2.y;
-    const float ml = std::sqrt(mx * mx + my * my);
-    if (ml < 1e-6f) {
-      out[i] = {convex[i].x + n2.x * width, convex[i].y + n2.y * width};
-      continue;
+    Kept k;
+    k.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  width, height);
+    if (k.texture) {
+      flush();
+      SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+      SDL_Rect clip;
+      const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+      if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+      if (SDL_SetRenderTarget(renderer_, k.texture) == 0) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        paint(*this);
+        flush();
+        SDL_SetRenderTarget(renderer_, previous);
+      } else {
+        SDL_DestroyTexture(k.texture);
+        k.texture = nullptr;
+      }
+      SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     }
-    mx /= ml;
-    my /= ml;
-    const float cosHalf = std::max(mx * n2.x + my * n2.y, 1.0f / 3.0f);  // mitre at most 3x
-    const float d = width / cosHalf;
-    out[i] = {convex[i].x + mx * d, convex[i].y + my * d};
+    it = kept_.emplace(key, k).first;
   }
-  return out;
+  it->second.lastUse = ++uses_;
+  if (!it->second.texture) return false;
+  flush();
+  SDL_SetTextureColorMod(it->second.texture, tint.r, tint.g, tint.b);
+  const SDL_FRect dst{x, y, static_cast<float>(width), static_cast<float>(height)};
+  SDL_RenderCopyF(renderer_, it->second.texture, nullptr, &dst);
+  return true;
 }
 
-void Painter::flush() {
+void SdlPainter::releaseTextures() {
+  for (auto& [file, t] : pictures_)
+    if (t) SDL_DestroyTexture(t);
+  pictures_.clear();
+  for (auto& [key, k] : kept_)
+    if (k.texture) SDL_DestroyTexture(k.texture);
+  kept_.clear();
+}
+
+void SdlPainter::flush() {
   if (vertices_.empty()) return;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),

@@ -7,15 +7,10 @@
 
 #include <SDL.h>
 
-#include "platform/desktop/letterbox.h"
+#include "platform/render/letterbox.h"
+#include "platform/render/pointer_event.h"
 
 namespace qf {
-
-struct PointerEvent {
-  enum class Kind { Down, Move, Up };
-  Kind kind;
-  Vec2 canvas{};
-};
 
 class PointerInput {
  public:

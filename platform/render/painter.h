@@ -3,6 +3,7 @@
 // convex polygons in one colour or a vertical gradient, text, pictures from files and a
 // clip rectangle. The rounder shapes are built here from polygons, so every backend
 // draws the same outlines; a backend may draw some of them natively instead.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,16 @@ class Painter {
   virtual void clear(Rgba color) = 0;
   // Sends what is collected to the screen.
   virtual void flush() {}
+  // A picture the backend may keep between frames (a sprite that covers its rectangle,
+  // like a background): painted once by `paint` into a `width` x `height` picture at its
+  // origin, then copied to (x, y) in its colour multiplied by `tint` (opaque) on every
+  // call with the same key. False when the backend keeps no pictures; the caller then
+  // paints it where it goes.
+  virtual bool keptPicture(const std::string& key, float x, float y, int width, int height,
+                           Rgba tint, const std::function<void(Painter&)>& paint) {
+    (void)key, (void)x, (void)y, (void)width, (void)height, (void)tint, (void)paint;
+    return false;
+  }
 
   // ---- built from those (a backend may draw them natively)
   virtual void ellipseGradient(Vec2 centre, float rx, float ry, Rgba top, Rgba bottom);

@@ -247,6 +247,31 @@ void SpriteCatalogue::drawPlaceholder(Painter& painter, float x, float y, float 
   painter.rect(x + hw, y + hh, w - hw, h - hh, magenta);
 }
 
+namespace {
+bool opaqueBase(const std::vector<SpritePart>& parts) {
+  if (parts.empty()) return false;
+  const SpritePart& p = parts.front();
+  return p.kind == SpritePart::Kind::Rect && p.box[0] == 0 && p.box[1] == 0 && p.box[2] == 1 &&
+         p.box[3] == 1 && p.corner == 0 && p.inset[0] == 0 && p.inset[1] == 0 && p.inset[2] == 0 &&
+         p.inset[3] == 0 && p.top.a == 255 && p.bottom.a == 255;
+}
+}  // namespace
+
+bool SpriteCatalogue::drawKept(Painter& painter, const std::string& name,
+                               const std::vector<SpritePart>& parts, float x, float y, float w,
+                               float h, float pixel, Rgba tint) {
+  const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+  if (!opaqueBase(parts) || tint.a != 255 || std::abs(w - iw) > 0.01f || std::abs(h - ih) > 0.01f ||
+      iw < 1 || ih < 1 || iw > 8192 || ih > 8192)
+    return false;
+  const std::string key = name + " " + std::to_string(iw) + "x" + std::to_string(ih) + " " +
+                          std::to_string(std::lround(pixel * 100));
+  return painter.keptPicture(key, x, y, iw, ih, tint, [&](Painter& into) {
+    drawParts(into, name, 0, 0, static_cast<float>(iw), static_cast<float>(ih), pixel,
+              {255, 255, 255, 255}, 1);
+  });
+}
+
 void SpriteCatalogue::draw(Painter& painter, const std::string& name, float x, float y, float w,
                            float h, float pixel, Rgba tint) {
   drawParts(painter, name, x, y, w, h, pixel, tint, 0);
@@ -262,6 +287,7 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
     return;
   }
   if (tint.a == 0 || w <= 0 || h <= 0) return;
+  if (depth == 0 && drawKept(painter, name, it->second, x, y, w, h, pixel, tint)) return;
   if (depth > 8) {
     if (broken_.insert(name).second)
       log("sprites: " + origin_ + ": sprite '" + name +

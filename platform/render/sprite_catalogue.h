@@ -86,6 +86,10 @@ class SpriteCatalogue {
  private:
   void drawParts(Painter& painter, const std::string& name, float x, float y, float w, float h,
                  float pixel, Rgba tint, int depth);
+  // A sprite that starts with an opaque fill of its whole rectangle (a background) is
+  // kept by the backend once per size, when it can: the same pixels, far less drawing.
+  bool drawKept(Painter& painter, const std::string& name, const std::vector<SpritePart>& parts,
+                float x, float y, float w, float h, float pixel, Rgba tint);
 
   std::map<std::string, std::vector<SpritePart>> sprites_;
   std::set<std::string> broken_;    // described wrongly: placeholder, already reported

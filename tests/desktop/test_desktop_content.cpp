@@ -6,10 +6,11 @@
 #include <SDL.h>
 
 #include "platform/desktop/desktop_services.h"
-#include "platform/desktop/scene_renderer.h"
+#include "platform/desktop/painter.h"
 #include "platform/desktop/sdl_audio.h"
-#include "platform/desktop/sprite_catalogue.h"
 #include "platform/engine_types.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/sprite_catalogue.h"
 #include "platform/shape.h"
 #include "platform/world.h"
 #include "tests/desktop/desktop_test_support.h"
@@ -42,8 +43,8 @@ class SurfacePainting : public ::testing::Test {
     return c;
   }
   void draw(qf::SpriteCatalogue& sprites, const std::string& name, SDL_Color tint = {255, 255, 255, 255}) {
-    qf::Painter painter(renderer_);
-    sprites.draw(painter, name, 0, 0, 100, 100, 1, tint);
+    qf::SdlPainter painter(renderer_);
+    sprites.draw(painter, name, 0, 0, 100, 100, 1, qf::toRgba(tint));
     painter.flush();
   }
 
@@ -262,7 +263,7 @@ TEST_F(SurfacePainting, LayersDecideTheDrawOrderOfShapesAndWidgets) {
   sprites.load(nlohmann::json::parse(R"({"sprites": {"green": [{"kind": "rect", "color": "#00ff00"}]}})"),
                "test");
   qf::TextCache text(renderer_, "/nonexistent-font.ttf");
-  qf::SceneRenderer scene(renderer_, sprites, text);
+  qf::SceneRenderer scene(sprites);
 
   auto square = [&](const std::string& name, int layer, const char* colour, qf::Vec3 at) {
     qf::SceneObject& o = world.createObject(name);
@@ -284,7 +285,7 @@ TEST_F(SurfacePainting, LayersDecideTheDrawOrderOfShapesAndWidgets) {
 
   // The 100 x 100 surface shows the canvas's top left corner.
   const qf::Letterbox box = qf::Letterbox::fit(450, 800, 450, 800);
-  qf::Painter painter(renderer_);
+  qf::SdlPainter painter(renderer_, &text);
   scene.draw(world, box, painter);
   EXPECT_TRUE(near(at(50, 50), {255, 0, 0, 255}, 0)) << show(at(50, 50));
   world.findByName("top")->setActive(false);

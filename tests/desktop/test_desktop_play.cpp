@@ -7,7 +7,7 @@
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
-#include "platform/desktop/ad_overlay.h"
+#include "platform/render/ad_overlay.h"
 #include "platform/world.h"
 #include "tests/desktop/desktop_test_support.h"
 

@@ -6,7 +6,8 @@
 
 #include "game/play/controllers.h"
 #include "game/state/game_manager.h"
-#include "platform/desktop/scene_renderer.h"
+#include "platform/desktop/painter.h"
+#include "platform/render/scene_renderer.h"
 #include "platform/scene_object.h"
 #include "platform/shape.h"
 #include "platform/world.h"
@@ -28,7 +29,7 @@ Pixels spriteAlone(desktop::DesktopGame& game, const std::string& name) {
   SDL_Renderer* r = game.renderer();
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
-  qf::Painter painter(r);
+  qf::SdlPainter painter(r);
   game.sprites().draw(painter, name, 0, 0, 450, 800, 1, {255, 255, 255, 255});
   painter.flush();
   return grab(r);
