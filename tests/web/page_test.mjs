@@ -279,6 +279,31 @@ describe('sound', () => {
   });
 });
 
+describe('ads on the page', () => {
+  test('a showing video takes the pointer until the back key closes it', async () => {
+    const context = await browser.newContext(PHONE);
+    const { page } = await openGame(context, '?ad-latency=0.1');
+    await toMenu(page);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('game')).touchAction), 'none');
+    await tapWidget(page, 'PlayButton');
+    await page.waitForTimeout(500);
+    await tapWidget(page, 'Level2');  // locked: it offers the rewarded video
+    await waitForState(page, 'the video', (s) => s.ad === 'rewarded', 5000);
+    // A tap where level 1 is lands on the card, not on the button under it.
+    await tapWidget(page, 'Level1');
+    await page.waitForTimeout(400);
+    const covered = await state(page);
+    assert.equal(covered.scene, 'MainScene');
+    assert.equal(covered.ad, 'rewarded');
+    await page.goBack();
+    const closed = await waitForState(page, 'the video closed', (s) => s.ad === null, 5000);
+    assert.equal(closed.settings.Quillfen_Level_is_Unlocked_1 ?? 0, 0, 'closed early, it pays nothing');
+    await tapWidget(page, 'Level1');
+    await waitForState(page, 'level 1 after the ad', (s) => s.scene === 'GamePlay');
+    await context.close();
+  });
+});
+
 describe('leaving and linking out', () => {
   test('the store page opens in a new tab', async () => {
     const context = await browser.newContext(PHONE);

@@ -289,3 +289,100 @@ TEST(FrameTime, RealTimeIsClampedSoAStallNeverThrowsTheGameAhead) {
 }
 
 }  // namespace
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine_types.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/sprite_catalogue.h"
+#include "platform/shape.h"
+#include "platform/world.h"
+
+namespace {
+
+// The fill colours of the polygons in a command list, in order.
+std::vector<uint32_t> fills(const std::vector<uint32_t>& words) {
+  std::vector<uint32_t> out;
+  Reader r{words};
+  while (!r.done()) {
+    switch (r.word()) {
+      case qf::CanvasPainter::kClear:
+        r.at += 1;
+        break;
+      case qf::CanvasPainter::kClip:
+        r.at += 4;
+        break;
+      case qf::CanvasPainter::kUnclip:
+        break;
+      case qf::CanvasPainter::kPolygon: {
+        const uint32_t n = r.word();
+        out.push_back(r.word());
+        r.at += 2 * n;
+        break;
+      }
+      case qf::CanvasPainter::kGradient: {
+        const uint32_t n = r.word();
+        out.push_back(r.word());
+        r.at += 4 + 2 * n;
+        break;
+      }
+      case qf::CanvasPainter::kEllipse:
+        r.at += 6;
+        break;
+      case qf::CanvasPainter::kText:
+        r.at += 10;
+        break;
+      case qf::CanvasPainter::kImage:
+        r.at += 6;
+        break;
+      default:
+        ADD_FAILURE() << "unknown command";
+        return out;
+    }
+  }
+  return out;
+}
+
+// The page draws the scene from the same list as the desktop: layers first, then the
+// order of the scene tree; inactive objects not at all.
+TEST(CanvasScene, ShapesAndWidgetsArriveInLayerOrder) {
+  qf::TypeRegistry types;
+  qf::registerEngineTypes(types);
+  qf::World world(types, {});
+  qf::SpriteCatalogue sprites;
+  sprites.load(
+      nlohmann::json::parse(R"({"sprites": {"green": [{"kind": "rect", "color": "#00ff00"}]}})"),
+      "test");
+  auto square = [&](const std::string& name, int layer, const char* colour) {
+    qf::SceneObject& o = world.createObject(name);
+    auto& s = o.add<qf::Shape>("Shape");
+    s.geometry.kind = qf::Geometry::Kind::Box;
+    s.geometry.size = {1, 1};
+    s.color = qf::Color::parse(colour);
+    s.layer = layer;
+    return &o;
+  };
+  square("top", 7, "#ff0000");
+  square("bottom", -3, "#0000ff");
+  square("hidden", 0, "#ffffff")->setActive(false);
+  qf::SceneObject& middle = world.createObject("middle");
+  auto& image = middle.add<qf::Image>("Image");
+  image.rect = {0, 0, 450, 400};
+  image.sprite = {"green"};
+  image.layer = 2;
+
+  std::vector<uint32_t> words;
+  qf::CanvasPainter painter([&](const qf::CanvasPainter& p) {
+    words.insert(words.end(), p.commands().begin(), p.commands().end());
+  });
+  qf::SceneRenderer scene(sprites);
+  scene.draw(world, qf::Letterbox::fit(900, 1600, 450, 800), painter);
+  EXPECT_EQ(fills(words), (std::vector<uint32_t>{0x0000ffff, 0x00ff00ff, 0xff0000ff}));
+  ASSERT_GE(words.size(), 4u);
+  EXPECT_EQ(words[0], qf::CanvasPainter::kUnclip);
+  EXPECT_EQ(words[1], qf::CanvasPainter::kClear);
+  EXPECT_EQ(words[3], qf::CanvasPainter::kClip);
+  EXPECT_EQ(scene.lastItems().size(), 3u);
+}
+
+}  // namespace
