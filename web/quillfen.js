@@ -101,7 +101,8 @@
   };
 
   // ---- the back button: a history entry of our own that the back button takes away
-  let guarded = false;
+  // After a reload the page stands on the guard it pushed before.
+  let guarded = !!(history.state && history.state.quillfen === 'guard');
   let leaving = false;
   function armBackGuard() {
     if (guarded || leaving) return;

@@ -329,6 +329,17 @@ describe('leaving and linking out', () => {
     await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);  // the first touch arms the back button
     await page.goBack();
     await page.waitForURL('about:blank', { timeout: 5000 });
+    // The same after a reload, which keeps the page's history entries.
+    await page.goForward();
+    await page.evaluate(() => window.quillfen.ready);
+    await toMenu(page);
+    await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);
+    await page.reload();
+    await page.evaluate(() => window.quillfen.ready);
+    await toMenu(page);
+    await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);
+    await page.goBack();
+    await page.waitForURL('about:blank', { timeout: 5000 });
     await context.close();
   });
 });
