@@ -50,12 +50,18 @@ echo "$built"
 size=$(grep -Eo '[0-9]+ KB gzipped' <<<"$built" | head -1)
 
 log=$build/last-browser-test.log
-CHROMIUM=$chromium QUILLFEN_WEB_BUILD=$build timeout 600 node --test --test-reporter=spec \
-  tests/web/page_test.mjs 2>&1 | tee "$log"
-status=${PIPESTATUS[0]}
-# The spec reporter's totals: "ℹ pass N" and "ℹ fail N".
-passed=$(grep -Eo 'pass [0-9]+$' "$log" | tail -1 | grep -Eo '[0-9]+' || echo 0)
-failed=$(grep -Eo 'fail [0-9]+$' "$log" | tail -1 | grep -Eo '[0-9]+' || echo 0)
+# The whole TAP output goes to the log; here one line per test, and the log on failure.
+CHROMIUM=$chromium QUILLFEN_WEB_BUILD=$build timeout 600 node --test --test-reporter=tap \
+  tests/web/page_test.mjs >"$log" 2>&1
+status=$?
+grep -E '^ *(not ok|ok) [0-9]+ - ' "$log" | sed -E 's/^ +/  /'
+if [[ $status -ne 0 ]]; then
+  echo "web: the browser test failed; its output ($log):"
+  cat "$log"
+fi
+# The TAP totals: "# pass N" and "# fail N".
+passed=$(grep -Eo '^# pass [0-9]+$' "$log" | tail -1 | grep -Eo '[0-9]+' || echo 0)
+failed=$(grep -Eo '^# fail [0-9]+$' "$log" | tail -1 | grep -Eo '[0-9]+' || echo 0)
 if [[ $status -ne 0 && $failed -eq 0 ]]; then failed=1; fi
 echo "web: $passed passed, $failed failed; wasm + JavaScript ${size:-? KB gzipped}"
 [[ $status -eq 0 ]]
