@@ -44,7 +44,8 @@ constexpr float kMaxDoubt = 0.3f;
 const std::vector<float> kLongHorizons = {0.45f, 0.75f, 1.1f, 1.5f};
 constexpr float kLongDiscountPerSecond = 0.5f;
 // How much a spot that the waves cover all the time is worse than one they never cover.
-constexpr float kCoverageWeight = 0.3f;
+constexpr float kCoverageWeight = 0.4f;
+constexpr float kDepthWeight = 0.3f;
 // Where the character likes to wait when nothing threatens: low enough to see a wave
 // coming, high enough to step back from it.
 constexpr float kRestY = -1.6f;
@@ -511,9 +512,12 @@ float Bot::score(Vec2 goal, float dt) const {
   }
   for (float ahead : kLongHorizons) {
     const Vec2 at = along(ahead);
-    float value = envelopeClearance(at, ahead, kEnough) + kLongDiscountPerSecond * ahead;
-    if (value < kEnough) value -= kCoverageWeight * coverage(at, ahead);
-    worst = std::min(worst, value);
+    float c = envelopeClearance(at, ahead, kEnough);
+    // Inside a wave's reach, how often the spot is covered matters more than how deep
+    // in it lies: a small post that is always there is worse than a wide swing that
+    // comes by now and then.
+    if (c < 0) c = kDepthWeight * c - kCoverageWeight * coverage(at, ahead);
+    worst = std::min(worst, c + kLongDiscountPerSecond * ahead);
   }
   // Corners and the bottom edge leave no way to step aside.
   const float cramped = std::max(0.0f, 0.8f - (goal.y - kReachBottom)) +
