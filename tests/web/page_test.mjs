@@ -60,6 +60,14 @@ async function openGame(context, query = '') {
 }
 
 const state = (page) => page.evaluate(() => window.quillfen.state());
+const send = (page, line) => page.evaluate((l) => window.quillfen.send(l), line);
+
+// Level 1 afresh, from wherever the game is.
+async function startOver(page) {
+  await page.reload();
+  await page.evaluate(() => window.quillfen.ready);
+  return startLevelOne(page);
+}
 
 async function waitForState(page, what, check, timeout = 15000) {
   const until = Date.now() + timeout;
@@ -234,6 +242,25 @@ describe('the web game on a phone', () => {
     await touch.up();
   });
 
+  test('a cancelled pointer is a release: the attempt ends', async () => {
+    const s0 = await startOver(page);
+    await page.evaluate(() => {
+      window.lastPointer = null;
+      document.getElementById('game').addEventListener('pointerdown', (e) => { window.lastPointer = e.pointerId; });
+    });
+    const at = await page.evaluate(([wx, wy]) => window.quillfen.worldToPage(wx, wy), s0.character.position);
+    const touch = await finger(page);
+    await touch.down(at.x, at.y);
+    await touch.move(at.x + 2, at.y);
+    await waitForState(page, 'the attempt', (s) => s.running);
+    await page.evaluate(() => {
+      document.getElementById('game').dispatchEvent(new PointerEvent('pointercancel', { pointerId: window.lastPointer, bubbles: true }));
+    });
+    const s1 = await waitForState(page, 'the end of the attempt', (s) => !s.running, 3000);
+    assert.ok(s1.popups.includes('GameOverPopUp'), `${s1.popups}`);
+    await touch.up();
+  });
+
   test('the page offers the simulator\'s script events', async () => {
     const answer = await page.evaluate(() => window.quillfen.send('state'));
     assert.equal(JSON.parse(answer).scene, 'GamePlay');
@@ -359,6 +386,34 @@ describe('a browser that refuses storage', () => {
     assert.equal(refusals.length, 1, `one line: ${refusals}`);
     assert.match(refusals[0], /SecurityError/);
     assert.deepEqual(lines.filter((l) => l.startsWith('PAGE ERROR')), []);
+    await context.close();
+  });
+});
+
+describe('sharing with a share sheet', () => {
+  test('the sheet takes the text; a refused sheet falls back to the clipboard and says so', async () => {
+    const context = await browser.newContext(PHONE);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: address });
+    await context.addInitScript(() => {
+      window.sheets = [];
+      navigator.share = (data) => {
+        window.sheets.push(data);
+        return window.refuseSheet ? Promise.reject(new DOMException('no', 'NotAllowedError')) : Promise.resolve();
+      };
+    });
+    const { page } = await openGame(context);
+    await toMenu(page);
+    await tapWidget(page, 'ShareButton');
+    await page.waitForFunction(() => window.sheets.length === 1, null, { timeout: 5000 });
+    const sheet = await page.evaluate(() => window.sheets[0]);
+    assert.ok(sheet.text.length > 0 && sheet.title.length > 0, JSON.stringify(sheet));
+    assert.equal(await page.evaluate(() => window.quillfen.shared.copied.length), 0);
+
+    await page.evaluate(() => { window.refuseSheet = true; });
+    await page.waitForTimeout(2200);  // the share button waits a moment between shares
+    await tapWidget(page, 'ShareButton');
+    await page.waitForFunction(() => window.quillfen.shared.copied.length === 1, null, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), sheet.text);
     await context.close();
   });
 });
