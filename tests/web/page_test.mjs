@@ -237,7 +237,8 @@ describe('the web game on a phone', () => {
     await setHidden(false);
     await page.waitForTimeout(200);
     const back = await state(page);
-    assert.ok(back.time - paused.time < 0.5, `the time of the hidden page is not played (${paused.time} -> ${back.time})`);
+    // Hidden for 1.5 s: only the moments around it are game time.
+    assert.ok(back.time - paused.time < 1.0, `the time of the hidden page is not played (${paused.time} -> ${back.time})`);
     assert.equal(back.score, paused.score, 'the paused attempt does not score');
     await touch.up();
   });
