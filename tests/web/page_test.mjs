@@ -270,6 +270,15 @@ describe('the web game on a phone', () => {
       try { window.quillfen.send('jump 3'); return null; } catch (e) { return e.message; }
     });
     assert.ok(refused && refused.length > 0, 'a bad line is refused with a reason');
+    // A whole attempt from script events.
+    const s0 = await startOver(page);
+    const [x, y] = s0.character.position;
+    await send(page, `press ${x} ${y}`);
+    await send(page, `drag ${x + 0.5} ${y}`);
+    const held = await waitForState(page, 'the scripted attempt', (s) => s.running && s.character.position[0] > x + 0.4);
+    assert.ok(held.running);
+    await send(page, 'release');
+    await waitForState(page, 'the scripted release', (s) => !s.running);
   });
 });
 
