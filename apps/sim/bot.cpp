@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "apps/sim/session.h"
+#include "platform/simulated_ads.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
@@ -254,6 +255,16 @@ void distanceTransform(const std::vector<uint8_t>& covered, std::vector<float>& 
 Bot::Bot(GameSession& session, uint64_t seed) : session_(session), seed_(seed), random_(seed) {}
 
 void Bot::think() {
+  // A careful player closes an ad that covers the game after a look at it.
+  if (qf::SimulatedAdService* ads = session_.ads(); ads && ads->covering()) {
+    if (++adFrames_ == std::max(1, session_.options().fps)) {
+      ScriptEvent close;
+      close.kind = ScriptEvent::Kind::AdClose;
+      session_.post(close);
+    }
+    return;
+  }
+  adFrames_ = 0;
   if (finished_) return;
   if (pressed_ && !GameManager::isGameRunning) {
     // The attempt has ended (a contact, or the level is complete): its score stands.

@@ -86,6 +86,7 @@ class Bot {
   uint64_t seed_;
   qf::Random random_;
   bool pressed_ = false;
+  int adFrames_ = 0;  // frames an ad has covered the game
   bool finished_ = false;
   int survived_ = 0;
   int64_t frame_ = 0;

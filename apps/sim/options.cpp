@@ -44,7 +44,7 @@ release and click do not reach the game, and back closes the ad.
 options:
   --fps N            frames per game second (default 60)
   --until SECONDS    stop at this game time (default: 1 s after the last event, at
-                     least 4 s)
+                     least 4 s, or 63 s with --bot)
   --seed N           random seed (default 1)
   --level N          start in the play scene at level N, as if the menu had chosen it
   --settings FILE    the settings file (created when missing; default: in memory)

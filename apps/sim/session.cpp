@@ -202,6 +202,20 @@ void GameSession::post(const ScriptEvent& e) {
   }
 }
 
+void GameSession::pauseRunningAttempt() {
+  qf::World& w = *world_;
+  w.input().post([&w] {
+    // Only an attempt under way (the first drag started its score and its waves) has
+    // anything to lose; a level still waiting for its first touch stays as it is.
+    if (!GameManager::isGameRunning || Controllers::c != 0) return;
+    qf::Component* controller = w.findComponentByType("GameController");
+    if (!controller) return;
+    std::string why;
+    if (!w.types().invoke(*controller, "openPausePanel", std::nullopt, &why))
+      qf::log("pause: " + why);
+  });
+}
+
 std::string GameSession::stateJson() const {
   using nlohmann::ordered_json;
   qf::World& w = *world_;

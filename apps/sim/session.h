@@ -35,6 +35,9 @@ class GameSession {
   // the caller's.
   void post(const ScriptEvent& event);
   std::string stateJson() const;
+  // What a backend does when its window or page goes out of sight: an attempt under way
+  // opens the pause panel, as the pause button would (in the next frame's input phase).
+  void pauseRunningAttempt();
   bool quitRequested() const { return quit_; }
 
  private:

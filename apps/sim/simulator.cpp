@@ -51,7 +51,8 @@ int runSimulation(const Options& options, const std::vector<ScriptEvent>& script
     return 1;
   }
 
-  double until = 4.0;
+  // A bot run lasts a whole attempt and its completion.
+  double until = options.bot ? 63.0 : 4.0;
   if (!events.empty()) until = std::max(until, events.back().time + 1.0);
   if (options.until) until = *options.until;
   const int64_t lastFrame = static_cast<int64_t>(std::floor(until * options.fps + 1e-6));
