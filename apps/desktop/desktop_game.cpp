@@ -8,8 +8,6 @@
 
 #include <SDL_image.h>
 
-#include "game/play/controllers.h"
-#include "game/state/game_manager.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -155,17 +153,7 @@ void DesktopGame::pauseRunningAttempt() {
   // The press that was under way is over for us; the next press starts afresh.
   pointer_.reset();
   if (overlay_ && overlay_->covering()) return;  // the ad is in front; the attempt waits for it
-  qf::World& w = world();
-  w.input().post([&w] {
-    // Only an attempt under way (the first drag started its score and its waves) has
-    // anything to lose; a level still waiting for its first touch stays as it is.
-    if (!GameManager::isGameRunning || Controllers::c != 0) return;
-    qf::Component* controller = w.findComponentByType("GameController");
-    if (!controller) return;
-    std::string why;
-    if (!w.types().invoke(*controller, "openPausePanel", std::nullopt, &why))
-      qf::log("pause: " + why);
-  });
+  session_->pauseRunningAttempt();
 }
 
 void DesktopGame::handleEvent(const SDL_Event& e) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/state/game_manager.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -110,15 +109,7 @@ void WebGame::pauseRunningAttempt() {
   // The press under way is over for us; the next press starts afresh.
   pointer_.reset();
   if (overlay_->covering()) return;  // the ad is in front; the attempt waits behind it
-  qf::World& w = world();
-  w.input().post([&w] {
-    if (!GameManager::isGameRunning) return;
-    qf::Component* controller = w.findComponentByType("GameController");
-    if (!controller) return;
-    std::string why;
-    if (!w.types().invoke(*controller, "openPausePanel", std::nullopt, &why))
-      qf::log("pause: " + why);
-  });
+  session_->pauseRunningAttempt();
 }
 
 void WebGame::visibility(bool visible) {
