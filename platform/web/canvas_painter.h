@@ -13,7 +13,7 @@
 //   Gradient n top bottom y0 y1  x0 y0 ...      (vertical: top at y0, bottom at y1)
 //   Ellipse  cx cy rx ry top bottom             (vertical gradient over its height)
 //   Text     string x y w h pixelSize rgba align+1 scaleX scaleY
-//   Image    string x y w h rgba
+//   Image    string x y w h rgba                (the page applies the tint's alpha only)
 //
 // `string` is an index into strings().
 #include <cstdint>
