@@ -8,6 +8,16 @@
 
 namespace qf {
 
+float signedArea(const std::vector<Vec2>& p) {
+  float a = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const Vec2& u = p[i];
+    const Vec2& v = p[(i + 1) % p.size()];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return a / 2;
+}
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -54,16 +64,6 @@ Geometry::Kind readKind(const nlohmann::json& v) {
 
 float cross(Vec2 o, Vec2 a, Vec2 b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-float signedArea(const std::vector<Vec2>& p) {
-  float a = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const Vec2& u = p[i];
-    const Vec2& v = p[(i + 1) % p.size()];
-    a += u.x * v.y - v.x * u.y;
-  }
-  return a / 2;
 }
 
 // Makes the outline counter-clockwise; throws unless it is a convex polygon with area.

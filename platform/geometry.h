@@ -25,6 +25,9 @@ struct Geometry {
   static Geometry fromJson(const nlohmann::json& j);
 };
 
+// The area of a polygon's outline, positive when it runs counter-clockwise.
+float signedArea(const std::vector<Vec2>& outline);
+
 // The shape split into convex polygons (each at most 8 vertices, counter-clockwise) in
 // the object's local space. A circle comes back as one polygon of `segments` sides.
 std::vector<std::vector<Vec2>> convexPieces(const Geometry& g, int circleSegments = 24);

@@ -95,8 +95,11 @@ TEST(LevelContent, EveryWaveAndPartThatTheScriptsAnimateIsThere) {
     for (const auto& [child, parts] : animatedParts(script)) {
       const qf::SceneObject* wave = templ.child(static_cast<size_t>(child));
       ASSERT_TRUE(wave) << "template child " << child;
-      for (int k : parts)
-        if (k >= 0) EXPECT_TRUE(wave->child(static_cast<size_t>(k))) << wave->name() << " child " << k;
+      for (int k : parts) {
+        if (k >= 0) {
+          EXPECT_TRUE(wave->child(static_cast<size_t>(k))) << wave->name() << " child " << k;
+        }
+      }
     }
   }
 }

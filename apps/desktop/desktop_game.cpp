@@ -184,21 +184,7 @@ void DesktopGame::handleEvent(const SDL_Event& e) {
   }
   const std::optional<qf::PointerEvent> p = pointer_.translate(e, letterbox());
   if (!p) return;
-  qf::World& w = world();
-  if (overlay_->pointer(*p, w.time())) return;
-  const qf::Vec2 screen = qf::Letterbox::canvasToScreen(p->canvas);
-  switch (p->kind) {
-    case qf::PointerEvent::Kind::Down:
-      w.input().pointerDown(screen);
-      break;
-    case qf::PointerEvent::Kind::Move:
-      w.input().pointerMove(screen);
-      break;
-    case qf::PointerEvent::Kind::Up:
-      w.input().pointerMove(screen);
-      w.input().pointerUp();
-      break;
-  }
+  overlay_->route(*p, world());
 }
 
 int64_t DesktopGame::nextFrameTicks() {

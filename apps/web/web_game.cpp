@@ -83,21 +83,7 @@ void WebGame::pointer(qf::WebPointer::Phase phase, int id, qf::Vec2 css) {
   if (!started_) return;
   const std::optional<qf::PointerEvent> p = pointer_.handle(phase, id, css, box_);
   if (!p) return;
-  qf::World& w = world();
-  if (overlay_->pointer(*p, w.time())) return;
-  const qf::Vec2 screen = qf::Letterbox::canvasToScreen(p->canvas);
-  switch (p->kind) {
-    case qf::PointerEvent::Kind::Down:
-      w.input().pointerDown(screen);
-      break;
-    case qf::PointerEvent::Kind::Move:
-      w.input().pointerMove(screen);
-      break;
-    case qf::PointerEvent::Kind::Up:
-      w.input().pointerMove(screen);
-      w.input().pointerUp();
-      break;
-  }
+  overlay_->route(*p, world());
 }
 
 void WebGame::back() {

@@ -1,5 +1,9 @@
 #include "platform/render/ad_overlay.h"
 
+#include "platform/world.h"
+
+#include "platform/render/letterbox.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -162,6 +166,23 @@ void AdOverlay::drawCard(SceneRenderer& renderer, Painter& painter, const Letter
   const Rgba ink = enabled ? rgba(0x1a2030ff) : rgba(0x1a203080);
   painter.line({xc.x - arm, xc.y - arm}, {xc.x + arm, xc.y + arm}, 5 * b.scale, ink);
   painter.line({xc.x - arm, xc.y + arm}, {xc.x + arm, xc.y - arm}, 5 * b.scale, ink);
+}
+
+void AdOverlay::route(const PointerEvent& e, World& world) {
+  if (pointer(e, world.time())) return;
+  const Vec2 screen = Letterbox::canvasToScreen(e.canvas);
+  switch (e.kind) {
+    case PointerEvent::Kind::Down:
+      world.input().pointerDown(screen);
+      break;
+    case PointerEvent::Kind::Move:
+      world.input().pointerMove(screen);
+      break;
+    case PointerEvent::Kind::Up:
+      world.input().pointerMove(screen);
+      world.input().pointerUp();
+      break;
+  }
 }
 
 }  // namespace qf

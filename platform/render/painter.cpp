@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/geometry.h"
+
 namespace qf {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-
-float signedArea(const std::vector<Vec2>& p) {
-  float a = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const Vec2& u = p[i];
-    const Vec2& v = p[(i + 1) % p.size()];
-    a += u.x * v.y - v.x * u.y;
-  }
-  return a / 2;
-}
 
 }  // namespace
 
