@@ -8,7 +8,7 @@ namespace qf {
 struct Tweens::Tween {
   uint64_t id = 0;
   ObjectRef target;
-  TweenSpec spec;
+  TweenSpec params;
   uint64_t startFrame = 0;  // the frame it was started in; it first advances in the next
   int64_t durationTicks = 0;
   int64_t elapsedTicks = 0;
@@ -87,35 +87,35 @@ float Tweens::rotateZTarget(float start, float asked) {
   return static_cast<float>(a + 360.0);
 }
 
-uint64_t Tweens::start(SceneObject& target, const TweenSpec& spec) {
+uint64_t Tweens::start(SceneObject& target, const TweenSpec& params) {
   auto t = std::make_unique<Tween>();
   t->id = nextId_++;
   t->target = &target;
-  t->spec = spec;
+  t->params = params;
   t->startFrame = clock_.frameIndex();
-  t->durationTicks = durationTicks(clock_, spec.duration);
-  switch (spec.kind) {
+  t->durationTicks = durationTicks(clock_, params.duration);
+  switch (params.kind) {
     case TweenKind::MoveX:
       t->from = target.position().x;
-      t->to = spec.value.x;
+      t->to = params.value.x;
       break;
     case TweenKind::RotateZ:
       t->startEuler = toEuler(target.rotation());
       t->from = t->startEuler.z;
-      t->to = rotateZTarget(t->from, spec.value.x);
+      t->to = rotateZTarget(t->from, params.value.x);
       break;
     case TweenKind::RotateAround:
       t->startRotation = target.rotation();
       t->from = 0;
-      t->to = spec.angle;
+      t->to = params.angle;
       break;
     case TweenKind::Scale:
       t->fromVec = target.localScale();
-      t->toVec = spec.value;
+      t->toVec = params.value;
       break;
     case TweenKind::ScaleY:
       t->from = target.localScale().y;
-      t->to = spec.value.y;
+      t->to = params.value.y;
       break;
   }
   const uint64_t id = t->id;
@@ -124,7 +124,7 @@ uint64_t Tweens::start(SceneObject& target, const TweenSpec& spec) {
 }
 
 void Tweens::apply(Tween& t, SceneObject& target, double progress) {
-  switch (t.spec.kind) {
+  switch (t.params.kind) {
     case TweenKind::MoveX: {
       Vec3 p = target.position();
       p.x = lerp(t.from, t.to, progress);
@@ -136,7 +136,7 @@ void Tweens::apply(Tween& t, SceneObject& target, double progress) {
           fromEuler({t.startEuler.x, t.startEuler.y, lerp(t.from, t.to, progress)}));
       break;
     case TweenKind::RotateAround:
-      target.setRotation(angleAxis(lerp(t.from, t.to, progress), t.spec.value) *
+      target.setRotation(angleAxis(lerp(t.from, t.to, progress), t.params.value) *
                          t.startRotation);
       break;
     case TweenKind::Scale:
@@ -167,12 +167,12 @@ void Tweens::advance() {
     }
     t.elapsedTicks += step;
     // A forever loop only needs its place in the cycle; keeps the count small.
-    if (t.spec.loop == LoopMode::PingPong && t.durationTicks > 0)
+    if (t.params.loop == LoopMode::PingPong && t.durationTicks > 0)
       t.elapsedTicks %= 2 * t.durationTicks;
-    else if (t.spec.loop == LoopMode::Restart && t.durationTicks > 0)
+    else if (t.params.loop == LoopMode::Restart && t.durationTicks > 0)
       t.elapsedTicks %= t.durationTicks;
     const LoopPosition at =
-        loopPosition(t.spec.loop, t.spec.times, t.durationTicks, t.elapsedTicks);
+        loopPosition(t.params.loop, t.params.times, t.durationTicks, t.elapsedTicks);
     apply(t, *target, at.progress);
     if (at.done) t.ended = true;
   }

@@ -52,7 +52,7 @@ class Tweens {
   Tweens& operator=(const Tweens&) = delete;
 
   // Returns the tween's id (never 0).
-  uint64_t start(SceneObject& target, const TweenSpec& spec);
+  uint64_t start(SceneObject& target, const TweenSpec& params);
   void advance();  // once per frame, by the clock's frame time
 
   void cancelAll();

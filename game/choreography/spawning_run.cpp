@@ -120,13 +120,13 @@ bool SpawningRun::play(const LevelScript& script, const Step& step) {
     qf::SceneObject* target =
         a.target.child < 0 ? base : base->child(static_cast<size_t>(a.target.child));
     if (!target) continue;
-    qf::TweenSpec spec;
-    spec.kind = a.kind;
-    spec.value = a.value;
-    spec.angle = a.angle;
-    spec.duration = a.duration;
-    spec.loop = a.loop;
-    world.tweens().start(*target, spec);
+    qf::TweenSpec params;
+    params.kind = a.kind;
+    params.value = a.value;
+    params.angle = a.angle;
+    params.duration = a.duration;
+    params.loop = a.loop;
+    world.tweens().start(*target, params);
   }
   current = step.wait;
   state = step.next;

@@ -114,13 +114,13 @@ void SpawningObjects::whenLevelComplete() {
     if (qf::SceneObject* popup = allLevelComplete.get()) popup->setActive(true);
     auto pulse = [&](const qf::ObjectRef& star, float to) {
       if (qf::SceneObject* o = star.get()) {
-        qf::TweenSpec spec;
-        spec.kind = qf::TweenKind::Scale;
-        spec.value = {to, to, 0};
-        spec.duration = 1;
-        spec.loop = qf::LoopMode::Times;
-        spec.times = 5;
-        w.tweens().start(*o, spec);
+        qf::TweenSpec params;
+        params.kind = qf::TweenKind::Scale;
+        params.value = {to, to, 0};
+        params.duration = 1;
+        params.loop = qf::LoopMode::Times;
+        params.times = 5;
+        w.tweens().start(*o, params);
       }
     };
     pulse(star2, 1.3f);
