@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the game. Until the desktop window (build/quillfen) is part of
-# the build, this runs the headless simulator on a demo of level 1 instead.
+# Sets up, builds and starts the desktop game (build/quillfen). In a build configured
+# without the desktop (-DQUILLFEN_DESKTOP=OFF) it runs the headless simulator on a demo of
+# level 1 instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +24,7 @@ if has_target quillfen; then
 fi
 
 cmake --build build --target quillfen-sim
-echo "play: the desktop window is not built yet, so this runs the headless simulator on"
+echo "play: this build has no desktop window, so this runs the headless simulator on"
 echo "play: the level 1 demo (assets/demo/level1.txt)"
 exec build/quillfen-sim --level 1 --invulnerable --network none --until 65 \
   assets/demo/level1.txt "$@"
