@@ -35,10 +35,15 @@ int runSimulation(const Options& options, const std::vector<ScriptEvent>& script
                    [&](const ScriptEvent& a, const ScriptEvent& b) {
                      return frameOf(a.time, options.fps) < frameOf(b.time, options.fps);
                    });
+  // The sink is in place before the session opens the settings file, so a line about a
+  // damaged file comes out like every other line.
+  const qf::World* running = nullptr;
+  qf::LogSink previous = qf::setLogSink([&](const std::string& line) {
+    out << stamp(running ? running->time() : 0.0) << ' ' << line << '\n';
+  });
   GameSession session(options);
   qf::World& world = session.world();
-  qf::LogSink previous = qf::setLogSink(
-      [&](const std::string& line) { out << stamp(world.time()) << ' ' << line << '\n'; });
+  running = &world;
   if (options.trace)
     world.setTrace([&](const std::string& line) {
       out << "# " << stamp(world.time()) << ' ' << line << '\n';
