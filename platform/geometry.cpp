@@ -8,6 +8,18 @@
 
 namespace qf {
 
+bool Geometry::operator==(const Geometry& b) const {
+  const Geometry& a = *this;
+  if (a.kind != b.kind || a.radius != b.radius || a.innerRadius != b.innerRadius ||
+      a.size.x != b.size.x || a.size.y != b.size.y || a.points != b.points ||
+      a.offset.x != b.offset.x || a.offset.y != b.offset.y || a.rotation != b.rotation ||
+      a.vertices.size() != b.vertices.size())
+    return false;
+  for (size_t i = 0; i < a.vertices.size(); ++i)
+    if (a.vertices[i].x != b.vertices[i].x || a.vertices[i].y != b.vertices[i].y) return false;
+  return true;
+}
+
 float signedArea(const std::vector<Vec2>& p) {
   float a = 0;
   for (size_t i = 0; i < p.size(); ++i) {

@@ -23,6 +23,9 @@ struct Geometry {
 
   // Throws SceneError with a clear message on bad content.
   static Geometry fromJson(const nlohmann::json& j);
+
+  bool operator==(const Geometry& o) const;
+  bool operator!=(const Geometry& o) const { return !(*this == o); }
 };
 
 // The area of a polygon's outline, positive when it runs counter-clockwise.

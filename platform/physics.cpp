@@ -28,17 +28,6 @@ constexpr float kMinCircleRadius = 1e-3f;
 constexpr int kEllipseSegments = 24;           // as drawn (convexPieces' default)
 constexpr float kWeld = 0.5f * b2_linearSlop;  // Box2D merges polygon vertices closer than this
 
-bool sameGeometry(const Geometry& a, const Geometry& b) {
-  if (a.kind != b.kind || a.radius != b.radius || a.innerRadius != b.innerRadius ||
-      a.size.x != b.size.x || a.size.y != b.size.y || a.points != b.points ||
-      a.offset.x != b.offset.x || a.offset.y != b.offset.y || a.rotation != b.rotation ||
-      a.vertices.size() != b.vertices.size())
-    return false;
-  for (size_t i = 0; i < a.vertices.size(); ++i)
-    if (a.vertices[i].x != b.vertices[i].x || a.vertices[i].y != b.vertices[i].y) return false;
-  return true;
-}
-
 // The z angle of a world rotation in radians.
 float zAngle(const Quat& q) { return toEuler(q).z * kDegToRad; }
 
@@ -305,7 +294,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       const Vec3 s = o.lossyScale();
       const Vec2 scale{s.x, s.y};
       if (!e.built || scale.x != e.builtScale.x || scale.y != e.builtScale.y ||
-          c->trigger != e.builtTrigger || !sameGeometry(c->geometry, e.builtGeometry))
+          c->trigger != e.builtTrigger || c->geometry != e.builtGeometry)
         buildFixtures(e, *c, scale);
       if (filterChanged)
         for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();

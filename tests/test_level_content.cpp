@@ -76,17 +76,6 @@ struct QuietLog {
   qf::LogSink previous;
 };
 
-bool sameGeometry(const qf::Geometry& a, const qf::Geometry& b) {
-  if (a.kind != b.kind || a.radius != b.radius || a.innerRadius != b.innerRadius ||
-      a.size.x != b.size.x || a.size.y != b.size.y || a.points != b.points ||
-      a.offset.x != b.offset.x || a.offset.y != b.offset.y || a.rotation != b.rotation ||
-      a.vertices.size() != b.vertices.size())
-    return false;
-  for (size_t i = 0; i < a.vertices.size(); ++i)
-    if (a.vertices[i].x != b.vertices[i].x || a.vertices[i].y != b.vertices[i].y) return false;
-  return true;
-}
-
 TEST(LevelContent, EveryWaveAndPartThatTheScriptsAnimateIsThere) {
   PlayScene play(1);
   for (const LevelScript& script : choreography::levelScripts()) {
@@ -122,7 +111,7 @@ TEST(LevelContent, WhatCanHitIsAnObstaclePartShapedAsItIsDrawn) {
           const qf::Shape* shape = o.getComponent<qf::Shape>();
           ASSERT_TRUE(shape) << o.path() << " hits but is not drawn";
           EXPECT_EQ(shape->collider, "solid") << o.path();
-          EXPECT_TRUE(sameGeometry(shape->geometry, collider->geometry)) << o.path();
+          EXPECT_TRUE(shape->geometry == collider->geometry) << o.path();
         }
         for (const auto& c : o.children()) walk(*c);
       };
