@@ -20,6 +20,4 @@ Entity* Entity::lookup(uint64_t id) {
   return it == table().end() ? nullptr : it->second;
 }
 
-size_t Entity::liveCount() { return table().size(); }
-
 }  // namespace qf

@@ -20,7 +20,6 @@ class Entity {
   void markPendingDestroy() { pendingDestroy_ = true; }
 
   static Entity* lookup(uint64_t id);
-  static size_t liveCount();
 
  private:
   uint64_t id_;

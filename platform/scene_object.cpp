@@ -103,16 +103,6 @@ SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
   return *children_.back();
 }
 
-std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject* child) {
-  auto it = std::find_if(children_.begin(), children_.end(),
-                         [&](auto& c) { return c.get() == child; });
-  if (it == children_.end()) return nullptr;
-  std::unique_ptr<SceneObject> out = std::move(*it);
-  children_.erase(it);
-  out->parent_ = nullptr;
-  return out;
-}
-
 void SceneObject::eraseDestroyed() {
   for (auto& c : components_)
     if (c->pendingDestroy()) c->detaching();

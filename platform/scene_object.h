@@ -89,7 +89,6 @@ class SceneObject : public Entity {
 
   // Structure; used by the world, the scene loader and cloning.
   SceneObject& addChild(std::unique_ptr<SceneObject> child);
-  std::unique_ptr<SceneObject> detachChild(SceneObject* child);
   void eraseDestroyed();  // drop components and children marked for destruction
 
  private:

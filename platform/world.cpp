@@ -515,13 +515,7 @@ void World::click(Button& button) {
 // ---------------------------------------------------------------- destruction and scenes
 
 void World::flushDestroyed() {
-  if (destroyQueued_) {
-    destroyQueued_ = false;
-    roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
-                                [](auto& r) { return r->pendingDestroy(); }),
-                 roots_.end());
-    for (auto& r : roots_) r->eraseDestroyed();
-  }
+  removeDestroyed();
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                  [](auto& s) { return s->done || !s->host.get(); }),
                   routines_.end());
@@ -568,11 +562,11 @@ bool World::loadSceneNow(const std::string& name, std::string* error) {
   }
   for (SceneObject* r : added) awakeTree(*r);
   runStarts();
-  flushDestroyedAfterLoad();
+  removeDestroyed();  // what the new scene's wake-up removed (a duplicate singleton)
   return true;
 }
 
-void World::flushDestroyedAfterLoad() {
+void World::removeDestroyed() {
   if (!destroyQueued_) return;
   destroyQueued_ = false;
   roots_.erase(std::remove_if(roots_.begin(), roots_.end(),

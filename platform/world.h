@@ -146,7 +146,7 @@ class World {
   void runInvokes();
   void runPhysics();
   void flushDestroyed();
-  void flushDestroyedAfterLoad();
+  void removeDestroyed();
   void schedule(RoutineSlot& slot, const Wait& wait);
   void awakeTree(SceneObject& root);
   std::vector<Behaviour*> activeBehaviours() const;
