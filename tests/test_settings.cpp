@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"TooSmall", "{\"sound\": -2147483649}", "outside the 32-bit range"},
         DamagedCase{"Huge", "{\"sound\": 18446744073709551615}", "outside the 32-bit range"},
         DamagedCase{"NullValue", "{\"sound\": null}", "key \"sound\" holds null"}),
-    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DamagedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsFileTest, AcceptsTheFullRangeAndIgnoresLayout) {
   writeFile(file, " {\n\t\"a\" : -2147483648 ,\"b\":2147483647, \"c\": 0}\n\n");

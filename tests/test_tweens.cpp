@@ -214,7 +214,7 @@ TEST_P(TweenClock, TimesStopsAtTheTargetAfterItsPasses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, TweenClock, ::testing::ValuesIn(kClocks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TweenTiming, StartValueIsTakenAtStartAndTheFirstMoveIsNextFrame) {
   Field f;

@@ -1,5 +1,6 @@
 #include "apps/sim/script.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>

@@ -61,8 +61,8 @@ void SceneRenderer::draw(const World& world, const Letterbox& box, Painter& pain
   painter.setClip(Rect{left, top, std::ceil(Letterbox::kCanvasWidth * box.scale),
                        std::ceil(Letterbox::kCanvasHeight * box.scale)});
   for (const Item& item : items_) {
-    if (auto* s = dynamic_cast<const Shape*>(item.component)) {
-      drawShape(painter, box, *s);
+    if (auto* shape = dynamic_cast<const Shape*>(item.component)) {
+      drawShape(painter, box, *shape);
     } else if (auto* i = dynamic_cast<const Image*>(item.component)) {
       const Vec3 s = i->object().lossyScale();
       drawSprite(painter, box, i->sprite.name, i->rect, toRgba(i->color), {s.x, s.y});
