@@ -191,7 +191,7 @@ void BM_Level19WholeAttempt(benchmark::State& state) {
   options.until = static_cast<double>(kFirstDragFrame + kAttemptFrames) / kFps;
   for (auto _ : state) {
     if (scene) {
-      sim::runSimulation(options, events, out);
+      sim::runSimulation(options, events, out, out);
     } else {
       BuiltAttempt attempt;
       attempt.runTo(kFirstDragFrame + kAttemptFrames);

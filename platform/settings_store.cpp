@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 
 namespace qf {
 
@@ -165,7 +165,7 @@ void FileSettings::load() {
     }
     damage = "is damaged (expected a JSON object of integers: " + printable(reader.problem) + ")";
   }
-  log("settings: " + path_ + " " + damage + "; " + keepAside() + "; starting from defaults");
+  warn("settings: " + path_ + " " + damage + "; " + keepAside() + "; starting from defaults");
   std::error_code gone;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path_, gone))) save();
 }
@@ -188,7 +188,7 @@ bool FileSettings::save() const {
       json(values_).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
   const std::string tmp = path_ + ".tmp";
   auto fail = [&](const std::string& step, int err) {
-    log("settings: could not save " + path_ + " (" + step + ": " + std::strerror(err) +
+    warn("settings: could not save " + path_ + " (" + step + ": " + std::strerror(err) +
         "); keeping the value in memory");
     std::remove(tmp.c_str());
     return false;

@@ -5,7 +5,7 @@
 
 #include "platform/ads.h"
 #include "platform/headless_services.h"
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 #include "platform/physics.h"
 #include "platform/scene_loader.h"
 #include "platform/settings_store.h"
@@ -508,7 +508,7 @@ void World::click(Button& button) {
     if (!target || target->pendingDestroy()) continue;
     std::string why;
     if (!types_.invoke(*target, call.method, call.arg, &why))
-      log("button " + button.object().path() + ": " + why);
+      warn("button " + button.object().path() + ": " + why);
   }
 }
 
@@ -526,7 +526,7 @@ void World::flushDestroyed() {
     const std::string name = *pendingScene_;
     pendingScene_.reset();
     std::string error;
-    if (!loadSceneNow(name, &error)) log(error);
+    if (!loadSceneNow(name, &error)) reportError(error);
   }
 }
 

@@ -14,6 +14,18 @@ namespace simtest {
 
 struct Run {
   std::vector<std::string> lines;
+  // The engine's warnings and errors: "<time> warning: <message>".
+  std::vector<std::string> diagnostics;
+
+  // The game time of the first warning exactly equal to `message`; -1 when none.
+  double warningTimeOf(const std::string& message) const {
+    for (const std::string& l : diagnostics) {
+      const size_t space = l.find(' ');
+      if (space != std::string::npos && l.substr(space + 1) == "warning: " + message)
+        return std::stod(l.substr(0, space));
+    }
+    return -1;
+  }
 
   // The game time of the first log line exactly equal to `text`; -1 when none.
   double timeOf(const std::string& text, size_t nth = 0) const {
@@ -48,11 +60,13 @@ inline Run run(const sim::Options& options, const std::string& script) {
   std::vector<sim::ScriptEvent> events;
   std::string error;
   if (!sim::parseScript(in, events, error)) throw std::runtime_error(error);
-  std::ostringstream out;
-  sim::runSimulation(options, events, out);
+  std::ostringstream out, err;
+  sim::runSimulation(options, events, out, err);
   Run r;
   std::istringstream lines(out.str());
   for (std::string l; std::getline(lines, l);) r.lines.push_back(l);
+  std::istringstream diagnostics(err.str());
+  for (std::string l; std::getline(diagnostics, l);) r.diagnostics.push_back(l);
   return r;
 }
 

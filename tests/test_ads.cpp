@@ -532,7 +532,7 @@ TEST(AdRun, TheVideoPaysOnceWhenWatchedAndNothingWhenClosedEarly) {
               lineIndex(r, "# 4.017 ad rewarded request"))
         << c.end << "\n" << t;
     EXPECT_EQ(s[0]["ad"], nullptr);
-    EXPECT_DOUBLE_EQ(r.timeOf(c.end + ": no ad is showing"), 5.0)
+    EXPECT_DOUBLE_EQ(r.warningTimeOf(c.end + ": no ad is showing"), 5.0)
         << "the second one finds nothing showing";
   }
 }

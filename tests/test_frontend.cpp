@@ -16,6 +16,7 @@
 #include "game/frontend/store_page.h"
 #include "game/frontend/ui_manager.h"
 #include "game/state/game_manager.h"
+#include "platform/diagnostics.h"
 #include "platform/headless_services.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
@@ -42,10 +43,13 @@ class Menu {
     services.app = &app;
     session_ = std::make_unique<sim::GameSession>(options, services);
     previousSink_ = qf::setLogSink([this](const std::string& line) { log.push_back(line); });
+    previousDiagnostics_ = qf::setDiagnosticSink(
+        [this](qf::Severity, const std::string& message) { log.push_back(message); });
   }
   ~Menu() {
     session_.reset();
     qf::setLogSink(previousSink_);
+    qf::setDiagnosticSink(previousDiagnostics_);
   }
 
   qf::World& world() { return session_->world(); }
@@ -102,6 +106,7 @@ class Menu {
  private:
   std::unique_ptr<sim::GameSession> session_;
   qf::LogSink previousSink_;
+  qf::DiagnosticSink previousDiagnostics_;
 };
 
 size_t indexOf(const std::vector<std::string>& lines, const std::string& line) {
@@ -322,8 +327,8 @@ TEST(Menu, BackOnTheLockScreenReturnsAndBackOnThePlayScreenQuits) {
   std::vector<sim::ScriptEvent> events;
   std::string error;
   ASSERT_TRUE(sim::parseScript(in, events, error));
-  std::ostringstream out;
-  EXPECT_EQ(sim::runSimulation({}, events, out), 0);
+  std::ostringstream out, err;
+  EXPECT_EQ(sim::runSimulation({}, events, out, err), 0);
 }
 
 TEST(Menu, PanelsFollowTheButtonsAndTheBackKey) {

@@ -26,6 +26,8 @@ struct GoldenRun {
   int until = 0;
 };
 
+void PrintTo(const GoldenRun& r, std::ostream* os) { *os << r.name; }
+
 std::vector<GoldenRun> readRuns() {
   std::vector<GoldenRun> runs;
   std::ifstream in(kGolden + "/runs.txt");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "platform/headless_services.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
@@ -39,9 +40,12 @@ class SettingsFileTest : public ::testing::Test {
     dir = pattern;
     file = dir / "settings.json";
     previousSink = qf::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    previousDiagnostics = qf::setDiagnosticSink(
+        [this](qf::Severity, const std::string& message) { logLines.push_back(message); });
   }
   void TearDown() override {
     qf::setLogSink(previousSink);
+    qf::setDiagnosticSink(previousDiagnostics);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -57,6 +61,7 @@ class SettingsFileTest : public ::testing::Test {
   fs::path dir, file;
   std::vector<std::string> logLines;
   qf::LogSink previousSink;
+  qf::DiagnosticSink previousDiagnostics;
 };
 
 TEST(MemorySettings, ReadsDefaultsUntilWrittenThenTheWrittenValue) {

@@ -8,6 +8,7 @@
 
 #include <SDL_image.h>
 
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -251,7 +252,7 @@ bool DesktopGame::saveScreenshot(const std::string& path) {
   bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
                                          shot->pitch) == 0;
   if (ok) ok = IMG_SavePNG(shot, path.c_str()) == 0;
-  if (!ok) qf::log("screenshot: cannot save " + path + " (" + SDL_GetError() + ")");
+  if (!ok) qf::warn("screenshot: cannot save " + path + " (" + SDL_GetError() + ")");
   if (shot) SDL_FreeSurface(shot);
   return ok;
 }

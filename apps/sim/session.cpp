@@ -13,7 +13,7 @@
 #include "game/state/game_manager.h"
 #include "game/state/game_state.h"
 #include "platform/ads.h"
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 #include "platform/settings_store.h"
 #include "platform/ui.h"
 
@@ -160,11 +160,11 @@ void GameSession::post(const ScriptEvent& e) {
         const std::string type = name.substr(0, dot), method = name.substr(dot + 1);
         qf::Component* target = w.findComponentByType(type);
         if (!target) {
-          qf::log("call " + name + ": no " + type + " in scene " + w.sceneName());
+          qf::warn("call " + name + ": no " + type + " in scene " + w.sceneName());
           return;
         }
         std::string why;
-        if (!w.types().invoke(*target, method, arg, &why)) qf::log("call " + name + ": " + why);
+        if (!w.types().invoke(*target, method, arg, &why)) qf::warn("call " + name + ": " + why);
       });
       break;
     }
@@ -175,7 +175,7 @@ void GameSession::post(const ScriptEvent& e) {
         qf::SceneObject* o = w.findByName(name);
         qf::Button* b = o ? o->getComponent<qf::Button>() : nullptr;
         if (!b) {
-          qf::log("click " + name + ": no button of that name in scene " + w.sceneName());
+          qf::warn("click " + name + ": no button of that name in scene " + w.sceneName());
           return;
         }
         w.click(*b);
@@ -188,11 +188,11 @@ void GameSession::post(const ScriptEvent& e) {
       w.input().post([ads, watch] {
         const char* what = watch ? "ad watch" : "ad close";
         if (!ads) {
-          qf::log(std::string(what) + ": this backend's ad service cannot be driven by a script");
+          qf::warn(std::string(what) + ": this backend's ad service cannot be driven by a script");
           return;
         }
         if (!(watch ? ads->watchToEnd() : ads->closeNow()))
-          qf::log(std::string(what) + ": no ad is showing");
+          qf::warn(std::string(what) + ": no ad is showing");
       });
       break;
     }
@@ -212,7 +212,7 @@ void GameSession::pauseRunningAttempt() {
     if (!controller) return;
     std::string why;
     if (!w.types().invoke(*controller, "openPausePanel", std::nullopt, &why))
-      qf::log("pause: " + why);
+      qf::warn("pause: " + why);
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include "apps/sim/bot.h"
 #include "apps/sim/session.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 
 namespace sim {
@@ -29,7 +30,7 @@ int64_t frameOf(double time, int fps) {
 }  // namespace
 
 int runSimulation(const Options& options, const std::vector<ScriptEvent>& scriptEvents,
-                  std::ostream& out) {
+                  std::ostream& out, std::ostream& err) {
   std::vector<ScriptEvent> events = scriptEvents;
   std::stable_sort(events.begin(), events.end(),
                    [&](const ScriptEvent& a, const ScriptEvent& b) {
@@ -41,6 +42,11 @@ int runSimulation(const Options& options, const std::vector<ScriptEvent>& script
   qf::LogSink previous = qf::setLogSink([&](const std::string& line) {
     out << stamp(running ? running->time() : 0.0) << ' ' << line << '\n';
   });
+  qf::DiagnosticSink previousDiagnostics =
+      qf::setDiagnosticSink([&](qf::Severity severity, const std::string& message) {
+        err << stamp(running ? running->time() : 0.0) << ' ' << qf::severityName(severity) << ": "
+            << message << '\n';
+      });
   GameSession session(options);
   qf::World& world = session.world();
   running = &world;
@@ -51,8 +57,9 @@ int runSimulation(const Options& options, const std::vector<ScriptEvent>& script
 
   std::string error;
   if (!session.start(error)) {
-    out << stamp(world.time()) << ' ' << error << '\n';
+    qf::reportError(error);
     qf::setLogSink(previous);
+    qf::setDiagnosticSink(previousDiagnostics);
     return 1;
   }
 
@@ -82,6 +89,7 @@ int runSimulation(const Options& options, const std::vector<ScriptEvent>& script
   if (bot) out << bot->summary() << '\n';
   out.flush();
   qf::setLogSink(previous);
+  qf::setDiagnosticSink(previousDiagnostics);
   return 0;
 }
 
@@ -115,7 +123,7 @@ int simulatorMain(int argc, char** argv, std::istream& in, std::ostream& out, st
       return 2;
     }
   }
-  return runSimulation(options, events, out);
+  return runSimulation(options, events, out, err);
 }
 
 }  // namespace sim

@@ -9,6 +9,7 @@
 
 #include "apps/sim/options.h"
 #include "apps/web/web_game.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/web/browser.h"
 
@@ -30,6 +31,7 @@ extern "C" {
 // address. 0 when the game runs; otherwise the reason is in the log.
 EMSCRIPTEN_KEEPALIVE int qf_start(const char* args) {
   qf::setLogSink(qf::logToConsole);
+  qf::setDiagnosticSink(qf::diagnosticToConsole);
   std::vector<std::string> words{"quillfen"};
   std::istringstream in(args ? args : "");
   for (std::string w; std::getline(in, w);)
@@ -40,13 +42,13 @@ EMSCRIPTEN_KEEPALIVE int qf_start(const char* args) {
   options.assetsDir = "/assets";
   const std::string bad = sim::parseOptions(static_cast<int>(argv.size()), argv.data(), options);
   if (!bad.empty()) {
-    qf::log("quillfen: " + bad + " (from the page's address)");
+    qf::reportError("quillfen: " + bad + " (from the page's address)");
     return 2;
   }
   game = std::make_unique<web::WebGame>(options);
   std::string error;
   if (!game->start(error)) {
-    qf::log("quillfen: " + error);
+    qf::reportError("quillfen: " + error);
     game.reset();
     return 1;
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 
 namespace qf {
 namespace {
@@ -18,7 +18,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
   }
   if (!TTF_WasInit()) {
     if (TTF_Init() != 0) {
-      log(std::string("text: SDL_ttf did not start (") + TTF_GetError() + "); labels are not drawn");
+      warn(std::string("text: SDL_ttf did not start (") + TTF_GetError() + "); labels are not drawn");
       return;
     }
     ttfStarted_ = true;
@@ -27,7 +27,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
     TTF_CloseFont(f);
     ready_ = true;
   } else {
-    log("text: cannot open the font " + fontPath_ + " (" + TTF_GetError() +
+    warn("text: cannot open the font " + fontPath_ + " (" + TTF_GetError() +
         "); labels are not drawn. Install fonts-dejavu-core or give --font FILE");
   }
 }

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include "apps/desktop/desktop_game.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 
 namespace desktop_test {
@@ -53,8 +54,13 @@ class LogCapture {
  public:
   LogCapture() {
     previous_ = qf::setLogSink([this](const std::string& line) { lines.push_back(line); });
+    previousDiagnostics_ = qf::setDiagnosticSink(
+        [this](qf::Severity, const std::string& message) { lines.push_back(message); });
   }
-  ~LogCapture() { qf::setLogSink(previous_); }
+  ~LogCapture() {
+    qf::setLogSink(previous_);
+    qf::setDiagnosticSink(previousDiagnostics_);
+  }
   size_t count(const std::string& part) const {
     size_t n = 0;
     for (const std::string& l : lines) n += l.find(part) != std::string::npos;
@@ -64,6 +70,7 @@ class LogCapture {
 
  private:
   qf::LogSink previous_;
+  qf::DiagnosticSink previousDiagnostics_;
 };
 
 inline std::string tempPath(const std::string& name) {

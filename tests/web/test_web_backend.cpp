@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/render/letterbox.h"
 #include "platform/web/canvas_painter.h"
@@ -48,12 +49,18 @@ class LogCapture {
  public:
   LogCapture() {
     previous_ = qf::setLogSink([this](const std::string& line) { lines.push_back(line); });
+    previousDiagnostics_ = qf::setDiagnosticSink(
+        [this](qf::Severity, const std::string& message) { lines.push_back(message); });
   }
-  ~LogCapture() { qf::setLogSink(previous_); }
+  ~LogCapture() {
+    qf::setLogSink(previous_);
+    qf::setDiagnosticSink(previousDiagnostics_);
+  }
   std::vector<std::string> lines;
 
  private:
   qf::LogSink previous_;
+  qf::DiagnosticSink previousDiagnostics_;
 };
 
 TEST(WebSettings, KeepsEveryChangeAsOneJsonObjectAndReadsItBack) {
