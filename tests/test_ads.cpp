@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/game_config.h"
+#include "platform/render/ad_overlay.h"
 #include "game/ads/ad_demo_script.h"
 #include "game/game_types.h"
-#include "game/state/game_state.h"
 #include "platform/headless_services.h"
 #include "platform/log.h"
 #include "platform/simulated_ads.h"
@@ -212,7 +213,8 @@ TEST(AdService, ABannerShowsAtTheBottomWhileLoadedAndNotHidden) {
   b.tick(60);
   EXPECT_TRUE(b.ads.bannerVisible());
   EXPECT_FALSE(b.ads.covering()) << "a banner leaves the game its input";
-  EXPECT_EQ(SimulatedAdService::bannerRect().y + SimulatedAdService::bannerRect().h, 800);
+  const qf::Rect strip = qf::AdOverlay(&b.ads, gameConfig().stage).bannerRect();
+  EXPECT_EQ(strip.y + strip.h, 800);
   banner->hide();
   EXPECT_FALSE(b.ads.bannerVisible());
   banner->show();
@@ -232,21 +234,21 @@ TEST(AdService, ABannerShowsAtTheBottomWhileLoadedAndNotHidden) {
 class AdControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetGameState();
     registerGameTypes(types);
+    types.resetClassState();
     network.set(Reachability::LocalArea);
     ads = std::make_unique<SimulatedAdService>(network, SimulatedAdService::Settings{});
     qf::Services services;
     services.network = &network;
     services.ads = ads.get();
-    world = std::make_unique<qf::World>(types, services, 60);
+    world = std::make_unique<qf::World>(types, services, gameConfig().stage, 60);
     ads->attachClock(world->clock());
     previous = qf::setLogSink([this](const std::string& l) { log.push_back(l); });
   }
   void TearDown() override {
     qf::setLogSink(previous);
     world.reset();
-    resetGameState();
+    types.resetClassState();
   }
 
   AdDemoScript& addController(bool testMode = false) {
@@ -432,7 +434,8 @@ TEST_F(AdControllerTest, ShowingWithNothingLoadedOnlyLogsOrAsksForANewVideo) {
 
 TEST_F(AdControllerTest, WithoutAnAdServiceNothingBreaks) {
   qf::Services none;
-  world = std::make_unique<qf::World>(types, none, 60);
+  world.reset();
+  world = std::make_unique<qf::World>(types, none, gameConfig().stage, 60);
   AdDemoScript& ctl = addController();
   world->frame(1);
   ctl.RequestBanner();

@@ -385,23 +385,25 @@ TEST(Menu, TheBannerShowsOnTheLockScreenOnly) {
 // ------------------------------------------------------------------ rate and share
 
 TEST(Share, TheTextIsExactAndGoesOutAtTheEndOfTheClicksFrame) {
-  Menu m;
-  m.open();
-  m.input("click ShareButton");
-  ASSERT_EQ(m.share.requests.size(), 1u);
-  EXPECT_EQ(m.share.requests[0].subject, "Check out this game!");
-  EXPECT_EQ(m.share.requests[0].text,
-            "Check this out!\nI have found this exciting game\n\n" + kStorePage);
-  EXPECT_EQ(m.log.back(), "Shared...");
+  {
+    Menu m;
+    m.open();
+    m.input("click ShareButton");
+    ASSERT_EQ(m.share.requests.size(), 1u);
+    EXPECT_EQ(m.share.requests[0].subject, "Check out this game!");
+    EXPECT_EQ(m.share.requests[0].text,
+              "Check this out!\nI have found this exciting game\n\n" + kStorePage);
+    EXPECT_EQ(m.log.back(), "Shared...");
 
-  // Not at the press itself: only when that frame ends, once per press.
-  auto* sharing = m.world().findComponents<SharingControl>().at(0);
-  sharing->ClickShare();
-  sharing->ClickShare();
-  EXPECT_EQ(m.share.requests.size(), 1u);
-  m.frames(1);
-  EXPECT_EQ(m.share.requests.size(), 3u);
-
+    // Not at the press itself: only when that frame ends, once per press.
+    auto* sharing = m.world().findComponents<SharingControl>().at(0);
+    sharing->ClickShare();
+    sharing->ClickShare();
+    EXPECT_EQ(m.share.requests.size(), 1u);
+    m.frames(1);
+    EXPECT_EQ(m.share.requests.size(), 3u);
+  }
+  // The simulator's own session, once the test's has ended.
   const auto r = run({}, "3.5 click ShareButton\n");
   EXPECT_DOUBLE_EQ(r.timeOf("Shared..."), 3.5);
   EXPECT_EQ(r.count("Shared..."), 1u);

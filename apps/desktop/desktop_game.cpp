@@ -8,6 +8,7 @@
 
 #include <SDL_image.h>
 
+#include "game/game_config.h"
 #include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -36,6 +37,13 @@ std::string audioFolder() {
     if (isFolder(beside)) return beside;
   }
   return QUILLFEN_AUDIO_DIR;
+}
+
+// The font for labels: --font, else the game's font variable, else Debian's DejaVu.
+std::string fontPath(const std::string& given) {
+  if (!given.empty()) return given;
+  if (const char* env = std::getenv(gameConfig().fontVariable.c_str()); env && *env) return env;
+  return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
 void printLine(const std::string& line) {
@@ -88,7 +96,7 @@ bool DesktopGame::open(std::string& error) {
     error = "no display (SDL: no video device, only its " + driver + " driver)";
     return false;
   }
-  window_ = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(gameConfig().title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options_.width, options_.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
@@ -108,7 +116,9 @@ bool DesktopGame::open(std::string& error) {
     refreshSeconds_ = 1.0 / mode.refresh_rate;
 
   const std::string settingsPath =
-      options_.game.settingsFile ? *options_.game.settingsFile : qf::defaultSettingsPath();
+      options_.game.settingsFile
+          ? *options_.game.settingsFile
+          : qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
   settings_ = std::make_unique<qf::FileSettings>(settingsPath);
   audio_ = std::make_unique<qf::SdlAudio>(audioFolder());
   share_ = std::make_unique<qf::ClipboardShare>(toast_);
@@ -128,11 +138,11 @@ bool DesktopGame::open(std::string& error) {
       std::snprintf(stamp, sizeof stamp, "# %.3f ", w.time());
       printLine(stamp + line);
     });
-  overlay_ = std::make_unique<qf::AdOverlay>(session_->ads());
+  overlay_ = std::make_unique<qf::AdOverlay>(session_->ads(), gameConfig().stage);
 
   sprites_.load(w.assetsDir() + "/art/sprites.json");
-  text_ = std::make_unique<qf::TextCache>(renderer_, options_.font);
-  scene_ = std::make_unique<qf::SceneRenderer>(sprites_);
+  text_ = std::make_unique<qf::TextCache>(renderer_, fontPath(options_.font));
+  scene_ = std::make_unique<qf::SceneRenderer>(sprites_, gameConfig().stage);
   painter_ = std::make_unique<qf::SdlPainter>(renderer_, text_.get());
   painter_->setFeather(1.0f);  // soft edges
 
@@ -146,8 +156,8 @@ qf::Letterbox DesktopGame::letterbox() const {
   int ow = 0, oh = 0, ww = 0, wh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   SDL_GetWindowSize(window_, &ww, &wh);
-  return qf::Letterbox::fit(static_cast<float>(ow), static_cast<float>(oh), static_cast<float>(ww),
-                            static_cast<float>(wh));
+  return qf::Letterbox::fit(gameConfig().stage, static_cast<float>(ow), static_cast<float>(oh),
+                            static_cast<float>(ww), static_cast<float>(wh));
 }
 
 void DesktopGame::pauseRunningAttempt() {

@@ -11,7 +11,7 @@
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
-#include "game/state/game_state.h"
+#include "game/game_config.h"
 #include "platform/ads.h"
 #include "platform/diagnostics.h"
 #include "platform/settings_store.h"
@@ -67,8 +67,8 @@ class GameSession::QuitControl : public qf::AppControl {
 
 GameSession::GameSession(const Options& options, qf::Services given, int64_t ticksPerSecond)
     : options_(options), network_(options.network) {
-  resetGameState();
   registerGameTypes(types_);
+  types_.resetClassState();
   qf::Services services = given;
   if (!services.settings) {
     if (options.settingsFile)
@@ -99,7 +99,7 @@ GameSession::GameSession(const Options& options, qf::Services given, int64_t tic
     app_ = std::make_unique<QuitControl>(*this);
     services.app = app_.get();
   }
-  world_ = std::make_unique<qf::World>(types_, services,
+  world_ = std::make_unique<qf::World>(types_, services, gameConfig().stage,
                                        ticksPerSecond > 0 ? ticksPerSecond : options.fps,
                                        options.seed);
   if (!options.assetsDir.empty()) world_->setAssetsDir(options.assetsDir);
@@ -112,11 +112,11 @@ GameSession::GameSession(const Options& options, qf::Services given, int64_t tic
 
 GameSession::~GameSession() {
   world_.reset();
-  resetGameState();
+  types_.resetClassState();
 }
 
 bool GameSession::start(std::string& error) {
-  if (!world_->loadSceneNow("Splash", &error)) return false;
+  if (!world_->loadSceneNow(gameConfig().firstScene, &error)) return false;
   if (options_.level) {
     // As if the menu had chosen the level.
     GameManager::selectedLevel = *options_.level;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/game_config.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -25,7 +26,7 @@ WebGame::~WebGame() {
 }
 
 bool WebGame::start(std::string& error) {
-  settings_ = std::make_unique<qf::WebSettings>(storage_);
+  settings_ = std::make_unique<qf::WebSettings>(storage_, gameConfig().webStorageKey);
   share_ = std::make_unique<qf::BrowserShare>([this] { shareCopied(); });
   qf::Services services;
   services.settings = settings_.get();
@@ -37,16 +38,16 @@ bool WebGame::start(std::string& error) {
   session_ = std::make_unique<sim::GameSession>(options_, services, kRealTicksPerSecond);
   qf::World& w = world();
   if (options_.trace) w.setTrace([](const std::string& line) { qf::log("# " + line); });
-  overlay_ = std::make_unique<qf::AdOverlay>(session_->ads());
+  overlay_ = std::make_unique<qf::AdOverlay>(session_->ads(), gameConfig().stage);
   sprites_.load(w.assetsDir() + "/art/sprites.json");
-  scene_ = std::make_unique<qf::SceneRenderer>(sprites_);
+  scene_ = std::make_unique<qf::SceneRenderer>(sprites_, gameConfig().stage);
   if (!session_->start(error)) return false;
   started_ = true;
   return true;
 }
 
 void WebGame::resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight) {
-  box_ = qf::Letterbox::fit(pixelWidth, pixelHeight, cssWidth, cssHeight);
+  box_ = qf::Letterbox::fit(gameConfig().stage, pixelWidth, pixelHeight, cssWidth, cssHeight);
   if (started_) draw();
 }
 
@@ -161,7 +162,7 @@ std::optional<qf::Rect> WebGame::widgetOnPage(const std::string& name) const {
 }
 
 qf::Vec2 WebGame::worldOnPage(qf::Vec2 world) const {
-  return canvasOnPage(qf::SceneRenderer::worldToCanvas(world));
+  return canvasOnPage(gameConfig().stage.worldToCanvas(world));
 }
 
 }  // namespace web

@@ -26,8 +26,8 @@ void SdlUrlOpener::open(const std::string& url) {
     warn("could not open " + url + " (" + SDL_GetError() + ")");
 }
 
-std::string defaultSettingsPath() {
-  char* folder = SDL_GetPrefPath("Quillfen", "Quillfen");
+std::string defaultSettingsPath(const std::string& organisation, const std::string& application) {
+  char* folder = SDL_GetPrefPath(organisation.c_str(), application.c_str());
   if (!folder) {
     warn(std::string("settings: no user data folder (") + SDL_GetError() +
         "); keeping settings.json in the working folder");

@@ -1,7 +1,6 @@
 #include "platform/desktop/text_cache.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/diagnostics.h"
 
@@ -12,10 +11,6 @@ constexpr uint64_t kKeepFrames = 120;
 
 TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
     : renderer_(renderer), fontPath_(std::move(fontPath)) {
-  if (fontPath_.empty()) {
-    const char* env = std::getenv("QUILLFEN_FONT");
-    fontPath_ = env && *env ? env : kDefaultFont;
-  }
   if (!TTF_WasInit()) {
     if (TTF_Init() != 0) {
       warn(std::string("text: SDL_ttf did not start (") + TTF_GetError() + "); labels are not drawn");
@@ -28,7 +23,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
     ready_ = true;
   } else {
     warn("text: cannot open the font " + fontPath_ + " (" + TTF_GetError() +
-        "); labels are not drawn. Install fonts-dejavu-core or give --font FILE");
+        "); labels are not drawn");
   }
 }
 
