@@ -121,6 +121,7 @@ class World {
   Camera& camera() { return camera_; }
   Random& random() { return random_; }
   SettingsStore& settings() { return *services_.settings; }
+  const SettingsStore& settings() const { return *services_.settings; }
   AudioBackend& audio() { return *services_.audio; }
   NetworkStatus& network() { return *services_.network; }
   ShareSheet& shareSheet() { return *services_.share; }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/sim/options.h"
-#include "apps/sim/script.h"
+#include "apps/host/options.h"
+#include "apps/host/script.h"
 #include "apps/sim/simulator.h"
 
 namespace simtest {
@@ -55,11 +55,11 @@ struct Run {
   }
 };
 
-inline Run run(const sim::Options& options, const std::string& script) {
+inline Run run(const host::Options& options, const std::string& script) {
   std::istringstream in(script);
-  std::vector<sim::ScriptEvent> events;
+  std::vector<host::ScriptEvent> events;
   std::string error;
-  if (!sim::parseScript(in, events, error)) throw std::runtime_error(error);
+  if (!host::parseScript(in, events, error)) throw std::runtime_error(error);
   std::ostringstream out, err;
   sim::runSimulation(options, events, out, err);
   Run r;
@@ -70,8 +70,8 @@ inline Run run(const sim::Options& options, const std::string& script) {
   return r;
 }
 
-inline sim::Options level(int n) {
-  sim::Options o;
+inline host::Options level(int n) {
+  host::Options o;
   o.level = n;
   return o;
 }

@@ -463,7 +463,7 @@ size_t lineIndex(const simtest::Run& r, const std::string& line) {
 }
 
 TEST(AdRun, AtSixtyPointsTheLevelCompletesWhenTheInterstitialCloses) {
-  sim::Options o = level(1);
+  host::Options o = level(1);
   o.invulnerable = true;
   o.trace = true;
   // The finger lifts while the ad covers the game: the game never hears of it.
@@ -488,7 +488,7 @@ TEST(AdRun, AtSixtyPointsTheLevelCompletesWhenTheInterstitialCloses) {
 }
 
 TEST(AdRun, TheBackKeyClosesAShowingAdInsteadOfLeavingTheLevel) {
-  sim::Options o = level(1);
+  host::Options o = level(1);
   o.invulnerable = true;
   const auto r = run(o, std::string(kHold) + "60 click PauseButton\n60 back\n60.1 state\n");
   const auto s = r.lastState();
@@ -499,7 +499,7 @@ TEST(AdRun, TheBackKeyClosesAShowingAdInsteadOfLeavingTheLevel) {
 }
 
 TEST(AdRun, TheNextInterstitialIsAskedForBeforeTheLevelCompletes) {
-  sim::Options o = level(20);  // level 20's completion logs its new best
+  host::Options o = level(20);  // level 20's completion logs its new best
   o.invulnerable = true;
   o.trace = true;
   const auto r = run(o, std::string(kHold) + "60 ad close\n");
@@ -517,7 +517,7 @@ TEST(AdRun, TheVideoPaysOnceWhenWatchedAndNothingWhenClosedEarly) {
     bool unlocked;
   };
   for (const Case& c : {Case{"ad watch", true}, Case{"ad close", false}}) {
-    sim::Options o;
+    host::Options o;
     o.trace = true;
     const auto r = run(o, "3.2 click PlayButton\n3.5 click Level5\n4 " + c.end +
                               "\n4.5 state\n5 " + c.end + "\n5.5 state\n");
@@ -550,7 +550,7 @@ TEST(AdRun, TheBannerShowsOnTheLockScreenOnly) {
 }
 
 TEST(AdRun, WithoutANetworkEveryFailedLoadIsAskedForAgain) {
-  sim::Options o;
+  host::Options o;
   o.network = Reachability::NotReachable;
   o.until = 2.5;
   const auto r = run(o, "");

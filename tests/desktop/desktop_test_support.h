@@ -88,24 +88,24 @@ inline std::string tempPath(const std::string& name) {
 
 inline std::unique_ptr<desktop::DesktopGame> makeGame(std::optional<int> level, int width = 450,
                                                       int height = 800, bool invulnerable = false) {
-  desktop::Options o;
+  host::Options o;
   o.fast = true;
-  o.game.invulnerable = invulnerable;
-  o.game.level = level;
-  o.game.settingsFile = tempPath("settings.json");
-  std::remove(o.game.settingsFile->c_str());
+  o.invulnerable = invulnerable;
+  o.level = level;
+  o.settingsFile = tempPath("settings.json");
+  std::remove(o.settingsFile->c_str());
   o.width = width;
   o.height = height;
-  return std::make_unique<desktop::DesktopGame>(o, std::vector<sim::ScriptEvent>{});
+  return std::make_unique<desktop::DesktopGame>(o, std::vector<host::ScriptEvent>{});
 }
 
 inline void frames(desktop::DesktopGame& game, int n) {
   for (int i = 0; i < n; ++i) game.frame();
 }
 
-inline sim::ScriptEvent event(const std::string& text) {
-  sim::ScriptEvent e;
-  const std::string why = sim::parseEvent(text, false, e);
+inline host::ScriptEvent event(const std::string& text) {
+  host::ScriptEvent e;
+  const std::string why = host::parseEvent(text, false, e);
   EXPECT_EQ(why, "") << text;
   return e;
 }

@@ -176,12 +176,12 @@ TEST(DesktopPlay, ShareCopiesTheTextAndSaysSoOnScreen) {
 TEST(DesktopPlay, AScriptedScreenshotSavesTheFrameAsPng) {
   const std::string file = tempPath("shot.png");
   std::remove(file.c_str());
-  desktop::Options o;
+  host::Options o;
   o.fast = true;
-  o.game.level = 11;
-  o.game.settingsFile = tempPath("shot-settings.json");
+  o.level = 11;
+  o.settingsFile = tempPath("shot-settings.json");
   desktop::DesktopGame game(o, {[&] {
-                              sim::ScriptEvent e = event("screenshot " + file);
+                              host::ScriptEvent e = event("screenshot " + file);
                               e.time = 0.5;
                               return e;
                             }()});

@@ -31,7 +31,7 @@ Pixels spriteAlone(desktop::DesktopGame& game, const std::string& name) {
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
   qf::SdlPainter painter(r);
-  game.sprites().draw(painter, name, 0, 0, 450, 800, 1, {255, 255, 255, 255});
+  game.session().sprites().draw(painter, name, 0, 0, 450, 800, 1, {255, 255, 255, 255});
   painter.flush();
   return grab(r);
 }
