@@ -4,6 +4,7 @@
 
 void registerStateTypes(qf::TypeRegistry& types);
 void registerPlayTypes(qf::TypeRegistry& types);
+void registerChoreographyTypes(qf::TypeRegistry& types);
 void registerFrontendTypes(qf::TypeRegistry& types);
 void registerAdsTypes(qf::TypeRegistry& types);
 
@@ -11,6 +12,7 @@ void registerGameTypes(qf::TypeRegistry& types) {
   qf::registerEngineTypes(types);
   registerStateTypes(types);
   registerPlayTypes(types);
+  registerChoreographyTypes(types);
   registerFrontendTypes(types);
   registerAdsTypes(types);
 }

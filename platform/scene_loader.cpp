@@ -98,7 +98,14 @@ class Builder : public ReferenceResolver {
       throw SceneError(file + ": expected { \"objects\": [ ... ] }");
     for (const json& entry : doc["objects"]) roots_.push_back(buildObject(entry, file, nullptr, 0));
     for (PendingFields& p : pending_) applyFields(p);
-    for (PendingFields& p : pending_) p.component->loaded();
+    for (PendingFields& p : pending_) {
+      try {
+        p.component->loaded();
+      } catch (const SceneError& e) {
+        throw SceneError(p.file + ": object '" + p.objectPath + "': " + p.component->typeName() +
+                         ": " + e.what());
+      }
+    }
     return std::move(roots_);
   }
 

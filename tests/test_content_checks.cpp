@@ -118,6 +118,47 @@ TEST_F(ContentCopy, NumbersTheEngineCannotWorkWithAreRefused) {
   }
 }
 
+TEST_F(ContentCopy, ALevelScriptIsReadAsStrictlyAsTheScene) {
+  struct Case {
+    std::string from, to;  // a change to level 4's script
+    std::string expected;
+  };
+  const std::string where =
+      "levels/level04.json: object 'Templates/level4': LevelChoreography field 'script': "
+      "levels/level04.script.json: ";
+  const std::vector<Case> cases = {
+      {"\"wait\": 3,", "\"wiat\": 3,", "step 0: unknown key 'wiat'"},
+      {"\"loop\": \"ping-pong\"", "\"loop\": \"pingpong\"",
+       "step 0 animation 0 loop must be \"ping-pong\" or \"restart\", got 'pingpong'"},
+      {"\"target\": \"child 0\"", "\"target\": \"kid 0\"",
+       "step 0 animation 2 target: 'kid 0' is not a target"},
+      {"\"next\": 13", "\"next\": 40", "state 0 goes on to state 40, which is neither"},
+      {"\"duration\": 0.7", "\"duration\": -0.7", "duration must be from 0 to 3600 seconds"},
+      {"\"level\": 4", "\"level\": 5",
+       "level4 ('Templates/level4') plays levels/level04.script.json, the script of level 5"},
+  };
+  const std::string original = [&] {
+    std::ifstream in(dir / "levels/level04.script.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }();
+  for (const Case& c : cases) {
+    std::string spoilt = original;
+    const size_t at = spoilt.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    spoilt.replace(at, c.from.size(), c.to);
+    write("levels/level04.script.json", spoilt);
+    const std::string error = load("GamePlay");
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    if (c.to.find("\"level\"") == std::string::npos) {
+      EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+    }
+  }
+  write("levels/level04.script.json", original);
+  EXPECT_EQ(load("GamePlay"), "");
+}
+
 TEST_F(ContentCopy, ObjectsNestedWithoutEndAreRefusedQuickly) {
   // 100,000 levels would need all the stack (and each level once copied its subtree).
   const int depth = 100000;

@@ -11,6 +11,7 @@
 
 #include "apps/host/session.h"
 #include "game/choreography/level_script.h"
+#include "tests/level_scripts_data.h"
 #include "game/choreography/wave_mark.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
@@ -78,7 +79,7 @@ struct QuietLog {
 
 TEST(LevelContent, EveryWaveAndPartThatTheScriptsAnimateIsThere) {
   PlayScene play(1);
-  for (const LevelScript& script : choreography::levelScripts()) {
+  for (const LevelScript& script : testdata::levelScripts()) {
     SCOPED_TRACE("level " + std::to_string(script.level));
     qf::SceneObject& templ = play.levelTemplate(script.level);
     for (const auto& [child, parts] : animatedParts(script)) {

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "game/choreography/level_script.h"
+#include "tests/level_scripts_data.h"
 
 namespace {
 
 using choreography::Animation;
 using choreography::LevelScript;
-using choreography::levelScripts;
+using testdata::levelScripts;
 using choreography::Step;
 using choreography::Target;
 using qf::LoopMode;

@@ -13,6 +13,7 @@
 
 #include "apps/host/options.h"
 #include "game/choreography/level_script.h"
+#include "tests/level_scripts_data.h"
 #include "game/choreography/spawning_run.h"
 #include "platform/log.h"
 #include "platform/tween.h"
@@ -177,7 +178,7 @@ const std::vector<LevelPass> kPasses = {
 // What a step shows in its frame: its clones at the script's positions and one running
 // tween per animation row (every part exists on this field).
 std::string expectedEvent(const LevelPass& row, size_t i, double passStart, int fps) {
-  const choreography::Step& step = choreography::levelScripts().at(row.level - 1).steps.at(i);
+  const choreography::Step& step = testdata::levelScripts().at(row.level - 1).steps.at(i);
   Event e;
   e.tick = std::llround((passStart + row.steps[i].at) * fps);
   for (size_t w = 0; w < row.steps[i].waves.size(); ++w) {
@@ -189,11 +190,11 @@ std::string expectedEvent(const LevelPass& row, size_t i, double passStart, int 
 }
 
 TEST(WaveRunner, EveryLevelPlacesItsWavesOnTimeAndStartsTheNextPassInTheFrameTheLastWaitEnds) {
-  ASSERT_EQ(choreography::levelScripts().size(), kPasses.size());
+  ASSERT_EQ(testdata::levelScripts().size(), kPasses.size());
   for (int fps : {30, 60, 120}) {
     for (const LevelPass& row : kPasses) {
       SCOPED_TRACE("level " + std::to_string(row.level) + " at " + std::to_string(fps) + " fps");
-      ASSERT_EQ(choreography::levelScripts().at(row.level - 1).steps.size(), row.steps.size());
+      ASSERT_EQ(testdata::levelScripts().at(row.level - 1).steps.size(), row.steps.size());
       Field field(row.level, fps);
       Recorder recorder(field);
       recorder.start();
@@ -220,7 +221,7 @@ TEST(WaveRunner, EveryLevelPlacesItsWavesOnTimeAndStartsTheNextPassInTheFrameThe
           const double at = pass * row.pass + row.steps[i].at;
           if (at > 2 * row.pass) break;
           const choreography::Step& step =
-              choreography::levelScripts().at(row.level - 1).steps.at(i);
+              testdata::levelScripts().at(row.level - 1).steps.at(i);
           if (row.steps[i].waves.empty() && step.animations.empty()) continue;
           expected.push_back(expectedEvent(row, i, pass * row.pass, fps));
         }
@@ -559,14 +560,9 @@ TEST(WaveRunnerMissingContent, AnimationsOfMissingPartsAreSkippedAndTheRestOfThe
         "5.500 level2wave1(Clone)@0,5.9,0 log:sECOND) tweens+5",
         "9.500 level2wave2(Clone)@0,5.9,0 log:tHIRD tweens+4",
         "14.500 level2wave0(Clone)@0,5.9,0 log:fIRST tweens+6"}},
-      {"level 2 without a template",
-       2,
-       [](Field& f) { f.director().levels[1].reset(); },
-       -1,
-       {},
-       14.5,
-       {"0.000 log:fIRST tweens+0", "5.500 log:sECOND) tweens+0", "9.500 log:tHIRD tweens+0",
-        "14.500 log:fIRST tweens+0"}},
+      // The choreography comes with the template (the loader refuses a scene without it).
+      {"level 2 without a template", 2, [](Field& f) { f.director().levels[1].reset(); }, -1, {},
+       14.5, {}},
       {"level 1 with object1 removed before state 1",
        1,
        {},

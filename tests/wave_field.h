@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "game/game_config.h"
+#include "game/choreography/level_choreography.h"
 #include "game/choreography/level_script.h"
+#include "tests/level_scripts_data.h"
 #include "game/choreography/wave_mark.h"
 #include "game/game_types.h"
 #include "game/play/spawning_objects.h"
@@ -58,7 +60,7 @@ class Field {
     director_ = &directorObject.add<SpawningObjects>("SpawningObjects");
     label_ = &world_->createObject("LevelCompleteText").add<qf::Label>("Label");
     director_->levelCompleteText = label_;
-    const auto& scripts = choreography::levelScripts();
+    const auto& scripts = testdata::levelScripts();
     for (size_t i = 0; i < scripts.size() && i < director_->levels.size(); ++i)
       director_->levels[i] = &buildTemplate(scripts[i]);
     character_ = &world_->createObject("Character");
@@ -113,6 +115,7 @@ class Field {
     qf::SceneObject& templ = world_->createObject("level" + std::to_string(script.level));
     templ.setActive(false);
     templ.setLocalPosition({0, 20, 0});
+    templ.add<LevelChoreography>("LevelChoreography").script = script;
     const TemplateSize size = sizeFor(script);
     for (int k = 0; k < size.waves; ++k) {
       qf::SceneObject& wave = world_->createObject(waveName(script.level, k), &templ);

@@ -1,6 +1,6 @@
 #pragma once
-// The obstacle choreography of every level as plain data, played by one interpreter
-// (the wave runner in spawning_run.h).
+// The obstacle choreography of a level as plain data, read from its script file
+// (level_script_file.h) and played by one interpreter (the wave runner in spawning_run.h).
 #include <string>
 #include <vector>
 
@@ -55,8 +55,5 @@ struct LevelScript {
   bool restartClearsObject1 = false;
   bool restartClearsObject2 = false;
 };
-
-// Levels 1 to 20, in order (index = level - 1).
-const std::vector<LevelScript>& levelScripts();
 
 }  // namespace choreography

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/choreography/level_choreography.h"
 #include "game/choreography/wave_mark.h"
 #include "game/state/game_manager.h"
 #include "platform/log.h"
@@ -17,13 +18,11 @@ struct Located {
   const Step* step = nullptr;  // null: the level's restart state
 };
 
-// Which level and step a runner state belongs to.
-Located locate(int state) {
-  for (const LevelScript& script : choreography::levelScripts()) {
-    if (script.restartState == state) return {&script, nullptr};
-    for (const Step& step : script.steps)
-      if (step.state == state && state != 0) return {&script, &step};
-  }
+// Which step of the script a runner state is.
+Located locate(const LevelScript& script, int state) {
+  if (script.restartState == state) return {&script, nullptr};
+  for (const Step& step : script.steps)
+    if (step.state == state && state != 0) return {&script, &step};
   return {};
 }
 
@@ -34,6 +33,13 @@ std::string format(float v) {
 }
 }  // namespace
 
+const LevelScript* SpawningRun::scriptOf(int level) const {
+  SpawningObjects* director = owner.get();
+  qf::SceneObject* templ = director ? director->levelTemplate(level) : nullptr;
+  const LevelChoreography* c = templ ? templ->getComponent<LevelChoreography>() : nullptr;
+  return c ? &c->script : nullptr;
+}
+
 qf::Wait SpawningRun::step(qf::World&) {
   return MoveNext() ? qf::Wait::forSeconds(current) : qf::Wait::finished();
 }
@@ -41,7 +47,8 @@ qf::Wait SpawningRun::step(qf::World&) {
 bool SpawningRun::MoveNext() {
   if (state == 0) return enter();
   if (state < 1 || state > 63) return false;
-  const Located at = locate(state);
+  const LevelScript* script = scriptOf(level_);
+  const Located at = script ? locate(*script, state) : Located{};
   if (!at.script) {
     state = -1;
     return false;
@@ -63,8 +70,10 @@ bool SpawningRun::enter() {
     if (director) director->gameOver();
     return false;
   }
-  const LevelScript& script = choreography::levelScripts().at(static_cast<size_t>(level_ - 1));
-  return play(script, script.steps.front());
+  // A template without its choreography has nothing to play.
+  const LevelScript* script = scriptOf(level_);
+  if (!script || script->steps.empty()) return false;
+  return play(*script, script->steps.front());
 }
 
 bool SpawningRun::play(const LevelScript& script, const Step& step) {

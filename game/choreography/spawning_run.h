@@ -23,5 +23,7 @@ class SpawningRun : public qf::Routine {
   bool enter();
   bool play(const choreography::LevelScript& script, const choreography::Step& step);
   bool restart(const choreography::LevelScript& script);
+  // The choreography of the level's template; null when there is none.
+  const choreography::LevelScript* scriptOf(int level) const;
   int level_ = 0;
 };

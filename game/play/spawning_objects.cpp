@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/ads/ad_demo_script.h"
+#include "game/choreography/level_choreography.h"
 #include "game/choreography/spawning_run.h"
 #include "game/frontend/ui_manager.h"
 #include "game/play/controllers.h"
@@ -14,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
+#include "platform/type_registry.h"
 #include "platform/world.h"
 
 void setText(const qf::Handle<qf::Label>& label, const std::string& text) {
@@ -33,6 +35,19 @@ void SpawningObjects::playAudio(size_t entry) {
 void SpawningObjects::stopAudio(size_t entry) {
   if (entry < audio.size())
     if (qf::AudioSource* a = audio[entry].get()) a->stop();
+}
+
+void SpawningObjects::loaded() {
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const qf::SceneObject* templ = levels[i].get();
+    if (!templ) continue;
+    const LevelChoreography* c = templ->getComponent<LevelChoreography>();
+    const std::string which = "level" + std::to_string(i + 1) + " ('" + templ->path() + "')";
+    if (!c) throw qf::SceneError(which + " has no LevelChoreography to play");
+    if (c->script.level != static_cast<int>(i + 1))
+      throw qf::SceneError(which + " plays " + c->file + ", the script of level " +
+                           std::to_string(c->script.level));
+  }
 }
 
 void SpawningObjects::start() {

@@ -40,6 +40,8 @@ class SpawningObjects : public qf::Behaviour {
   qf::Handle<qf::Image> bg;
 
   void start() override;
+  // Every level template comes with its own choreography.
+  void loaded() override;
   void sceneManager();
   std::unique_ptr<qf::Routine> Addscore();
   std::unique_ptr<qf::Routine> spawning();
