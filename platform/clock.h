@@ -23,8 +23,15 @@ class GameClock {
   double seconds() const { return static_cast<double>(now_) / static_cast<double>(rate_); }
   // Seconds since the last frame (the frame time).
   float deltaSeconds() const { return static_cast<float>(frame_) / static_cast<float>(rate_); }
+  // The nearest whole tick (a tween's length).
   int64_t toTicks(double seconds) const {
     return static_cast<int64_t>(std::llround(seconds * static_cast<double>(rate_)));
+  }
+  // The first tick at or after `seconds` (a wait ends in the first frame in which its
+  // time has passed). Float error in the product is forgiven, so 1.7 s at 60 fps is 102
+  // ticks, not 103.
+  int64_t ticksAtOrAfter(double seconds) const {
+    return static_cast<int64_t>(std::ceil(seconds * static_cast<double>(rate_) - 1e-6));
   }
 
   void advance(int64_t ticks) {

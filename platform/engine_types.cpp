@@ -157,6 +157,13 @@ void registerEngineTypes(TypeRegistry& types) {
     b.custom("onClick", [](Button& btn, const json& j, ReferenceResolver& r) {
       btn.onClick = readClicks(j, r);
     });
+    b.field("keys", &Button::keys);
+  });
+  types.add<Modal>("Modal");
+  types.add<GrabArea>("GrabArea", [](TypeBuilder<GrabArea>& b) {
+    b.custom("radius", [](GrabArea& g, const json& j, ReferenceResolver&) {
+      g.radius = content::number(j, "the radius", content::kMinExtent, content::kMaxExtent);
+    });
   });
   types.add<AudioSource>("AudioSource", [](TypeBuilder<AudioSource>& b) {
     b.field("clip", &AudioSource::clip);

@@ -51,12 +51,24 @@ struct ClickCall {
   std::optional<int> arg;
 };
 
-// Pressed and released inside its rectangle (or clicked by a script): runs its click
-// list in order.
+// Pressed and released inside its rectangle (or clicked by a script, or one of its keys
+// pressed): runs its click list in order.
 class Button : public Cloneable<Button, Widget> {
  public:
   std::vector<ClickCall> onClick;
   bool interactable = true;
+  std::vector<std::string> keys;  // "p", "space": keys that press it too
+};
+
+// Marks a panel that takes every press while it shows (a popup): only its own buttons
+// can be pressed, and nothing under it or beside it is reached.
+class Modal : public Cloneable<Modal> {};
+
+// Makes an object easier to take hold of: a press within `radius` world units of its
+// origin grabs it, as a press on its collider does.
+class GrabArea : public Cloneable<GrabArea> {
+ public:
+  float radius = 0;
 };
 
 }  // namespace qf

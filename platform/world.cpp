@@ -127,15 +127,35 @@ void forEachCallable(SceneObject& o, Fn fn) {
 }
 }  // namespace
 
+const SceneObject* World::activeModal() const {
+  const SceneObject* top = nullptr;
+  forEachObject([&](SceneObject& o) {
+    if (o.pendingDestroy() || !o.activeInHierarchy()) return;
+    if (o.getComponent<Modal>()) top = &o;
+  });
+  return top;
+}
+
+std::string World::whyNotPressable(const Button& button) const {
+  const SceneObject& o = button.object();
+  if (button.pendingDestroy() || o.pendingDestroy() || !o.activeInHierarchy()) return "hidden";
+  if (!button.interactable) return "not interactable";
+  const SceneObject* modal = activeModal();
+  if (modal && &o != modal && !o.isDescendantOf(*modal)) return "covered by " + modal->name();
+  return "";
+}
+
 Button* World::buttonAt(Vec2 screen) const {
   // Widget rectangles are in canvas pixels, top left origin.
   const float cx = screen.x * (stage_.canvasWidth / camera_.screenWidth());
   const float cy =
       (camera_.screenHeight() - screen.y) * (stage_.canvasHeight / camera_.screenHeight());
+  const SceneObject* modal = activeModal();
   Button* best = nullptr;
   int bestLayer = 0;
   forEachObject([&](SceneObject& o) {
     if (o.pendingDestroy() || !o.activeInHierarchy()) return;
+    if (modal && &o != modal && !o.isDescendantOf(*modal)) return;
     for (Button* b : o.getComponents<Button>()) {
       if (!b->interactable) continue;
       const Vec3 s = o.lossyScale();
@@ -152,53 +172,102 @@ Button* World::buttonAt(Vec2 screen) const {
   return best;
 }
 
+SceneObject* World::grabbableAt(Vec2 screen) {
+  // Nothing under a panel that takes every press can be taken hold of.
+  if (activeModal()) return nullptr;
+  const Vec3 w = camera_.screenToWorld({screen.x, screen.y, 0});
+  for (SceneObject* o : physics_->hitTest({w.x, w.y}))
+    if (!o->getComponents<Behaviour>().empty()) return o;
+  SceneObject* found = nullptr;
+  forEachObject([&](SceneObject& o) {
+    if (found || o.pendingDestroy() || !o.activeInHierarchy()) return;
+    const GrabArea* area = o.getComponent<GrabArea>();
+    if (!area || o.getComponents<Behaviour>().empty()) return;
+    const Vec3 p = o.position();
+    const float dx = w.x - p.x, dy = w.y - p.y;
+    if (dx * dx + dy * dy <= area->radius * area->radius) found = &o;
+  });
+  return found;
+}
+
+void World::pressDown(int pointer, Vec2 screen) {
+  // The same pointer going down again (a lost release) lets go of what it held.
+  if (pointer == dragPointer_) dragTarget_.reset();
+  Press& press = presses_[pointer];
+  press.screen = screen;
+  press.button.reset();
+  if (Button* b = buttonAt(screen)) {
+    press.button = b;
+    return;
+  }
+  // The first pointer to take hold of an object drags it; the others only press buttons.
+  if (dragTarget_.get()) return;
+  if (SceneObject* o = grabbableAt(screen)) {
+    dragTarget_ = o;
+    dragPointer_ = pointer;
+    input_.setPointer(screen);
+  }
+}
+
+void World::pressUp(int pointer) {
+  auto it = presses_.find(pointer);
+  if (it == presses_.end()) return;
+  const Press press = it->second;
+  presses_.erase(it);
+  if (Component* pressed = press.button.get()) {
+    Button* b = static_cast<Button*>(pressed);
+    if (buttonAt(press.screen) == b) click(*b);
+  }
+  if (pointer != dragPointer_) return;
+  if (SceneObject* t = dragTarget_.get()) {
+    dragTarget_.reset();
+    forEachCallable(*t, [](Behaviour& b) { b.onPointerRelease(); });
+  }
+  dragTarget_.reset();
+}
+
+void World::pressKey(const std::string& name) {
+  Button* found = nullptr;
+  forEachObject([&](SceneObject& o) {
+    if (found) return;
+    for (Button* b : o.getComponents<Button>())
+      if (!found && std::find(b->keys.begin(), b->keys.end(), name) != b->keys.end() &&
+          whyNotPressable(*b).empty())
+        found = b;
+  });
+  if (found) click(*found);
+}
+
 void World::runInput() {
   for (const Input::Event& e : input_.takeEvents()) {
     switch (e.kind) {
-      case Input::EventKind::PointerDown: {
-        input_.setPointer(e.screen);
-        input_.setHeld(true);
-        dragTarget_.reset();
-        pressedButton_.reset();
-        if (Button* b = buttonAt(e.screen)) {
-          pressedButton_ = b;
-          break;
-        }
-        const Vec3 w = camera_.screenToWorld({e.screen.x, e.screen.y, 0});
-        for (SceneObject* o : physics_->hitTest({w.x, w.y})) {
-          if (!o->getComponents<Behaviour>().empty()) {
-            dragTarget_ = o;
-            break;
-          }
-        }
+      case Input::EventKind::PointerDown:
+        if (!dragTarget_.get() || e.pointer == dragPointer_) input_.setPointer(e.screen);
+        pressDown(e.pointer, e.screen);
         break;
-      }
       case Input::EventKind::PointerMove:
-        input_.setPointer(e.screen);
+        if (auto it = presses_.find(e.pointer); it != presses_.end()) it->second.screen = e.screen;
+        if (!dragTarget_.get() || e.pointer == dragPointer_) input_.setPointer(e.screen);
         break;
-      case Input::EventKind::PointerUp: {
-        input_.setHeld(false);
-        if (Component* pressed = pressedButton_.get()) {
-          Button* b = static_cast<Button*>(pressed);
-          if (buttonAt(input_.pointerScreen()) == b) click(*b);
-        }
-        pressedButton_.reset();
-        if (SceneObject* t = dragTarget_.get())
-          forEachCallable(*t, [](Behaviour& b) { b.onPointerRelease(); });
-        dragTarget_.reset();
+      case Input::EventKind::PointerUp:
+        pressUp(e.pointer);
         break;
-      }
       case Input::EventKind::Back:
         input_.setBackPressed(true);
+        break;
+      case Input::EventKind::Key:
+        pressKey(e.key);
         break;
       case Input::EventKind::Action:
         if (e.action) e.action();
         break;
     }
   }
-  if (input_.pointerHeld())
-    if (SceneObject* t = dragTarget_.get())
+  if (presses_.count(dragPointer_))
+    if (SceneObject* t = dragTarget_.get()) {
+      input_.setPointer(presses_[dragPointer_].screen);
       forEachCallable(*t, [](Behaviour& b) { b.onPointerDrag(); });
+    }
 }
 
 std::vector<Behaviour*> World::activeBehaviours() const {
@@ -245,7 +314,7 @@ void World::schedule(RoutineSlot& slot, const Wait& wait) {
       slot.done = true;
       break;
     case Wait::Kind::Seconds:
-      slot.due = clock_.now() + std::max<int64_t>(0, clock_.toTicks(wait.seconds));
+      slot.due = clock_.now() + std::max<int64_t>(0, clock_.ticksAtOrAfter(wait.seconds));
       break;
     case Wait::Kind::EndOfFrame:
       break;
@@ -321,6 +390,9 @@ void World::stopRoutines(const SceneObject* host,
 }
 
 void World::objectDeactivated(SceneObject& object) {
+  // What is put away is let go of: a later release of its pointer means nothing to it.
+  if (SceneObject* held = dragTarget_.get(); held && held->isDescendantOf(object))
+    dragTarget_.reset();
   for (auto& s : routines_) {
     SceneObject* h = s->host.get();
     if (h && h->isDescendantOf(object)) s->done = true;
@@ -334,8 +406,8 @@ void World::invokeRepeating(Component& owner, const std::string& name, double fi
   auto slot = std::make_unique<InvokeSlot>();
   slot->owner = &owner;
   slot->name = name;
-  slot->due = clock_.now() + std::max<int64_t>(0, clock_.toTicks(firstDelay));
-  slot->period = std::max<int64_t>(0, clock_.toTicks(period));
+  slot->due = clock_.now() + std::max<int64_t>(0, clock_.ticksAtOrAfter(firstDelay));
+  slot->period = std::max<int64_t>(0, clock_.ticksAtOrAfter(period));
   slot->call = std::move(call);
   invokes_.push_back(std::move(slot));
 }
@@ -556,8 +628,7 @@ bool World::loadSceneNow(const std::string& name, std::string* error) {
                roots_.end());
   for (auto& r : roots_) r->eraseDestroyed();
   dragTarget_.reset();
-  pressedButton_.reset();
-  input_.setHeld(false);
+  presses_.clear();
 
   sceneName_ = name;
   trace("scene " + name);

@@ -5,8 +5,10 @@
 // One frame, in order:
 //   1. starts of behaviours created since the last frame, then the advertising
 //      service's queued events
-//   2. input: queued pointer and back-key events; pointer release handlers; one drag
-//      call for the object held by the pointer
+//   2. input: queued pointer, key and back-key events (a press reaches a button, else
+//      the object it grabs; a release of the grabbing pointer calls the release
+//      handlers; an object deactivated meanwhile is let go of silently); then one drag
+//      call for the object held
 //   3. per-frame update of every active behaviour
 //   4. tweens advance
 //   5. timed routines whose wait is over, and repeating calls that are due
@@ -14,6 +16,7 @@
 //   7. routines waiting for the end of the frame
 //   8. destruction of what was destroyed this frame, then a requested scene load
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,6 +121,10 @@ class World {
   // ---- buttons
   // Runs a button's click list (what a press and release on it does).
   void click(Button& button);
+  // Whether a player could press the button now: it is shown, interactable, and no panel
+  // that takes every press (a Modal) shows unless the button is on it. Empty when it can,
+  // else why not ("hidden", "not interactable", "covered by <panel>").
+  std::string whyNotPressable(const Button& button) const;
 
   // ---- subsystems and services
   Tweens& tweens() { return *tweens_; }
@@ -160,6 +167,12 @@ class World {
   void awakeTree(SceneObject& root);
   std::vector<Behaviour*> activeBehaviours() const;
   Button* buttonAt(Vec2 screen) const;
+  // The panel that takes every press now, if one shows (the last one in scene order).
+  const SceneObject* activeModal() const;
+  SceneObject* grabbableAt(Vec2 screen);
+  void pressDown(int pointer, Vec2 screen);
+  void pressUp(int pointer);
+  void pressKey(const std::string& name);
 
   const TypeRegistry& types_;
   Services services_;
@@ -182,8 +195,15 @@ class World {
   std::optional<std::string> pendingScene_;
   std::string sceneName_;
   std::string assetsDir_;
+  // Each pointer that is down, and the button it went down on.
+  struct Press {
+    Vec2 screen{};
+    Handle<Component> button;
+  };
+  std::map<int, Press> presses_;
+  // The object the first pointer to take hold of it drags, and that pointer.
   ObjectRef dragTarget_;
-  Handle<Component> pressedButton_;
+  int dragPointer_ = 0;
   std::function<void(const std::string&)> trace_;
   std::function<bool(const std::string&)> spriteKnown_;
   // Stand-ins for services the backend did not give.

@@ -121,7 +121,7 @@ TEST(Splash, TheMenuComesAtThreeSecondsWhateverThePlayerDoes) {
   host::Options o;
   o.trace = true;
   const auto r = run(o,
-                     "0.2 press 0 0\n0.4 drag 1 1\n0.6 release\n1 back\n1.5 click SplashTitle\n"
+                     "0.2 press 0 0\n0.4 drag 1 1\n0.6 release\n1 back\n"
                      "2 press 0 0\n2.1 release\n2.95 state\n3.0 state\n");
   const auto s = r.states();
   ASSERT_EQ(s.size(), 2u);
@@ -181,7 +181,7 @@ TEST_P(MenuSound, TheStoredSettingDecidesLookMusicAndFlag) {
   for (const char* l : {" if...", "else if...."})
     EXPECT_EQ(indexOf(m.log, l) < m.log.size(), c.line && *c.line == l) << l;
   // Any value but 1 lets the click sound play.
-  m.input("click PopupClose");
+  m.input("click PlayButton");
   EXPECT_EQ(m.playing("click"), c.stored != 1);
 }
 
@@ -203,9 +203,11 @@ TEST(Menu, StoredFlagsOpenTheirMarkersAndOnlyAOneCounts) {
   m.open();
   for (int n = 1; n <= 20; ++n) EXPECT_EQ(m.markerOpen(n), n == 1 || n == 5 || n == 20) << n;
 
+  m.input("click PlayButton");
   m.input("click Level8");  // flag 2 is not "unlocked"
   EXPECT_EQ(m.world().sceneName(), "MainScene");
   EXPECT_EQ(AdDemoScript::instance.get()->UnlockLevelId, 8);
+  m.input("click PopupClose");  // no video to show: the popup says so
   m.input("click Level5");
   EXPECT_EQ(m.world().sceneName(), "GamePlay");
   EXPECT_EQ(GameManager::selectedLevel, 5);
@@ -242,6 +244,7 @@ TEST(Menu, ALockedLevelIsRememberedForTheVideo) {
   o.adsFill = false;
   Menu m(o);
   m.open();
+  m.input("click PlayButton");
   m.input("click Level5");
   EXPECT_EQ(m.world().sceneName(), "MainScene");
   EXPECT_EQ(AdDemoScript::instance.get()->UnlockLevelId, 5);
@@ -265,6 +268,7 @@ TEST(Menu, AWatchedVideoUnlocksTheChosenLevel) {
 TEST(Menu, AfterTheRewardTheMarkerShowsItsUnlockedLook) {
   Menu m;
   m.open();
+  m.input("click PlayButton");
   m.input("click Level5");
   ASSERT_EQ(AdDemoScript::instance.get()->UnlockLevelId, 5);
   EXPECT_FALSE(m.markerOpen(5));
@@ -302,6 +306,7 @@ TEST(Menu, TheSwitchSurvivesAReturnToTheMenu) {
   Menu m;
   m.open();
   m.input("click SoundButton");
+  m.input("click PlayButton");
   m.input("click Level1");
   ASSERT_EQ(m.world().sceneName(), "GamePlay");
   m.input("call GameController.home");

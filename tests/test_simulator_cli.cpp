@@ -50,14 +50,37 @@ TEST(SimulatorCli, BadInputIsRefusedWithStatus2AndAMessage) {
       {{}, "-1 state\n", "line 1: the time must not be negative"},
       {{}, "1 call Controllers\n", "line 1: 'call' needs Class.method"},
       {{}, "1 call A.b x\n", "line 1: the argument of 'call' must be an integer"},
-      {{}, "1 release now\n", "line 1: 'release' takes no arguments"},
-      {{}, "1 ad skip\n", "line 1: 'ad' needs 'watch' or 'close'"},
+      {{}, "1 release now\n", "line 1: the pointer id of 'release' must be a whole number"},
+      {{}, "1 press 0 0 -1\n", "line 1: the pointer id of 'press' must be a whole number"},
+      {{}, "1 drag 0 0 1 2\n", "line 1: too many arguments for 'drag'"},
+      {{}, "1 ad skip\n", "line 1: 'ad' needs 'watch', 'close' or 'tap'"},
+
   };
   for (const Case& c : cases) {
     const Result r = runMain(c.args, c.script);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << "nothing runs: " << r.out;
+  }
+}
+
+TEST(SimulatorCli, AClickAPlayerCouldNotMakeStopsTheRunWithStatus2) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string script;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--level", "1"}, "1 click Level1\n", "at 1.000: click Level1: no button of that name"},
+      {{}, "3.5 click Level1\n", "at 3.500: click Level1: the button is hidden"},
+      {{"--level", "1"}, "0.5 press 0 -1.83\n1 release\n1.5 click PauseButton\n",
+       "at 1.500: click PauseButton: the button is covered by GameOverPopUp"},
+  };
+  for (const Case& c : cases) {
+    const Result r = runMain(c.args, c.script + "5 state\n");
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find("quillfen-sim: " + c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("{\"scene\""), std::string::npos) << "the run stopped there";
   }
 }
 

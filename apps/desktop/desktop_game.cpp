@@ -177,7 +177,10 @@ void DesktopGame::handleEvent(const SDL_Event& e) {
       if (e.type == SDL_RENDER_DEVICE_RESET) text_->clear();
       return;
     case SDL_KEYDOWN:
-      if (qf::PointerInput::isBackKey(e)) session_->back();
+      if (qf::PointerInput::isBackKey(e))
+        session_->back();
+      else if (const std::string key = qf::PointerInput::buttonKey(e); !key.empty())
+        session_->key(key);
       return;
     default:
       break;
@@ -233,12 +236,16 @@ bool DesktopGame::saveScreenshot(const std::string& path) {
 }
 
 bool DesktopGame::finished() const {
-  if (quit_ || session_->quitRequested()) return true;
+  if (quit_ || session_->quitRequested() || !session_->scriptRefusal().empty()) return true;
   return until_ && session_->world().time() >= *until_ - 1e-9;
 }
 
 int DesktopGame::run() {
   while (!finished()) frame();
+  if (!session_->scriptRefusal().empty()) {
+    std::fprintf(stderr, "quillfen: the script stopped: %s\n", session_->scriptRefusal().c_str());
+    return 2;
+  }
   return 0;
 }
 

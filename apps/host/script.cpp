@@ -33,13 +33,26 @@ std::string parseEvent(const std::string& text, bool withTime, ScriptEvent& out)
   std::string word;
   if (!(in >> word)) return "expected an event after the time";
   using K = ScriptEvent::Kind;
+  // An optional pointer id after the rest: 0 when none is given.
+  auto pointerId = [&]() -> std::string {
+    std::string id;
+    if (!(in >> id)) return "";
+    char* end = nullptr;
+    const long v = std::strtol(id.c_str(), &end, 10);
+    if (!end || *end != '\0' || v < 0 || v > kMaxPointerId)
+      return "the pointer id of '" + word + "' must be a whole number from 0 to " +
+             std::to_string(kMaxPointerId);
+    out.pointer = static_cast<int>(v);
+    return atEnd(in) ? "" : "too many arguments for '" + word + "'";
+  };
   auto point = [&](K kind) -> std::string {
     double x, y;
-    if (!readNumber(in, x) || !readNumber(in, y)) return "'" + word + "' needs a world point X Y";
+    if (!readNumber(in, x) || !readNumber(in, y))
+      return "'" + word + "' needs a world point X Y (and a pointer id)";
     out.kind = kind;
     out.x = static_cast<float>(x);
     out.y = static_cast<float>(y);
-    return atEnd(in) ? "" : "too many arguments for '" + word + "'";
+    return pointerId();
   };
   auto bare = [&](K kind) -> std::string {
     out.kind = kind;
@@ -47,7 +60,10 @@ std::string parseEvent(const std::string& text, bool withTime, ScriptEvent& out)
   };
   if (word == "press") return point(K::Press);
   if (word == "drag") return point(K::Drag);
-  if (word == "release") return bare(K::Release);
+  if (word == "release") {
+    out.kind = K::Release;
+    return pointerId();
+  }
   if (word == "back") return bare(K::Back);
   if (word == "state") return bare(K::State);
   if (word == "call") {
@@ -74,9 +90,9 @@ std::string parseEvent(const std::string& text, bool withTime, ScriptEvent& out)
   }
   if (word == "ad") {
     std::string what;
-    if (!(in >> what) || (what != "watch" && what != "close"))
-      return "'ad' needs 'watch' or 'close'";
-    out.kind = what == "watch" ? K::AdWatch : K::AdClose;
+    if (!(in >> what) || (what != "watch" && what != "close" && what != "tap"))
+      return "'ad' needs 'watch', 'close' or 'tap'";
+    out.kind = what == "watch" ? K::AdWatch : what == "close" ? K::AdClose : K::AdTap;
     return atEnd(in) ? "" : "too many arguments for 'ad'";
   }
   if (word == "screenshot") {

@@ -2,8 +2,9 @@
 // Input scripts: the common language of the simulator, the desktop game's scripted runs,
 // the web page's test hook and the tests. One event per line:
 //   <game time in s> <event> [args]
-// Events: press X Y | drag X Y | release | back | call Class.method [int] | click NAME |
-//         state | ad watch | ad close | screenshot FILE
+// Events: press X Y [ID] | drag X Y [ID] | release [ID] | back | call Class.method [int] |
+//         click NAME | state | ad watch | ad close | ad tap | screenshot FILE
+// ID is a pointer (a finger): 0 unless given, so one-finger scripts need none.
 // Blank lines and lines starting with '#' are ignored.
 #include <istream>
 #include <optional>
@@ -12,13 +13,29 @@
 
 namespace host {
 
+// Pointer ids a script may use.
+constexpr int kMaxPointerId = 99;
+
 struct ScriptEvent {
-  enum class Kind { Press, Drag, Release, Back, Call, Click, State, AdWatch, AdClose, Screenshot };
+  enum class Kind {
+    Press,
+    Drag,
+    Release,
+    Back,
+    Call,
+    Click,
+    State,
+    AdWatch,
+    AdClose,
+    AdTap,
+    Screenshot
+  };
   double time = 0;
   Kind kind = Kind::State;
-  float x = 0, y = 0;         // press, drag: world point
-  std::string name;           // call: "Class.method"; click: object name; screenshot: file
-  std::optional<int> arg;     // call
+  float x = 0, y = 0;      // press, drag: world point
+  int pointer = 0;         // press, drag, release: which finger
+  std::string name;        // call: "Class.method"; click: object name; screenshot: file
+  std::optional<int> arg;  // call
   int line = 0;
 };
 

@@ -140,13 +140,13 @@ void Session::post(const ScriptEvent& e) {
   const bool covered = ads && ads->covering();
   switch (e.kind) {
     case K::Press:
-      if (!covered) w.input().pointerDown(w.camera().worldToScreen({e.x, e.y}));
+      if (!covered) w.input().pointerDown(w.camera().worldToScreen({e.x, e.y}), e.pointer);
       break;
     case K::Drag:
-      if (!covered) w.input().pointerMove(w.camera().worldToScreen({e.x, e.y}));
+      if (!covered) w.input().pointerMove(w.camera().worldToScreen({e.x, e.y}), e.pointer);
       break;
     case K::Release:
-      if (!covered) w.input().pointerUp();
+      if (!covered) w.input().pointerUp(e.pointer);
       break;
     case K::Back:
       w.input().post([&w, ads] {
@@ -173,13 +173,21 @@ void Session::post(const ScriptEvent& e) {
       break;
     }
     case K::Click: {
+      // A tap by a finger of its own (the others stay as they are), on a button a player
+      // could tap now; anything else is a mistake in the script.
       const std::string name = e.name;
-      w.input().post([&w, name, ads] {
-        if (ads && ads->covering()) return;
+      w.input().post([this, &w, name, ads] {
         qf::SceneObject* o = w.findByName(name);
         qf::Button* b = o ? o->getComponent<qf::Button>() : nullptr;
-        if (!b) {
-          qf::warn("click " + name + ": no button of that name in scene " + w.sceneName());
+        std::string why;
+        if (!b)
+          why = "no button of that name in scene " + w.sceneName();
+        else if (ads && ads->covering())
+          why = "the button is covered by the showing ad";
+        else if (const std::string hidden = w.whyNotPressable(*b); !hidden.empty())
+          why = "the button is " + hidden;
+        if (!why.empty()) {
+          refuse("click " + name + ": " + why);
           return;
         }
         w.click(*b);
@@ -187,16 +195,23 @@ void Session::post(const ScriptEvent& e) {
       break;
     }
     case K::AdWatch:
-    case K::AdClose: {
-      const bool watch = e.kind == K::AdWatch;
-      w.input().post([ads, watch] {
-        const char* what = watch ? "ad watch" : "ad close";
+    case K::AdClose:
+    case K::AdTap: {
+      const K kind = e.kind;
+      w.input().post([ads, kind] {
+        const char* what = kind == K::AdWatch   ? "ad watch"
+                           : kind == K::AdClose ? "ad close"
+                                                : "ad tap";
         if (!ads) {
           qf::warn(std::string(what) + ": this backend's ad service cannot be driven by a script");
           return;
         }
-        if (!(watch ? ads->watchToEnd() : ads->closeNow()))
-          qf::warn(std::string(what) + ": no ad is showing");
+        const bool done = kind == K::AdWatch   ? ads->watchToEnd()
+                          : kind == K::AdClose ? ads->closeNow()
+                                               : ads->tapAd();
+        if (!done)
+          qf::warn(std::string(what) +
+                   (kind == K::AdTap ? ": no ad or banner is showing" : ": no ad is showing"));
       });
       break;
     }
@@ -206,10 +221,18 @@ void Session::post(const ScriptEvent& e) {
   }
 }
 
+void Session::refuse(const std::string& why) {
+  if (refusal_.empty()) refusal_ = why;
+}
+
 void Session::pointer(const qf::PointerEvent& e) { overlay_->route(e, *world_); }
 
 void Session::back() {
   if (!overlay_->back()) world_->input().back();
+}
+
+void Session::key(const std::string& name) {
+  if (!overlay_->covering()) world_->input().key(name);
 }
 
 void Session::pauseAttempt() {
@@ -265,8 +288,6 @@ std::string Session::stateJson() const {
   return j.dump();
 }
 
-void Session::setAutoPlayer(std::unique_ptr<AutoPlayer> player) {
-  autoPlayer_ = std::move(player);
-}
+void Session::setAutoPlayer(std::unique_ptr<AutoPlayer> player) { autoPlayer_ = std::move(player); }
 
 }  // namespace host

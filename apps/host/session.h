@@ -72,6 +72,8 @@ class Session {
   void pointer(const qf::PointerEvent& event);
   // The device's back key: it closes a showing ad first, as a phone's does.
   void back();
+  // A key that buttons may answer to ("p", "space"); nothing while an ad covers the game.
+  void key(const std::string& name);
   // The window or page went out of sight: an attempt under way pauses, as the pause
   // button would, in the next frame (unless an ad covers it; it waits behind the ad).
   void pauseAttempt();
@@ -88,6 +90,9 @@ class Session {
   // One JSON line: the scene, the game's state, the ads.
   std::string stateJson() const;
   bool quitRequested() const { return quit_; }
+  // The first script event that could not be carried out as written (a click on a hidden
+  // button); empty while there is none. A scripted run stops there.
+  const std::string& scriptRefusal() const { return refusal_; }
   // A player that plays by itself (--bot).
   void setAutoPlayer(std::unique_ptr<AutoPlayer> player);
   AutoPlayer* autoPlayer() { return autoPlayer_.get(); }
@@ -110,6 +115,8 @@ class Session {
   class TracingUrls;
   class QuitControl;
 
+  void refuse(const std::string& why);
+
   Options options_;
   qf::TypeRegistry types_;
   std::unique_ptr<qf::SettingsStore> settings_;
@@ -128,6 +135,7 @@ class Session {
   ScriptPlayer script_;
   std::unique_ptr<AutoPlayer> autoPlayer_;
   std::function<void(const std::string&)> trace_;
+  std::string refusal_;
   bool quit_ = false;
 };
 

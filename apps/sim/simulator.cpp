@@ -54,9 +54,15 @@ int runSimulation(const host::Options& options, const std::vector<host::ScriptEv
     const int64_t lastFrame = static_cast<int64_t>(std::floor(until * options.fps + 1e-6));
     for (int64_t frame = 1; frame <= lastFrame && !session.quitRequested(); ++frame) {
       const host::FrameRequests asked = session.frame(1);
+      if (!session.scriptRefusal().empty()) {
+        err << "quillfen-sim: at " << stamp(now()) << ": " << session.scriptRefusal() << '\n';
+        status = 2;
+        break;
+      }
       for (size_t i = 0; i < asked.states; ++i) out << session.stateJson() << '\n';
     }
-    if (host::AutoPlayer* bot = session.autoPlayer()) out << bot->summary() << '\n';
+    if (host::AutoPlayer* bot = session.autoPlayer(); bot && status == 0)
+      out << bot->summary() << '\n';
   }
   out.flush();
   qf::setLogSink(previous);

@@ -11,7 +11,8 @@ namespace sim {
 // Runs the game headless with the fixed-step clock and writes the log (and state and
 // trace lines) to `out`, and the engine's warnings and errors to `err`, each line led by
 // the game time. Returns the exit status: 0 when the run ends, 1 when the content cannot
-// be loaded.
+// be loaded, 2 when a script event cannot be carried out as written (a click on a button
+// that is hidden or covered).
 int runSimulation(const host::Options& options, const std::vector<host::ScriptEvent>& events,
                   std::ostream& out, std::ostream& err);
 

@@ -6,6 +6,7 @@
 #include "apps/host/script.h"
 #include "game/game_config.h"
 #include "platform/clock.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -49,14 +50,23 @@ void WebGame::frame(double nowMs) {
   if (!started_) return;
   const int64_t micros = lastMs_ ? qf::frameMicros(*lastMs_, nowMs) : qf::kFirstFrameMicros;
   lastMs_ = nowMs;
-  session_.frame(micros);
+  runFrame(micros);
   draw();
+}
+
+void WebGame::runFrame(int64_t micros) {
+  session_.frame(micros);
+  // A test's event that could not be carried out is said once in the console.
+  if (session_.scriptRefusal() != reportedRefusal_) {
+    reportedRefusal_ = session_.scriptRefusal();
+    qf::warn("send: " + reportedRefusal_);
+  }
 }
 
 void WebGame::advance(double seconds) {
   if (!started_) return;
   const int frames = std::max(1, static_cast<int>(std::lround(seconds * 60)));
-  for (int i = 0; i < frames; ++i) session_.frame(qf::kFirstFrameMicros);
+  for (int i = 0; i < frames; ++i) runFrame(qf::kFirstFrameMicros);
   draw();
 }
 
@@ -83,7 +93,7 @@ void WebGame::visibility(bool visible) {
   pointer_.reset();
   session_.pauseAttempt();
   // The pause reaches the game in one more frame; the page draws no more while hidden.
-  session_.frame(1);
+  runFrame(1);
   draw();
 }
 

@@ -51,6 +51,7 @@ class WebGame {
 
  private:
   void draw();
+  void runFrame(int64_t micros);
   qf::Vec2 canvasOnPage(qf::Vec2 canvas) const;
 
   host::Session session_;
@@ -65,6 +66,7 @@ class WebGame {
   qf::WebPointer pointer_;
   qf::Letterbox box_;
   std::optional<double> lastMs_;
+  std::string reportedRefusal_;
   bool started_ = false;
 };
 

@@ -61,16 +61,19 @@ bool AdOverlay::pointer(const PointerEvent& e, double now) {
     update(now);
     if (covering()) {
       grab_ = closeButtonRect().contains(c.x, c.y) ? Grab::Close : Grab::Card;
+      grabPointer_ = e.id;
       return true;
     }
     if (ads_->bannerVisible() && bannerRect().contains(c.x, c.y)) {
       grab_ = Grab::Banner;
+      grabPointer_ = e.id;
       return true;
     }
-    grab_ = Grab::None;
+    if (e.id == grabPointer_) grab_ = Grab::None;
     return false;
   }
-  if (grab_ == Grab::None) return covering();  // a drag begun in the game stays out of the card
+  // A drag begun in the game stays out of the card; other fingers are not the grab's.
+  if (grab_ == Grab::None || e.id != grabPointer_) return covering();
   if (e.kind == K::Up) {
     const Grab g = grab_;
     grab_ = Grab::None;
@@ -173,14 +176,14 @@ void AdOverlay::route(const PointerEvent& e, World& world) {
   const Vec2 screen = stage_.canvasToScreen(e.canvas);
   switch (e.kind) {
     case PointerEvent::Kind::Down:
-      world.input().pointerDown(screen);
+      world.input().pointerDown(screen, e.id);
       break;
     case PointerEvent::Kind::Move:
-      world.input().pointerMove(screen);
+      world.input().pointerMove(screen, e.id);
       break;
     case PointerEvent::Kind::Up:
-      world.input().pointerMove(screen);
-      world.input().pointerUp();
+      world.input().pointerMove(screen, e.id);
+      world.input().pointerUp(e.id);
       break;
   }
 }

@@ -55,6 +55,7 @@ class AdOverlay {
   std::optional<AdKind> shown_;
   double shownAt_ = 0;
   enum class Grab { None, Card, Close, Banner } grab_ = Grab::None;
+  int grabPointer_ = 0;
 };
 
 }  // namespace qf

@@ -1,31 +1,41 @@
 #include "platform/web/web_pointer.h"
 
+#include <set>
+
 namespace qf {
 
-std::optional<PointerEvent> WebPointer::handle(Phase phase, int id, Vec2 css,
+std::optional<PointerEvent> WebPointer::handle(Phase phase, int browserId, Vec2 css,
                                                const Letterbox& box) {
   using K = PointerEvent::Kind;
   const Vec2 canvas = box.windowToCanvas(css);
+  auto it = active_.find(browserId);
   switch (phase) {
-    case Phase::Down:
-      if (active_ || !box.insideCanvas(canvas)) return std::nullopt;
-      active_ = id;
-      last_ = canvas;
-      return PointerEvent{K::Down, canvas};
+    case Phase::Down: {
+      if (it != active_.end() || !box.insideCanvas(canvas)) return std::nullopt;
+      std::set<int> used;
+      for (const auto& [browser, t] : active_) used.insert(t.id);
+      int id = 0;
+      while (used.count(id)) ++id;
+      active_[browserId] = {id, canvas};
+      return PointerEvent{K::Down, canvas, id};
+    }
     case Phase::Move:
-      if (active_ != id) return std::nullopt;
-      last_ = box.clampToCanvas(canvas);
-      return PointerEvent{K::Move, last_};
-    case Phase::Up:
-      if (active_ != id) return std::nullopt;
-      active_.reset();
-      last_ = box.clampToCanvas(canvas);
-      return PointerEvent{K::Up, last_};
-    case Phase::Cancel:
+      if (it == active_.end()) return std::nullopt;
+      it->second.last = box.clampToCanvas(canvas);
+      return PointerEvent{K::Move, it->second.last, it->second.id};
+    case Phase::Up: {
+      if (it == active_.end()) return std::nullopt;
+      const PointerEvent up{K::Up, box.clampToCanvas(canvas), it->second.id};
+      active_.erase(it);
+      return up;
+    }
+    case Phase::Cancel: {
       // Where the pointer was last seen: a cancel's own position means nothing.
-      if (active_ != id) return std::nullopt;
-      active_.reset();
-      return PointerEvent{K::Up, last_};
+      if (it == active_.end()) return std::nullopt;
+      const PointerEvent up{K::Up, it->second.last, it->second.id};
+      active_.erase(it);
+      return up;
+    }
   }
   return std::nullopt;
 }

@@ -48,17 +48,30 @@ TEST(DesktopPointer, TouchesAreNotCountedTwiceThroughTheirMouseEvents) {
   // What SDL makes of the same touch for mouse users.
   EXPECT_FALSE(in.translate(mouseButton(SDL_MOUSEBUTTONDOWN, 225, 400, SDL_TOUCH_MOUSEID), box));
   EXPECT_FALSE(in.translate(mouseMotion(230, 400, SDL_TOUCH_MOUSEID), box));
-  // A second finger while the first is down is not the pointer.
-  EXPECT_FALSE(in.translate(finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), box));
-  EXPECT_FALSE(in.translate(finger(SDL_FINGERMOTION, 8, 0.2f, 0.1f), box));
+  EXPECT_EQ(down->id, 0);
+  // A second finger while the first is down is a pointer of its own.
+  auto second = in.translate(finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), box);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->id, 1);
+  auto secondMove = in.translate(finger(SDL_FINGERMOTION, 8, 0.2f, 0.1f), box);
+  ASSERT_TRUE(secondMove);
+  EXPECT_EQ(secondMove->id, 1);
   auto move = in.translate(finger(SDL_FINGERMOTION, 7, 0.6f, 0.5f), box);
   ASSERT_TRUE(move);
   EXPECT_EQ(move->kind, K::Move);
+  EXPECT_EQ(move->id, 0);
   EXPECT_FLOAT_EQ(move->canvas.x, 270);
   EXPECT_FALSE(in.translate(mouseButton(SDL_MOUSEBUTTONUP, 270, 400, SDL_TOUCH_MOUSEID), box));
   auto up = in.translate(finger(SDL_FINGERUP, 7, 0.6f, 0.5f), box);
   ASSERT_TRUE(up);
   EXPECT_EQ(up->kind, K::Up);
+  EXPECT_EQ(up->id, 0);
+  EXPECT_TRUE(in.held()) << "the second finger is still down";
+  auto third = in.translate(finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f), box);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->id, 0) << "the first free id again";
+  in.translate(finger(SDL_FINGERUP, 8, 0.2f, 0.1f), box);
+  in.translate(finger(SDL_FINGERUP, 9, 0.5f, 0.5f), box);
   EXPECT_FALSE(in.held());
 }
 

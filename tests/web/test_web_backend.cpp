@@ -242,15 +242,22 @@ TEST(WebPointer, OneFingerDrivesThePointerInCanvasPixels) {
   EXPECT_EQ(down->kind, K::Down);
   EXPECT_NEAR(down->canvas.x, 225, 0.01);
   EXPECT_NEAR(down->canvas.y, 400, 0.01);
-  EXPECT_FALSE(pointer.handle(Ph::Down, 8, {100, 100}, box)) << "a second finger is ignored";
-  EXPECT_FALSE(pointer.handle(Ph::Move, 8, {100, 100}, box));
+  EXPECT_EQ(down->id, 0);
+  auto second = pointer.handle(Ph::Down, 8, {100, 100}, box);
+  ASSERT_TRUE(second) << "a second finger is a pointer of its own";
+  EXPECT_EQ(second->id, 1);
   auto move = pointer.handle(Ph::Move, 7, {500, -50}, box);
   ASSERT_TRUE(move);
+  EXPECT_EQ(move->id, 0);
   EXPECT_EQ(move->canvas.x, 450) << "held at the picture's edge";
   EXPECT_EQ(move->canvas.y, 0);
   auto up = pointer.handle(Ph::Up, 7, {200, 400}, box);
   ASSERT_TRUE(up);
   EXPECT_EQ(up->kind, K::Up);
+  EXPECT_EQ(up->id, 0);
+  auto secondUp = pointer.handle(Ph::Up, 8, {100, 100}, box);
+  ASSERT_TRUE(secondUp);
+  EXPECT_EQ(secondUp->id, 1);
   EXPECT_FALSE(pointer.held());
   EXPECT_FALSE(pointer.handle(Ph::Move, 7, {200, 400}, box)) << "nothing after the release";
 }
