@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,11 @@ struct Run {
       if (!l.empty() && l[0] == '{') out.push_back(nlohmann::json::parse(l));
     return out;
   }
-  nlohmann::json lastState() const { return states().back(); }
+  nlohmann::json lastState() const {
+    const auto all = states();
+    if (all.empty()) throw std::runtime_error("the run printed no state line:\n" + text());
+    return all.back();
+  }
   std::string text() const {
     std::string all;
     for (auto& l : lines) all += l + "\n";

@@ -490,7 +490,7 @@ TEST(AdRun, AtSixtyPointsTheLevelCompletesWhenTheInterstitialCloses) {
 TEST(AdRun, TheBackKeyClosesAShowingAdInsteadOfLeavingTheLevel) {
   host::Options o = level(1);
   o.invulnerable = true;
-  const auto r = run(o, std::string(kHold) + "60 click PauseButton\n60 back\n60.1 state\n");
+  const auto r = run(o, std::string(kHold) + "60 back\n60.1 state\n");
   const auto s = r.lastState();
   EXPECT_EQ(s["scene"], "GamePlay");
   EXPECT_EQ(s["ad"], nullptr);
