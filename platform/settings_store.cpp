@@ -246,17 +246,17 @@ void FileSettings::load() {
   }
 
   std::string text, damage;
-  if (!readSettingsFile(path_, text, damage)) {
-    // damage says what is wrong
-  } else if (text.empty()) {
-    damage = "is damaged (expected a JSON object of integers: the file is empty)";
-  } else {
+  if (readSettingsFile(path_, text, damage)) {
     SettingsReader reader;
-    if (json::sax_parse(text, &reader) && reader.problem.empty()) {
+    if (text.empty()) {
+      damage = "is damaged (expected a JSON object of integers: the file is empty)";
+    } else if (json::sax_parse(text, &reader) && reader.problem.empty()) {
       values_ = std::move(reader.values);
       return;
+    } else {
+      damage =
+          "is damaged (expected a JSON object of integers: " + printable(reader.problem) + ")";
     }
-    damage = "is damaged (expected a JSON object of integers: " + printable(reader.problem) + ")";
   }
   log("settings: " + path_ + " " + damage + "; " + keepAside() + "; starting from defaults");
   std::error_code gone;
