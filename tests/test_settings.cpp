@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +167,27 @@ TEST_F(SettingsFileTest, TemporariesLeftByDeadRunsGoAtTheNextStartAndNothingElse
   for (const Entry& e : entries)
     EXPECT_EQ(fs::exists(fs::symlink_status(dir / e.name)), !e.removed) << e.name;
   EXPECT_EQ(readFile(elsewhere), "keep");
+}
+
+TEST_F(SettingsFileTest, AGameKilledWhileSavingLeavesAWholeFileAndNoTemporary) {
+  writeFile(file, "{\"score\": 0}");
+  for (int kill = 1; kill <= 5; ++kill) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      qf::setLogSink([](const std::string&) {});
+      qf::FileSettings settings(file.string());
+      for (int i = 0;; ++i) settings.setInt("score", i);
+    }
+    usleep(20000 * kill);
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    qf::FileSettings next(file.string());
+    EXPECT_TRUE(logLines.empty()) << logLines[0];
+    EXPECT_GT(next.getInt("score", -1), -1);
+    EXPECT_EQ(folderContents(), std::vector<std::string>{"settings.json"}) << "after kill " << kill;
+  }
 }
 
 TEST_F(SettingsFileTest, ALinkPlantedAtATemporaryNameIsNeverWrittenThrough) {
