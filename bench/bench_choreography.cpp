@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/sim/session.h"
+#include "apps/host/session.h"
 #include "apps/sim/simulator.h"
 #include "game/choreography/wave_mark.h"
 #include "game/play/spawning_objects.h"
@@ -38,16 +38,16 @@ struct QuietLog {
   qf::LogSink previous;
 };
 
-sim::Options attemptOptions() {
-  sim::Options o;
+host::Options attemptOptions() {
+  host::Options o;
   o.level = kLevel;
   o.fps = kFps;
   o.invulnerable = true;
   return o;
 }
 
-sim::ScriptEvent pointer(sim::ScriptEvent::Kind kind) {
-  sim::ScriptEvent e;
+host::ScriptEvent pointer(host::ScriptEvent::Kind kind) {
+  host::ScriptEvent e;
   e.time = static_cast<double>(kFirstDragFrame) / kFps;
   e.kind = kind;
   e.x = 0;
@@ -75,21 +75,21 @@ class SceneAttempt : public Attempt {
  public:
   SceneAttempt() : session_(attemptOptions()) {
     std::string error;
-    ok_ = session_.start(error);
+    ok_ = session_.start({}, 0, error);
   }
   bool ok() const { return ok_; }
   void frame() override {
     ++frames_;
     if (frames_ == kFirstDragFrame) {
-      session_.post(pointer(sim::ScriptEvent::Kind::Press));
-      session_.post(pointer(sim::ScriptEvent::Kind::Drag));
+      session_.post(pointer(host::ScriptEvent::Kind::Press));
+      session_.post(pointer(host::ScriptEvent::Kind::Drag));
     }
     session_.world().frame(1);
   }
   qf::World& world() override { return session_.world(); }
 
  private:
-  sim::GameSession session_;
+  host::Session session_;
   bool ok_ = false;
 };
 
@@ -185,13 +185,13 @@ void BM_Level19WholeAttempt(benchmark::State& state) {
   const bool scene = sceneHasWaves();
   NullBuffer nothing;
   std::ostream out(&nothing);
-  const std::vector<sim::ScriptEvent> events = {pointer(sim::ScriptEvent::Kind::Press),
-                                                pointer(sim::ScriptEvent::Kind::Drag)};
-  sim::Options options = attemptOptions();
+  const std::vector<host::ScriptEvent> events = {pointer(host::ScriptEvent::Kind::Press),
+                                                pointer(host::ScriptEvent::Kind::Drag)};
+  host::Options options = attemptOptions();
   options.until = static_cast<double>(kFirstDragFrame + kAttemptFrames) / kFps;
   for (auto _ : state) {
     if (scene) {
-      sim::runSimulation(options, events, out);
+      sim::runSimulation(options, events, out, out);
     } else {
       BuiltAttempt attempt;
       attempt.runTo(kFirstDragFrame + kAttemptFrames);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/game_config.h"
 #include "game/game_types.h"
 #include "platform/scene_loader.h"
 #include "platform/type_registry.h"
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
-  qf::World world(types, qf::Services{}, 60);
+  qf::World world(types, qf::Services{}, gameConfig().stage, 60);
   world.setAssetsDir(files.assets.string());
   try {
     qf::SceneLoader(world).load("Fuzz");

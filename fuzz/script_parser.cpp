@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "apps/sim/script.h"
+#include "apps/host/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   std::istringstream script(text);
-  std::vector<sim::ScriptEvent> events;
+  std::vector<host::ScriptEvent> events;
   std::string error;
-  if (!sim::parseScript(script, events, error) && error.empty()) __builtin_trap();
+  if (!host::parseScript(script, events, error) && error.empty()) __builtin_trap();
 
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    sim::ScriptEvent event;
-    sim::parseEvent(line, false, event);
+    host::ScriptEvent event;
+    host::parseEvent(line, false, event);
   }
   return 0;
 }

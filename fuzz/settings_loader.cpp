@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 #include "platform/settings_store.h"
 
 namespace fs = std::filesystem;
@@ -38,9 +38,9 @@ struct Folder {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Folder folder;
-  static int logLines = 0;
+  static int reports = 0;
   static const bool quiet = [] {
-    qf::setLogSink([](const std::string&) { ++logLines; });
+    qf::setDiagnosticSink([](qf::Severity, const std::string&) { ++reports; });
     return true;
   }();
   (void)quiet;
@@ -52,18 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
-  logLines = 0;
+  reports = 0;
   qf::FileSettings settings(file.string());
   const std::map<std::string, int32_t> loaded = settings.all();
-  if (logLines > 1) __builtin_trap();              // one line per refused file
-  if (logLines == 1 && !loaded.empty()) __builtin_trap();  // refused: defaults
+  if (reports > 1) __builtin_trap();              // one line per refused file
+  if (reports == 1 && !loaded.empty()) __builtin_trap();  // refused: defaults
 
   // What was read is what a save writes and the next start reads back.
   settings.setInt("sound", settings.getInt("sound", 0));
   std::map<std::string, int32_t> expected = loaded;
   expected.emplace("sound", 0);
-  logLines = 0;
+  reports = 0;
   const qf::FileSettings reopened(file.string());
-  if (logLines != 0 || reopened.all() != expected) __builtin_trap();
+  if (reports != 0 || reopened.all() != expected) __builtin_trap();
   return 0;
 }

@@ -1,36 +1,34 @@
 #pragma once
 #include "platform/math.h"
+#include "platform/stage.h"
 
 namespace qf {
 
-// The main camera: maps screen pixels (origin bottom left, y up) to the play field.
-// The picture is always the portrait field x in [-2.8, 2.8], y in [-5, 5].
+// The main camera: maps screen points (origin bottom left, y up) to the play field. It
+// always shows the stage's whole field; the screen is the stage's canvas.
 class Camera {
  public:
-  static constexpr float kFieldHalfWidth = 2.8f;
-  static constexpr float kFieldHalfHeight = 5.0f;
-
-  Camera(float screenWidth = 450, float screenHeight = 800)
-      : width_(screenWidth), height_(screenHeight) {}
+  explicit Camera(const Stage& stage)
+      : halfWidth_(stage.fieldHalfWidth),
+        halfHeight_(stage.fieldHalfHeight),
+        width_(stage.canvasWidth),
+        height_(stage.canvasHeight) {}
 
   float screenWidth() const { return width_; }
   float screenHeight() const { return height_; }
-  void setScreenSize(float w, float h) {
-    width_ = w;
-    height_ = h;
-  }
 
   // Screen point at a depth to world point; the depth becomes the world z.
   Vec3 screenToWorld(Vec3 screen) const {
-    return {-kFieldHalfWidth + screen.x * (2 * kFieldHalfWidth / width_),
-            -kFieldHalfHeight + screen.y * (2 * kFieldHalfHeight / height_), screen.z};
+    return {-halfWidth_ + screen.x * (2 * halfWidth_ / width_),
+            -halfHeight_ + screen.y * (2 * halfHeight_ / height_), screen.z};
   }
   Vec2 worldToScreen(Vec2 world) const {
-    return {(world.x + kFieldHalfWidth) * (width_ / (2 * kFieldHalfWidth)),
-            (world.y + kFieldHalfHeight) * (height_ / (2 * kFieldHalfHeight))};
+    return {(world.x + halfWidth_) * (width_ / (2 * halfWidth_)),
+            (world.y + halfHeight_) * (height_ / (2 * halfHeight_))};
   }
 
  private:
+  float halfWidth_, halfHeight_;
   float width_, height_;
 };
 

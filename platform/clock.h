@@ -7,6 +7,11 @@
 
 namespace qf {
 
+// A real-time run counts microseconds.
+constexpr int64_t kMicrosPerSecond = 1'000'000;
+// The longest real frame the game is given: a stall never throws it ahead.
+constexpr int64_t kMaxFrameMicros = 50'000;
+
 class GameClock {
  public:
   explicit GameClock(int64_t ticksPerSecond = 60) : rate_(ticksPerSecond) {}

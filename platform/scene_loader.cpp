@@ -1,5 +1,6 @@
 #include "platform/scene_loader.h"
 
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>

@@ -15,7 +15,7 @@
 #include <random>
 #include <utility>
 
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 
 namespace qf {
 
@@ -258,7 +258,7 @@ void FileSettings::load() {
           "is damaged (expected a JSON object of integers: " + printable(reader.problem) + ")";
     }
   }
-  log("settings: " + path_ + " " + damage + "; " + keepAside() + "; starting from defaults");
+  warn("settings: " + path_ + " " + damage + "; " + keepAside() + "; starting from defaults");
   std::error_code gone;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path_, gone))) save();
 }
@@ -298,7 +298,7 @@ bool FileSettings::save() const {
       json(values_).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
   std::string tmp;
   auto fail = [&](const std::string& step, int err, bool made) {
-    log("settings: could not save " + path_ + " (" + step + ": " + std::strerror(err) +
+    warn("settings: could not save " + path_ + " (" + step + ": " + std::strerror(err) +
         "); keeping the value in memory");
     if (made) ::unlink(tmp.c_str());
     return false;

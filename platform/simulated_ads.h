@@ -65,8 +65,6 @@ class SimulatedAdService : public AdService {
   // While true the ad takes the input: the backend keeps pointer events from the game.
   bool covering() const { return showing().has_value(); }
   bool bannerVisible() const;
-  // Where a banner shows: the bottom 50 px of the 450 x 800 canvas (top left origin).
-  static Rect bannerRect() { return {0, 750, 450, 50}; }
 
   // ---- the player, in front of the showing ad; false when none is showing
   // Plays it to its end: a rewarded video pays, then closes; an interstitial closes.

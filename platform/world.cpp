@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/ads.h"
 #include "platform/headless_services.h"
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 #include "platform/physics.h"
 #include "platform/scene_loader.h"
 #include "platform/settings_store.h"
@@ -14,7 +15,7 @@
 
 namespace qf {
 namespace {
-World* gCurrent = nullptr;
+const World* gLive = nullptr;
 }
 
 struct World::RoutineSlot {
@@ -35,8 +36,18 @@ struct World::InvokeSlot {
   bool cancelled = false;
 };
 
-World::World(const TypeRegistry& types, Services services, int64_t ticksPerSecond, uint64_t seed)
-    : types_(types), services_(services), clock_(ticksPerSecond), random_(seed) {
+World::World(const TypeRegistry& types, Services services, const Stage& stage,
+             int64_t ticksPerSecond, uint64_t seed)
+    : types_(types),
+      services_(services),
+      stage_(stage),
+      clock_(ticksPerSecond),
+      random_(seed),
+      camera_(stage) {
+  if (gLive)
+    throw std::logic_error(
+        "a second World was made while another is running; the game's class-wide state "
+        "belongs to one World, so end the first before making the next");
   assetsDir_ = QUILLFEN_ASSETS_DIR;
   auto keep = [this](auto p) {
     auto* raw = p.get();
@@ -52,7 +63,7 @@ World::World(const TypeRegistry& types, Services services, int64_t ticksPerSecon
   if (!services_.app) services_.app = keep(std::make_shared<RecordingAppControl>());
   tweens_ = std::make_unique<Tweens>(clock_);
   physics_ = std::make_unique<Physics>();
-  gCurrent = this;
+  gLive = this;
 }
 
 World::~World() {
@@ -61,10 +72,8 @@ World::~World() {
   roots_.clear();
   physics_.reset();
   tweens_.reset();
-  if (gCurrent == this) gCurrent = nullptr;
+  if (gLive == this) gLive = nullptr;
 }
-
-World* World::current() { return gCurrent; }
 
 void World::trace(const std::string& line) const {
   if (trace_) trace_(line);
@@ -120,8 +129,9 @@ void forEachCallable(SceneObject& o, Fn fn) {
 
 Button* World::buttonAt(Vec2 screen) const {
   // Widget rectangles are in canvas pixels, top left origin.
-  const float cx = screen.x * (450.0f / camera_.screenWidth());
-  const float cy = (camera_.screenHeight() - screen.y) * (800.0f / camera_.screenHeight());
+  const float cx = screen.x * (stage_.canvasWidth / camera_.screenWidth());
+  const float cy =
+      (camera_.screenHeight() - screen.y) * (stage_.canvasHeight / camera_.screenHeight());
   Button* best = nullptr;
   int bestLayer = 0;
   forEachObject([&](SceneObject& o) {
@@ -226,14 +236,10 @@ void World::runPhysics() {
 
 // ---------------------------------------------------------------- routines
 
-namespace {
-uint64_t gRoutineSerial = 0;
-}
-
 void World::schedule(RoutineSlot& slot, const Wait& wait) {
   if (slot.done) return;  // stopped during its own step
   slot.kind = wait.kind;
-  slot.askSerial = ++gRoutineSerial;
+  slot.askSerial = ++routineSerial_;
   switch (wait.kind) {
     case Wait::Kind::Finished:
       slot.done = true;
@@ -260,7 +266,7 @@ void World::startRoutine(SceneObject& host, std::unique_ptr<Routine> routine) {
 void World::runRoutines(bool endOfFrame) {
   // Only what was waiting before this pass began; a routine scheduled during the pass
   // (a fresh run, a new wait) is resumed in a later frame.
-  const uint64_t boundary = gRoutineSerial;
+  const uint64_t boundary = routineSerial_;
   const size_t n = routines_.size();
   for (size_t i = 0; i < n; ++i) {
     RoutineSlot& slot = *routines_[i];
@@ -508,7 +514,7 @@ void World::click(Button& button) {
     if (!target || target->pendingDestroy()) continue;
     std::string why;
     if (!types_.invoke(*target, call.method, call.arg, &why))
-      log("button " + button.object().path() + ": " + why);
+      warn("button " + button.object().path() + ": " + why);
   }
 }
 
@@ -526,7 +532,7 @@ void World::flushDestroyed() {
     const std::string name = *pendingScene_;
     pendingScene_.reset();
     std::string error;
-    if (!loadSceneNow(name, &error)) log(error);
+    if (!loadSceneNow(name, &error)) reportError(error);
   }
 }
 

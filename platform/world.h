@@ -26,6 +26,7 @@
 #include "platform/routine.h"
 #include "platform/scene_object.h"
 #include "platform/services.h"
+#include "platform/stage.h"
 #include "platform/type_registry.h"
 
 namespace qf {
@@ -34,16 +35,17 @@ class Tweens;
 class Physics;
 class Button;
 
+// One World runs in a process at a time: the game's class-wide state belongs to it, so a
+// second one made while the first lives is refused (std::logic_error).
 class World {
  public:
-  World(const TypeRegistry& types, Services services, int64_t ticksPerSecond = 60,
-        uint64_t seed = 1);
+  World(const TypeRegistry& types, Services services, const Stage& stage,
+        int64_t ticksPerSecond = 60, uint64_t seed = 1);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The world of this process (the latest one made), for class-wide operations.
-  static World* current();
+  const Stage& stage() const { return stage_; }
 
   // ---- time
   GameClock& clock() { return clock_; }
@@ -119,6 +121,7 @@ class World {
   Camera& camera() { return camera_; }
   Random& random() { return random_; }
   SettingsStore& settings() { return *services_.settings; }
+  const SettingsStore& settings() const { return *services_.settings; }
   AudioBackend& audio() { return *services_.audio; }
   NetworkStatus& network() { return *services_.network; }
   ShareSheet& shareSheet() { return *services_.share; }
@@ -154,6 +157,7 @@ class World {
 
   const TypeRegistry& types_;
   Services services_;
+  Stage stage_;
   GameClock clock_;
   Random random_;
   Camera camera_;
@@ -164,6 +168,8 @@ class World {
   std::vector<Handle<Behaviour>> pendingStarts_;
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
   std::vector<std::unique_ptr<InvokeSlot>> invokes_;
+  // Orders the waits asked for: a routine that asked during a pass waits for the next.
+  uint64_t routineSerial_ = 0;
   bool destroyQueued_ = false;
   bool loading_ = false;  // components added now are woken by the loader or instantiate
   bool collisionEvents_ = true;

@@ -26,7 +26,7 @@ build_and_test() {  # label, folder, cmake options...
   shift 2
   local started=$SECONDS
   note "$label: configure $dir/"
-  if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"; then
+  if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLFEN_WERROR=ON "$@"; then
     record "$label ($dir/)" "FAILED: configure"
     return 1
   fi

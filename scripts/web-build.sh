@@ -4,6 +4,7 @@
 # made once, from Debian's source package, inside build-web/deps/ and reused after that.
 # Prints the size that matters on a phone: the wasm and JavaScript gzipped.
 # Usage: scripts/web-build.sh [BUILD_DIR]   (default build-web)
+# QUILLFEN_WERROR=ON in the environment makes warnings errors (the test builds do).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,11 +17,14 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 node=$(command -v node || command -v nodejs || true)
 [[ -n $node ]] || { echo "web-build: node is not installed" >&2; exit 1; }
 
+werror=-DQUILLFEN_WERROR=${QUILLFEN_WERROR:-OFF}
 if [[ ! -f $dir/build.ninja ]]; then
-  emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DQUILLFEN_WEB=ON \
+  emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DQUILLFEN_WEB=ON "$werror" \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=$node" >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log" >&2; echo "web-build: configure failed" >&2; exit 1; }
   rm -f "$dir.configure.log"
+elif ! grep -q "^QUILLFEN_WERROR:BOOL=${QUILLFEN_WERROR:-OFF}\$" "$dir/CMakeCache.txt"; then
+  cmake "$werror" "$dir" >/dev/null
 fi
 log=$dir/last-build.log
 if ! cmake --build "$dir" -j "$(nproc)" >"$log" 2>&1; then

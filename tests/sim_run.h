@@ -6,14 +6,26 @@
 #include <string>
 #include <vector>
 
-#include "apps/sim/options.h"
-#include "apps/sim/script.h"
+#include "apps/host/options.h"
+#include "apps/host/script.h"
 #include "apps/sim/simulator.h"
 
 namespace simtest {
 
 struct Run {
   std::vector<std::string> lines;
+  // The engine's warnings and errors: "<time> warning: <message>".
+  std::vector<std::string> diagnostics;
+
+  // The game time of the first warning exactly equal to `message`; -1 when none.
+  double warningTimeOf(const std::string& message) const {
+    for (const std::string& l : diagnostics) {
+      const size_t space = l.find(' ');
+      if (space != std::string::npos && l.substr(space + 1) == "warning: " + message)
+        return std::stod(l.substr(0, space));
+    }
+    return -1;
+  }
 
   // The game time of the first log line exactly equal to `text`; -1 when none.
   double timeOf(const std::string& text, size_t nth = 0) const {
@@ -43,21 +55,23 @@ struct Run {
   }
 };
 
-inline Run run(const sim::Options& options, const std::string& script) {
+inline Run run(const host::Options& options, const std::string& script) {
   std::istringstream in(script);
-  std::vector<sim::ScriptEvent> events;
+  std::vector<host::ScriptEvent> events;
   std::string error;
-  if (!sim::parseScript(in, events, error)) throw std::runtime_error(error);
-  std::ostringstream out;
-  sim::runSimulation(options, events, out);
+  if (!host::parseScript(in, events, error)) throw std::runtime_error(error);
+  std::ostringstream out, err;
+  sim::runSimulation(options, events, out, err);
   Run r;
   std::istringstream lines(out.str());
   for (std::string l; std::getline(lines, l);) r.lines.push_back(l);
+  std::istringstream diagnostics(err.str());
+  for (std::string l; std::getline(diagnostics, l);) r.diagnostics.push_back(l);
   return r;
 }
 
-inline sim::Options level(int n) {
-  sim::Options o;
+inline host::Options level(int n) {
+  host::Options o;
   o.level = n;
   return o;
 }

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/game_config.h"
+#include "platform/render/ad_overlay.h"
 #include "game/ads/ad_demo_script.h"
 #include "game/game_types.h"
-#include "game/state/game_state.h"
 #include "platform/headless_services.h"
 #include "platform/log.h"
 #include "platform/simulated_ads.h"
@@ -214,7 +215,8 @@ TEST(AdService, ABannerShowsAtTheBottomWhileLoadedAndNotHidden) {
   b.tick(60);
   EXPECT_TRUE(b.ads.bannerVisible());
   EXPECT_FALSE(b.ads.covering()) << "a banner leaves the game its input";
-  EXPECT_EQ(SimulatedAdService::bannerRect().y + SimulatedAdService::bannerRect().h, 800);
+  const qf::Rect strip = qf::AdOverlay(&b.ads, gameConfig().stage).bannerRect();
+  EXPECT_EQ(strip.y + strip.h, 800);
   banner->hide();
   EXPECT_FALSE(b.ads.bannerVisible());
   banner->show();
@@ -234,21 +236,21 @@ TEST(AdService, ABannerShowsAtTheBottomWhileLoadedAndNotHidden) {
 class AdControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetGameState();
     registerGameTypes(types);
+    types.resetClassState();
     network.set(Reachability::LocalArea);
     ads = std::make_unique<SimulatedAdService>(network, SimulatedAdService::Settings{});
     qf::Services services;
     services.network = &network;
     services.ads = ads.get();
-    world = std::make_unique<qf::World>(types, services, 60);
+    world = std::make_unique<qf::World>(types, services, gameConfig().stage, 60);
     ads->attachClock(world->clock());
     previous = qf::setLogSink([this](const std::string& l) { log.push_back(l); });
   }
   void TearDown() override {
     qf::setLogSink(previous);
     world.reset();
-    resetGameState();
+    types.resetClassState();
   }
 
   AdDemoScript& addController(bool testMode = false) {
@@ -432,7 +434,8 @@ TEST_F(AdControllerTest, ShowingWithNothingLoadedOnlyLogsOrAsksForANewVideo) {
 
 TEST_F(AdControllerTest, WithoutAnAdServiceNothingBreaks) {
   qf::Services none;
-  world = std::make_unique<qf::World>(types, none, 60);
+  world.reset();
+  world = std::make_unique<qf::World>(types, none, gameConfig().stage, 60);
   AdDemoScript& ctl = addController();
   world->frame(1);
   ctl.RequestBanner();
@@ -460,7 +463,7 @@ size_t lineIndex(const simtest::Run& r, const std::string& line) {
 }
 
 TEST(AdRun, AtSixtyPointsTheLevelCompletesWhenTheInterstitialCloses) {
-  sim::Options o = level(1);
+  host::Options o = level(1);
   o.invulnerable = true;
   o.trace = true;
   // The finger lifts while the ad covers the game: the game never hears of it.
@@ -485,7 +488,7 @@ TEST(AdRun, AtSixtyPointsTheLevelCompletesWhenTheInterstitialCloses) {
 }
 
 TEST(AdRun, TheBackKeyClosesAShowingAdInsteadOfLeavingTheLevel) {
-  sim::Options o = level(1);
+  host::Options o = level(1);
   o.invulnerable = true;
   const auto r = run(o, std::string(kHold) + "60 click PauseButton\n60 back\n60.1 state\n");
   const auto s = r.lastState();
@@ -496,7 +499,7 @@ TEST(AdRun, TheBackKeyClosesAShowingAdInsteadOfLeavingTheLevel) {
 }
 
 TEST(AdRun, TheNextInterstitialIsAskedForBeforeTheLevelCompletes) {
-  sim::Options o = level(20);  // level 20's completion logs its new best
+  host::Options o = level(20);  // level 20's completion logs its new best
   o.invulnerable = true;
   o.trace = true;
   const auto r = run(o, std::string(kHold) + "60 ad close\n");
@@ -514,7 +517,7 @@ TEST(AdRun, TheVideoPaysOnceWhenWatchedAndNothingWhenClosedEarly) {
     bool unlocked;
   };
   for (const Case& c : {Case{"ad watch", true}, Case{"ad close", false}}) {
-    sim::Options o;
+    host::Options o;
     o.trace = true;
     const auto r = run(o, "3.2 click PlayButton\n3.5 click Level5\n4 " + c.end +
                               "\n4.5 state\n5 " + c.end + "\n5.5 state\n");
@@ -532,7 +535,7 @@ TEST(AdRun, TheVideoPaysOnceWhenWatchedAndNothingWhenClosedEarly) {
               lineIndex(r, "# 4.017 ad rewarded request"))
         << c.end << "\n" << t;
     EXPECT_EQ(s[0]["ad"], nullptr);
-    EXPECT_DOUBLE_EQ(r.timeOf(c.end + ": no ad is showing"), 5.0)
+    EXPECT_DOUBLE_EQ(r.warningTimeOf(c.end + ": no ad is showing"), 5.0)
         << "the second one finds nothing showing";
   }
 }
@@ -547,7 +550,7 @@ TEST(AdRun, TheBannerShowsOnTheLockScreenOnly) {
 }
 
 TEST(AdRun, WithoutANetworkEveryFailedLoadIsAskedForAgain) {
-  sim::Options o;
+  host::Options o;
   o.network = Reachability::NotReachable;
   o.until = 2.5;
   const auto r = run(o, "");

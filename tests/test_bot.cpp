@@ -8,8 +8,8 @@
 
 namespace {
 
-sim::Options botAt(int level, uint64_t seed, double until) {
-  sim::Options o = simtest::level(level);
+host::Options botAt(int level, uint64_t seed, double until) {
+  host::Options o = simtest::level(level);
   o.bot = true;
   o.seed = seed;
   o.until = until;

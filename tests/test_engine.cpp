@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "game/game_config.h"
 #include "platform/engine_types.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -74,7 +76,7 @@ struct EngineTest : ::testing::Test {
 };
 
 TEST_F(EngineTest, StartsOnceBeforeTheFirstUpdateAndOnlyActiveObjectsGetCalls) {
-  qf::World w(types, {});
+  qf::World w(types, {}, gameConfig().stage);
   probe(w, "a");
   Probe& b = probe(w, "b");
   Probe& child = probe(w, "child", &b.object());
@@ -92,7 +94,7 @@ TEST_F(EngineTest, StartsOnceBeforeTheFirstUpdateAndOnlyActiveObjectsGetCalls) {
 }
 
 TEST_F(EngineTest, DestructionWaitsForTheEndOfTheFrameAndHandlesThenReadEmpty) {
-  qf::World w(types, {});
+  qf::World w(types, {}, gameConfig().stage);
   Probe& p = probe(w, "doomed");
   qf::SceneObject& kid = w.createObject("kid", &p.object());
   qf::ObjectRef parentRef(&p.object()), kidRef(&kid);
@@ -107,8 +109,21 @@ TEST_F(EngineTest, DestructionWaitsForTheEndOfTheFrameAndHandlesThenReadEmpty) {
   EXPECT_TRUE(w.roots().empty());
 }
 
+TEST(World, OneRunsAtATimeSoTwoGamesCannotShareTheirClassWideState) {
+  qf::TypeRegistry types;
+  {
+    qf::World first(types, {}, gameConfig().stage);
+    EXPECT_THROW(qf::World(types, {}, gameConfig().stage), std::logic_error);
+    first.frame();
+    EXPECT_EQ(first.clock().frameIndex(), 1u) << "the first one runs on";
+  }
+  qf::World next(types, {}, gameConfig().stage);
+  next.frame();
+  EXPECT_EQ(next.clock().frameIndex(), 1u);
+}
+
 TEST_F(EngineTest, FindsOnlyActiveObjectsByTag) {
-  qf::World w(types, {});
+  qf::World w(types, {}, gameConfig().stage);
   auto& a = w.createObject("a");
   auto& b = w.createObject("b");
   auto& c = w.createObject("c", &b);
@@ -120,7 +135,7 @@ TEST_F(EngineTest, FindsOnlyActiveObjectsByTag) {
 }
 
 TEST_F(EngineTest, CloneKeepsScaleAndChildrenWithIdentityRotationAtTheTopLevel) {
-  qf::World w(types, {});
+  qf::World w(types, {}, gameConfig().stage);
   auto& holder = w.createObject("holder");
   holder.setActive(false);
   auto& templ = w.createObject("wave", &holder);
@@ -142,7 +157,7 @@ TEST_F(EngineTest, CloneKeepsScaleAndChildrenWithIdentityRotationAtTheTopLevel) 
 TEST_F(EngineTest, RoutineRunsItsFirstStepInsideTheStartCallAndWaitsLandOnExactFrames) {
   for (int fps : {30, 60, 120}) {
     events.clear();
-    qf::World w(types, {}, fps);
+    qf::World w(types, {}, gameConfig().stage, fps);
     auto& host = w.createObject("host");
     w.frame();  // frame 1
     w.startRoutine(host, std::make_unique<Waiter>(std::vector<double>{0.5, 1.7, 5.0}));
@@ -159,7 +174,7 @@ TEST_F(EngineTest, RoutineRunsItsFirstStepInsideTheStartCallAndWaitsLandOnExactF
 }
 
 TEST_F(EngineTest, RoutinesEndWhenTheHostIsDeactivatedStoppedOrRemoved) {
-  qf::World w(types, {});
+  qf::World w(types, {}, gameConfig().stage);
   auto& parent = w.createObject("parent");
   auto& host = w.createObject("host", &parent);
   auto& other = w.createObject("other");
@@ -186,7 +201,7 @@ TEST_F(EngineTest, RoutinesEndWhenTheHostIsDeactivatedStoppedOrRemoved) {
 }
 
 TEST_F(EngineTest, RepeatingCallsKeepTheirScheduleUntilCancelled) {
-  qf::World w(types, {});
+  qf::World w(types, {}, gameConfig().stage);
   Probe& p = probe(w, "p");
   std::vector<uint64_t> frames;
   w.invokeRepeating(p, "tick", 1.0, 6.0, [&] { frames.push_back(w.clock().frameIndex()); });
@@ -223,7 +238,7 @@ TEST_F(SceneFiles, LoadsObjectsFieldsIncludesAndButtonsThenStartsEverything) {
     {"name": "Btn", "components": [{"type": "Button", "rect": [0, 0, 10, 10],
        "onClick": [{"target": "A", "call": "Probe.pingWith", "arg": 7}, {"target": "A", "call": "Probe.ping"}]}]}
   ]})");
-  qf::World w(types, {});
+  qf::World w(types, {}, gameConfig().stage);
   w.setAssetsDir(dir.string());
   std::string error;
   ASSERT_TRUE(w.loadSceneNow("Main", &error)) << error;
@@ -261,7 +276,7 @@ TEST_F(SceneFiles, BadContentIsReportedWithFileObjectAndFieldAndTheSceneStays) {
   for (const Case& c : cases) {
     write("scenes/Good.json", R"({"objects": [{"name": "Kept"}]})");
     write("scenes/Bad.json", c.scene);
-    qf::World w(types, {});
+    qf::World w(types, {}, gameConfig().stage);
     w.setAssetsDir(dir.string());
     std::string error;
     ASSERT_TRUE(w.loadSceneNow("Good", &error)) << error;
@@ -270,7 +285,7 @@ TEST_F(SceneFiles, BadContentIsReportedWithFileObjectAndFieldAndTheSceneStays) {
     EXPECT_TRUE(w.findByName("Kept")) << "a failed load keeps the current scene";
     EXPECT_EQ(w.sceneName(), "Good");
   }
-  qf::World w(types, {});
+  qf::World w(types, {}, gameConfig().stage);
   w.setAssetsDir(dir.string());
   std::string error;
   EXPECT_FALSE(w.loadSceneNow("../scenes/Good", &error));
@@ -281,7 +296,7 @@ TEST_F(SceneFiles, BadContentIsReportedWithFileObjectAndFieldAndTheSceneStays) {
 TEST_F(SceneFiles, ObjectsMarkedToSurviveOutliveASceneLoad) {
   write("scenes/One.json", R"({"objects": [{"name": "Keeper"}, {"name": "Gone"}]})");
   write("scenes/Two.json", R"({"objects": [{"name": "New"}]})");
-  qf::World w(types, {});
+  qf::World w(types, {}, gameConfig().stage);
   w.setAssetsDir(dir.string());
   ASSERT_TRUE(w.loadSceneNow("One"));
   w.findByName("Keeper")->setSurviveLoads(true);

@@ -9,13 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "apps/sim/session.h"
+#include "apps/host/session.h"
 #include "game/ads/ad_demo_script.h"
 #include "game/frontend/click_sound.h"
 #include "game/frontend/sharing_control.h"
 #include "game/frontend/store_page.h"
 #include "game/frontend/ui_manager.h"
 #include "game/state/game_manager.h"
+#include "platform/diagnostics.h"
 #include "platform/headless_services.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
@@ -33,19 +34,21 @@ const std::string kNoVideo = "Failed To Load Reward Based Video! please try agai
 // A run from the splash whose services the test holds. Events go in one frame at a time.
 class Menu {
  public:
-  explicit Menu(sim::Options options = {}) {
-    qf::Services services;
-    services.settings = &settings;
-    services.audio = &audio;
-    services.share = &share;
-    services.urls = &urls;
-    services.app = &app;
-    session_ = std::make_unique<sim::GameSession>(options, services);
+  explicit Menu(host::Options options = {}) {
+    services_.settings = &settings;
+    services_.audio = &audio;
+    services_.share = &share;
+    services_.urls = &urls;
+    services_.app = &app;
+    session_ = std::make_unique<host::Session>(options);
     previousSink_ = qf::setLogSink([this](const std::string& line) { log.push_back(line); });
+    previousDiagnostics_ = qf::setDiagnosticSink(
+        [this](qf::Severity, const std::string& message) { log.push_back(message); });
   }
   ~Menu() {
     session_.reset();
     qf::setLogSink(previousSink_);
+    qf::setDiagnosticSink(previousDiagnostics_);
   }
 
   qf::World& world() { return session_->world(); }
@@ -53,14 +56,14 @@ class Menu {
   // Splash, then frames until the menu is there.
   void open() {
     std::string error;
-    ASSERT_TRUE(session_->start(error)) << error;
+    ASSERT_TRUE(session_->start(services_, 0, error)) << error;
     for (int i = 0; i < 400 && world().sceneName() != "MainScene"; ++i) world().frame();
     ASSERT_EQ(world().sceneName(), "MainScene");
   }
   // One script event (without its time), then one frame.
   void input(const std::string& event) {
-    sim::ScriptEvent e;
-    ASSERT_EQ(sim::parseEvent(event, false, e), "");
+    host::ScriptEvent e;
+    ASSERT_EQ(host::parseEvent(event, false, e), "");
     session_->post(e);
     world().frame();
   }
@@ -100,8 +103,10 @@ class Menu {
   std::vector<std::string> log;
 
  private:
-  std::unique_ptr<sim::GameSession> session_;
+  qf::Services services_;
+  std::unique_ptr<host::Session> session_;
   qf::LogSink previousSink_;
+  qf::DiagnosticSink previousDiagnostics_;
 };
 
 size_t indexOf(const std::vector<std::string>& lines, const std::string& line) {
@@ -113,7 +118,7 @@ size_t indexOf(const std::vector<std::string>& lines, const std::string& line) {
 // ------------------------------------------------------------------ splash and menu start
 
 TEST(Splash, TheMenuComesAtThreeSecondsWhateverThePlayerDoes) {
-  sim::Options o;
+  host::Options o;
   o.trace = true;
   const auto r = run(o,
                      "0.2 press 0 0\n0.4 drag 1 1\n0.6 release\n1 back\n1.5 click SplashTitle\n"
@@ -189,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredSound{7, "7", std::nullopt, "sound_on", false, false}));
 
 TEST(Menu, StoredFlagsOpenTheirMarkersAndOnlyAOneCounts) {
-  sim::Options o;
+  host::Options o;
   o.adsFill = false;  // no video covers the menu
   Menu m(o);
   m.settings.setInt("Quillfen_Level_is_Unlocked_4", 1);
@@ -218,7 +223,7 @@ TEST(Menu, PlayOpensTheLockScreenAndLevelOneStartsTheGame) {
 }
 
 TEST(Menu, ALockedLevelWithNoVideoLoadedTellsThePlayerSo) {
-  sim::Options o;
+  host::Options o;
   o.adsFill = false;  // no video ever loads
   const auto r =
       run(o, "3.2 click PlayButton\n3.5 click Level5\n3.6 state\n4 click PopupClose\n4.1 state\n");
@@ -233,7 +238,7 @@ TEST(Menu, ALockedLevelWithNoVideoLoadedTellsThePlayerSo) {
 }
 
 TEST(Menu, ALockedLevelIsRememberedForTheVideo) {
-  sim::Options o;
+  host::Options o;
   o.adsFill = false;
   Menu m(o);
   m.open();
@@ -309,7 +314,7 @@ TEST(Menu, TheSwitchSurvivesAReturnToTheMenu) {
 // ------------------------------------------------------------------ back key and panels
 
 TEST(Menu, BackOnTheLockScreenReturnsAndBackOnThePlayScreenQuits) {
-  sim::Options o;
+  host::Options o;
   o.trace = true;
   const auto r = run(o, "3.2 click PlayButton\n3.5 back\n4 back\n4.5 state\n");
   EXPECT_DOUBLE_EQ(r.timeOf("lock"), 3.5);
@@ -319,11 +324,11 @@ TEST(Menu, BackOnTheLockScreenReturnsAndBackOnThePlayScreenQuits) {
   EXPECT_TRUE(r.states().empty()) << "the run ends with the quit";
 
   std::istringstream in("3.2 click PlayButton\n3.5 back\n4 back\n");
-  std::vector<sim::ScriptEvent> events;
+  std::vector<host::ScriptEvent> events;
   std::string error;
-  ASSERT_TRUE(sim::parseScript(in, events, error));
-  std::ostringstream out;
-  EXPECT_EQ(sim::runSimulation({}, events, out), 0);
+  ASSERT_TRUE(host::parseScript(in, events, error));
+  std::ostringstream out, err;
+  EXPECT_EQ(sim::runSimulation({}, events, out, err), 0);
 }
 
 TEST(Menu, PanelsFollowTheButtonsAndTheBackKey) {
@@ -380,23 +385,25 @@ TEST(Menu, TheBannerShowsOnTheLockScreenOnly) {
 // ------------------------------------------------------------------ rate and share
 
 TEST(Share, TheTextIsExactAndGoesOutAtTheEndOfTheClicksFrame) {
-  Menu m;
-  m.open();
-  m.input("click ShareButton");
-  ASSERT_EQ(m.share.requests.size(), 1u);
-  EXPECT_EQ(m.share.requests[0].subject, "Check out this game!");
-  EXPECT_EQ(m.share.requests[0].text,
-            "Check this out!\nI have found this exciting game\n\n" + kStorePage);
-  EXPECT_EQ(m.log.back(), "Shared...");
+  {
+    Menu m;
+    m.open();
+    m.input("click ShareButton");
+    ASSERT_EQ(m.share.requests.size(), 1u);
+    EXPECT_EQ(m.share.requests[0].subject, "Check out this game!");
+    EXPECT_EQ(m.share.requests[0].text,
+              "Check this out!\nI have found this exciting game\n\n" + kStorePage);
+    EXPECT_EQ(m.log.back(), "Shared...");
 
-  // Not at the press itself: only when that frame ends, once per press.
-  auto* sharing = m.world().findComponents<SharingControl>().at(0);
-  sharing->ClickShare();
-  sharing->ClickShare();
-  EXPECT_EQ(m.share.requests.size(), 1u);
-  m.frames(1);
-  EXPECT_EQ(m.share.requests.size(), 3u);
-
+    // Not at the press itself: only when that frame ends, once per press.
+    auto* sharing = m.world().findComponents<SharingControl>().at(0);
+    sharing->ClickShare();
+    sharing->ClickShare();
+    EXPECT_EQ(m.share.requests.size(), 1u);
+    m.frames(1);
+    EXPECT_EQ(m.share.requests.size(), 3u);
+  }
+  // The simulator's own session, once the test's has ended.
   const auto r = run({}, "3.5 click ShareButton\n");
   EXPECT_DOUBLE_EQ(r.timeOf("Shared..."), 3.5);
   EXPECT_EQ(r.count("Shared..."), 1u);

@@ -26,6 +26,8 @@ struct GoldenRun {
   int until = 0;
 };
 
+void PrintTo(const GoldenRun& r, std::ostream* os) { *os << r.name; }
+
 std::vector<GoldenRun> readRuns() {
   std::vector<GoldenRun> runs;
   std::ifstream in(kGolden + "/runs.txt");
@@ -109,9 +111,9 @@ TEST_P(GoldenRuns, OutputIsByteForByteAsRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorded, GoldenRuns, testing::ValuesIn(readRuns()),
-                         [](const testing::TestParamInfo<GoldenRun>& info) {
+                         [](const testing::TestParamInfo<GoldenRun>& p) {
                            std::string n;
-                           for (char c : info.param.name) n += std::isalnum(c) ? c : '_';
+                           for (char c : p.param.name) n += std::isalnum(c) ? c : '_';
                            return n;
                          });
 

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "apps/sim/session.h"
+#include "apps/host/session.h"
 #include "platform/physics.h"
 #include "platform/shape.h"
 #include "tests/sim_run.h"
@@ -25,10 +25,10 @@ TEST(Leaves, EachBandDropsItsLeavesFromOneSecondOnEverySixSeconds) {
 }
 
 TEST(Leaves, FallOnWholeColumnsAboveTheFieldAndLeaveThroughTheBottomWall) {
-  sim::Options o = simtest::level(6);
-  sim::GameSession session(o);
+  host::Options o = simtest::level(6);
+  host::Session session(o);
   std::string error;
-  ASSERT_TRUE(session.start(error)) << error;
+  ASSERT_TRUE(session.start({}, 0, error)) << error;
   qf::World& w = session.world();
   std::set<int> columns;
   for (int i = 0; i < 60 * 31; ++i) {
@@ -58,7 +58,7 @@ TEST(Leaves, FallOnWholeColumnsAboveTheFieldAndLeaveThroughTheBottomWall) {
 struct WallFixture : ::testing::Test {
   WallFixture() : session(simtest::level(1)) {
     std::string error;
-    if (!session.start(error)) throw std::runtime_error(error);
+    if (!session.start({}, 0, error)) throw std::runtime_error(error);
   }
   qf::SceneObject& solid(const std::string& name, qf::Vec3 at, qf::SceneObject* parent = nullptr) {
     qf::SceneObject& o = session.world().createObject(name, parent);
@@ -68,7 +68,7 @@ struct WallFixture : ::testing::Test {
     o.addComponent(std::move(c), "Collider");
     return o;
   }
-  sim::GameSession session;
+  host::Session session;
 };
 
 TEST_F(WallFixture, AnObstacleTakesItsWholeWaveCloneAlongALeafGoesAloneAndTheRestLoseTheirTag) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "apps/sim/session.h"
+#include "apps/host/session.h"
 #include "game/choreography/level_script.h"
 #include "game/choreography/wave_mark.h"
 #include "game/play/controllers.h"
@@ -50,10 +50,10 @@ struct PlayScene {
   explicit PlayScene(int level, bool invulnerable = false, int fps = 60)
       : session(options(level, invulnerable, fps)) {
     std::string error;
-    if (!session.start(error)) throw std::runtime_error(error);
+    if (!session.start({}, 0, error)) throw std::runtime_error(error);
   }
-  static sim::Options options(int level, bool invulnerable, int fps) {
-    sim::Options o;
+  static host::Options options(int level, bool invulnerable, int fps) {
+    host::Options o;
     o.level = level;
     o.invulnerable = invulnerable;
     o.fps = fps;
@@ -66,7 +66,7 @@ struct PlayScene {
       throw std::runtime_error("no template for level " + std::to_string(level));
     return *director->levelTemplate(level);
   }
-  sim::GameSession session;
+  host::Session session;
 };
 
 // The level scripts' log lines are not what these tests look at.

@@ -46,7 +46,7 @@ TEST(LevelExtremes, SteppingPastTheEndsOfTheRangeStopsThere) {
   };
   for (const ExtremeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    sim::Options options;
+    host::Options options;
     options.level = c.level;
     const nlohmann::json state = simtest::run(options, c.script).lastState();
     EXPECT_EQ(state["scene"], c.scene);

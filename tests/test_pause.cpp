@@ -11,7 +11,7 @@ using simtest::run;
 const char* kHold = "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n";
 
 TEST(Pause, ResumingCarriesTheAttemptOnWithTheScoreWhereItStood) {
-  sim::Options o = level(1);
+  host::Options o = level(1);
   o.invulnerable = true;
   o.network = qf::Reachability::NotReachable;
   // Paused at 10.2 (score 10, 0.7 s into its second) for 20 s, twice.
@@ -35,7 +35,7 @@ TEST(Pause, ResumingCarriesTheAttemptOnWithTheScoreWhereItStood) {
 }
 
 TEST(Pause, AfterResumingTheWavesKeepComingWithOneRunnerAtATime) {
-  sim::Options o = level(1);
+  host::Options o = level(1);
   o.invulnerable = true;
   o.trace = true;
   // Paused during the first pass (hosted by the character, which the pause ends) and again

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_config.h"
 #include "platform/physics.h"
 #include "platform/world.h"
 
@@ -45,7 +46,7 @@ Geometry box(float w, float h) {
 class PhysicsTest : public ::testing::Test {
  protected:
   qf::TypeRegistry types;
-  qf::World world{types, qf::Services{}, 60};
+  qf::World world{types, qf::Services{}, gameConfig().stage, 60};
 
   qf::Physics& physics() { return world.physics(); }
 
@@ -107,7 +108,7 @@ TEST_F(PhysicsTest, ObstacleMovedOntoCharacterStartsOneCollisionEachWayAndPushes
   EXPECT_EQ(hits(0, 0), (std::vector<std::string>{"player", "rock"}));
 }
 
-TEST_F(PhysicsTest, OnlyPairsWithATriggerOrABehaviourEverTouch) {
+TEST(PhysicsPairs, OnlyPairsWithATriggerOrABehaviourEverTouch) {
   struct Case {
     const char* name;
     bool aTrigger;
@@ -129,7 +130,7 @@ TEST_F(PhysicsTest, OnlyPairsWithATriggerOrABehaviourEverTouch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qf::TypeRegistry t;
-    qf::World w(t, qf::Services{}, 60);
+    qf::World w(t, qf::Services{}, gameConfig().stage, 60);
     auto make = [&](const char* name, bool trigger,
                     std::optional<Body::Type> type) -> SceneObject& {
       SceneObject& o = w.createObject(name);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "apps/sim/session.h"
+#include "apps/host/session.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
@@ -21,7 +21,7 @@ using simtest::run;
 const char* kHoldFromHalfASecond = "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n";
 
 TEST(PlayScene, ScoreStartsAtTheFirstDragAndTheLevelCompletesAfter59MoreSecondsWithoutNetwork) {
-  sim::Options o = level(1);
+  host::Options o = level(1);
   o.invulnerable = true;
   o.network = qf::Reachability::NotReachable;
   const auto r = run(o, std::string(kHoldFromHalfASecond) +
@@ -49,7 +49,7 @@ TEST(PlayScene, ScoreStartsAtTheFirstDragAndTheLevelCompletesAfter59MoreSecondsW
 }
 
 TEST(PlayScene, WithANetworkAndNoInterstitialTheLevelStillCompletesExactlyOnce) {
-  sim::Options o = level(3);
+  host::Options o = level(3);
   o.invulnerable = true;  // default network: local area
   o.adsFill = false;      // so no interstitial is ever loaded
   const auto r = run(o, std::string(kHoldFromHalfASecond) + "70 state\n");
@@ -118,12 +118,12 @@ TEST(PlayScene, RestartAndNextLevelReloadThePlayScene) {
 
 // Sessions driven frame by frame, for what a script cannot reach.
 struct Attempt {
-  explicit Attempt(int lvl, qf::SettingsStore* settings = nullptr) : session(opts(lvl), services(settings)) {
+  explicit Attempt(int lvl, qf::SettingsStore* settings = nullptr) : session(opts(lvl)) {
     std::string error;
-    if (!session.start(error)) throw std::runtime_error(error);
+    if (!session.start(services(settings), 0, error)) throw std::runtime_error(error);
   }
-  static sim::Options opts(int lvl) {
-    sim::Options o;
+  static host::Options opts(int lvl) {
+    host::Options o;
     o.level = lvl;
     o.network = qf::Reachability::NotReachable;
     return o;
@@ -141,7 +141,7 @@ struct Attempt {
     world().input().pointerDown(world().camera().worldToScreen({0, -1.83f}));
     frames(1);
   }
-  sim::GameSession session;
+  host::Session session;
 };
 
 TEST(PlayScene, TouchingAnObstacleEndsTheAttemptWhileTheFingerIsStillDown) {

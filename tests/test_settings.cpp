@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "platform/headless_services.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
@@ -44,9 +45,12 @@ class SettingsFileTest : public ::testing::Test {
     dir = pattern;
     file = dir / "settings.json";
     previousSink = qf::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    previousDiagnostics = qf::setDiagnosticSink(
+        [this](qf::Severity, const std::string& message) { logLines.push_back(message); });
   }
   void TearDown() override {
     qf::setLogSink(previousSink);
+    qf::setDiagnosticSink(previousDiagnostics);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -62,6 +66,7 @@ class SettingsFileTest : public ::testing::Test {
   fs::path dir, file;
   std::vector<std::string> logLines;
   qf::LogSink previousSink;
+  qf::DiagnosticSink previousDiagnostics;
 };
 
 TEST(MemorySettings, ReadsDefaultsUntilWrittenThenTheWrittenValue) {
@@ -175,7 +180,7 @@ TEST_F(SettingsFileTest, AGameKilledWhileSavingLeavesAWholeFileAndNoTemporary) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      qf::setLogSink([](const std::string&) {});
+      qf::setDiagnosticSink([](qf::Severity, const std::string&) {});
       qf::FileSettings settings(file.string());
       for (int i = 0;; ++i) settings.setInt("score", i);
     }
@@ -222,7 +227,7 @@ TEST_F(SettingsFileTest, TwoWritersNeverLetAReaderSeeAnEmptyOrTornFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       int failedSaves = 0;  // any log line here is a failed save
-      qf::setLogSink([&](const std::string&) { ++failedSaves; });
+      qf::setDiagnosticSink([&](qf::Severity, const std::string&) { ++failedSaves; });
       qf::FileSettings settings(file.string());
       for (int i = 1; i <= kSaves; ++i) settings.setInt(key, i);
       _exit(failedSaves == 0 ? 0 : 3);
@@ -311,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"TooSmall", "{\"sound\": -2147483649}", "outside the 32-bit range"},
         DamagedCase{"Huge", "{\"sound\": 18446744073709551615}", "outside the 32-bit range"},
         DamagedCase{"NullValue", "{\"sound\": null}", "key \"sound\" holds null"}),
-    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DamagedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsFileTest, AcceptsTheFullRangeAndIgnoresLayout) {
   writeFile(file, " {\n\t\"a\" : -2147483648 ,\"b\":2147483647, \"c\": 0}\n\n");
@@ -387,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                       writeFile(f, "{" + std::string(2 << 20, ' ') + "}");
                     },
                     "is damaged (2097154 bytes, more than the 1048576 a settings file may have)"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RefusedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsFileTest, AFileOfExactlyTheSizeCapIsRead) {
   const std::string object = "{\"sound\": 1}";

@@ -36,12 +36,13 @@ TEST(SimulatorCli, BadInputIsRefusedWithStatus2AndAMessage) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--fps", "0"}, "", "--fps needs"},
-      {{"--fps"}, "", "--fps needs"},
-      {{"--network", "wifi"}, "", "--network needs none, carrier or lan, not 'wifi'"},
-      {{"--until", "soon"}, "", "--until needs"},
-      {{"--frobnicate"}, "", "unknown option '--frobnicate'"},
-      {{"a.txt", "b.txt"}, "", "only one script file"},
+      {{"--fps", "0"}, "", "--fps: needs a whole number of frames per second from 1 to 1000"},
+      {{"--fps"}, "", "--fps: 1 required N missing"},
+      {{"--network", "wifi"}, "", "--network: needs none, carrier or lan, not 'wifi'"},
+      {{"--until", "soon"}, "", "--until: needs a game time in seconds"},
+      {{"--level", "2147483648"}, "", "--level: needs a level number"},
+      {{"--frobnicate"}, "", "not expected: --frobnicate (see --help)"},
+      {{"a.txt", "b.txt"}, "", "not expected: b.txt"},
       {{"/no/such/script.txt"}, "", "cannot read the script /no/such/script.txt"},
       {{}, "# fine\n\n1 press 0 0\n2 jump\n", "line 4: unknown event 'jump'"},
       {{}, "1 press 0\n", "line 1: 'press' needs a world point X Y"},

@@ -9,9 +9,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "apps/sim/options.h"
-#include "apps/sim/script.h"
-#include "apps/sim/session.h"
+#include "apps/host/options.h"
+#include "apps/host/script.h"
+#include "apps/host/session.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/simulated_ads.h"
 
@@ -45,19 +46,22 @@ class LongPlay {
  public:
   static constexpr int kFps = 5;  // a coarse fixed step keeps ten hours cheap
 
-  LongPlay() : previous_(qf::setLogSink([](const std::string&) {})) {
-    sim::Options o;
+  LongPlay()
+      : previous_(qf::setLogSink([](const std::string&) {})),
+        previousDiagnostics_(qf::setDiagnosticSink([](qf::Severity, const std::string&) {})) {
+    host::Options o;
     o.fps = kFps;
     o.level = 1;
     o.invulnerable = true;
     o.adsFill = false;
-    session_ = std::make_unique<sim::GameSession>(o);
+    session_ = std::make_unique<host::Session>(o);
     std::string error;
-    if (!session_->start(error)) throw std::runtime_error(error);
+    if (!session_->start(qf::Services{}, 0, error)) throw std::runtime_error(error);
   }
   ~LongPlay() {
     session_.reset();
     qf::setLogSink(previous_);
+    qf::setDiagnosticSink(previousDiagnostics_);
   }
 
   // Plays loops of all twenty levels until the game time has passed `seconds`, ending at
@@ -65,15 +69,15 @@ class LongPlay {
   void playUntil(double seconds) {
     do {
       for (int level = 1; level <= 20; ++level) {
-        post(sim::ScriptEvent::Kind::Press);
-        post(sim::ScriptEvent::Kind::Drag);
+        post(host::ScriptEvent::Kind::Press);
+        post(host::ScriptEvent::Kind::Drag);
         run(62 + 120);
-        post(sim::ScriptEvent::Kind::Call,
+        post(host::ScriptEvent::Kind::Call,
              level < 20 ? "Controllers.nextLevel" : "GameController.home");
         run(1);
       }
       run(1);
-      post(sim::ScriptEvent::Kind::Call, "UIManager.play", 1);
+      post(host::ScriptEvent::Kind::Call, "UIManager.play", 1);
       run(1);
     } while (session_->world().time() < seconds);
   }
@@ -83,9 +87,9 @@ class LongPlay {
   std::string scene() { return session_->world().sceneName(); }
 
  private:
-  void post(sim::ScriptEvent::Kind kind, const std::string& name = "",
+  void post(host::ScriptEvent::Kind kind, const std::string& name = "",
             std::optional<int> arg = std::nullopt) {
-    sim::ScriptEvent e;
+    host::ScriptEvent e;
     e.kind = kind;
     e.x = 0;
     e.y = -1.83f;  // where the character waits
@@ -94,11 +98,12 @@ class LongPlay {
     session_->post(e);
   }
   void run(int seconds) {
-    for (int i = 0; i < seconds * kFps; ++i) session_->world().frame(1);
+    for (int i = 0; i < seconds * kFps; ++i) session_->frame(1);
   }
 
-  std::unique_ptr<sim::GameSession> session_;
+  std::unique_ptr<host::Session> session_;
   qf::LogSink previous_;
+  qf::DiagnosticSink previousDiagnostics_;
 };
 
 TEST(LongPlay, TenHoursWithoutAdFillKeepTheMemoryOfOneHour) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_config.h"
 #include "platform/tween.h"
 #include "platform/type_registry.h"
 #include "platform/world.h"
@@ -31,7 +32,7 @@ const ClockKind kClocks[] = {
 class Field {
  public:
   explicit Field(ClockKind clock = kClocks[1])
-      : clock_(clock), world_(types_, Services{}, clock.ticksPerSecond) {}
+      : clock_(clock), world_(types_, Services{}, gameConfig().stage, clock.ticksPerSecond) {}
 
   World& world() { return world_; }
   Tweens& tweens() { return world_.tweens(); }
@@ -214,7 +215,7 @@ TEST_P(TweenClock, TimesStopsAtTheTargetAfterItsPasses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, TweenClock, ::testing::ValuesIn(kClocks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TweenTiming, StartValueIsTakenAtStartAndTheFirstMoveIsNextFrame) {
   Field f;

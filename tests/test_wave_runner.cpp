@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/sim/options.h"
+#include "apps/host/options.h"
 #include "game/choreography/level_script.h"
 #include "game/choreography/spawning_run.h"
 #include "platform/log.h"
@@ -666,7 +666,7 @@ TEST(WaveRunnerLog, TheTraceNamesEveryPlacedCloneWithItsLevelWaveAndPosition) {
 // The same through the simulator with the game's own scene: the log lines follow the first
 // drag, and wherever the scene's level 2 has waves, their clones come at the same times.
 TEST(WaveRunnerLog, Level2ThroughTheSimulatorAfterAFirstDragAtHalfASecond) {
-  sim::Options o = simtest::level(2);
+  host::Options o = simtest::level(2);
   o.invulnerable = true;
   o.trace = true;
   o.until = 16;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "game/game_config.h"
 #include "game/choreography/level_script.h"
 #include "game/choreography/wave_mark.h"
 #include "game/game_types.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
-#include "game/state/game_state.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -50,10 +50,10 @@ class Field {
   // Starts the director with `selectedLevel` (it sets the current level from it and
   // marks the game running), one frame in.
   explicit Field(int selectedLevel, int fps = 60) : fps_(fps) {
-    resetGameState();
-    GameManager::selectedLevel = selectedLevel;
     registerGameTypes(types_);
-    world_ = std::make_unique<qf::World>(types_, qf::Services{}, fps);
+    types_.resetClassState();
+    GameManager::selectedLevel = selectedLevel;
+    world_ = std::make_unique<qf::World>(types_, qf::Services{}, gameConfig().stage, fps);
     qf::SceneObject& directorObject = world_->createObject("SpawningObjects");
     director_ = &directorObject.add<SpawningObjects>("SpawningObjects");
     label_ = &world_->createObject("LevelCompleteText").add<qf::Label>("Label");
@@ -64,7 +64,10 @@ class Field {
     character_ = &world_->createObject("Character");
     world_->frame();
   }
-  ~Field() { resetGameState(); }
+  ~Field() {
+    world_.reset();
+    types_.resetClassState();
+  }
   Field(const Field&) = delete;
   Field& operator=(const Field&) = delete;
 

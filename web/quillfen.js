@@ -504,15 +504,14 @@
     });
   }
   // Options from the page's address, as the simulator takes them: ?level=3&ads=nofill.
-  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'network', 'invulnerable', 'trace', 'bot'];
+  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'network', 'invulnerable', 'trace'];
+  // The address's options as [key, value] pairs; the game checks each against its option.
   function optionsFromAddress() {
-    const words = [];
+    const pairs = [];
     new URLSearchParams(location.search).forEach(function (value, key) {
-      if (OPTIONS.indexOf(key) < 0) return;
-      words.push('--' + key);
-      if (value !== '') words.push(value);
+      if (OPTIONS.indexOf(key) >= 0) pairs.push([key, value]);
     });
-    return words.join('\n');
+    return JSON.stringify(pairs);
   }
 
   let markReady, markFailed;

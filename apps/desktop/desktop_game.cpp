@@ -1,14 +1,15 @@
 #include "apps/desktop/desktop_game.h"
 
+#include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include <SDL_image.h>
-
-#include "platform/log.h"
+#include "apps/host/bot.h"
+#include "game/game_config.h"
+#include "platform/diagnostics.h"
 #include "platform/world.h"
 
 #ifndef QUILLFEN_AUDIO_DIR
@@ -17,8 +18,6 @@
 
 namespace desktop {
 namespace {
-
-constexpr int64_t kRealTicksPerSecond = 1'000'000;
 
 bool isFolder(const std::string& path) {
   struct stat st {};
@@ -37,6 +36,13 @@ std::string audioFolder() {
   return QUILLFEN_AUDIO_DIR;
 }
 
+// The font for labels: --font, else the game's font variable, else Debian's DejaVu.
+std::string fontPath(const std::string& given) {
+  if (!given.empty()) return given;
+  if (const char* env = std::getenv(gameConfig().fontVariable.c_str()); env && *env) return env;
+  return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+}
+
 void printLine(const std::string& line) {
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
@@ -46,24 +52,24 @@ void printLine(const std::string& line) {
 
 int64_t frameTicks(uint64_t counterDelta, uint64_t counterFrequency) {
   if (counterFrequency == 0) return 1;
-  const long double micros = static_cast<long double>(counterDelta) * kRealTicksPerSecond /
+  const long double micros = static_cast<long double>(counterDelta) * qf::kMicrosPerSecond /
                              static_cast<long double>(counterFrequency);
-  return std::clamp<int64_t>(static_cast<int64_t>(micros), 1, kMaxFrameMicros);
+  return std::clamp<int64_t>(static_cast<int64_t>(micros), 1, qf::kMaxFrameMicros);
 }
 
-DesktopGame::DesktopGame(Options options, std::vector<sim::ScriptEvent> script)
-    : options_(std::move(options)),
-      script_(std::move(script), options_.fast ? options_.game.fps : 0) {
-  until_ = options_.game.until;
-  if (!until_ && options_.fast && !script_.empty()) until_ = std::max(4.0, script_.lastTime() + 1.0);
+DesktopGame::DesktopGame(host::Options options, std::vector<host::ScriptEvent> script)
+    : options_(std::move(options)), session_(std::make_unique<host::Session>(options_)) {
+  session_->setScript(std::move(script), options_.fast ? options_.fps : 0);
+  if (options_.bot)
+    session_->setAutoPlayer(std::make_unique<host::Bot>(*session_, options_.seed));
+  until_ = options_.until;
+  if (!until_ && options_.fast && !session_->script().empty())
+    until_ = std::max(4.0, session_->script().lastTime() + 1.0);
 }
 
 DesktopGame::~DesktopGame() {
   painter_.reset();
-  scene_.reset();
   text_.reset();
-  overlay_.reset();
-  bot_.reset();
   session_.reset();
   audio_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -87,8 +93,8 @@ bool DesktopGame::open(std::string& error) {
     error = "no display (SDL: no video device, only its " + driver + " driver)";
     return false;
   }
-  window_ = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options_.width, options_.height,
+  window_ = SDL_CreateWindow(gameConfig().title.c_str(), SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error = std::string("no display (SDL: ") + SDL_GetError() + ")";
@@ -107,36 +113,31 @@ bool DesktopGame::open(std::string& error) {
     refreshSeconds_ = 1.0 / mode.refresh_rate;
 
   const std::string settingsPath =
-      options_.game.settingsFile ? *options_.game.settingsFile : qf::defaultSettingsPath();
+      options_.settingsFile
+          ? *options_.settingsFile
+          : qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
   settings_ = std::make_unique<qf::FileSettings>(settingsPath);
   audio_ = std::make_unique<qf::SdlAudio>(audioFolder());
-  share_ = std::make_unique<qf::ClipboardShare>(toast_);
+  share_ = std::make_unique<qf::ClipboardShare>(session_->toast());
 
+  if (options_.trace)
+    session_->setTrace([this](const std::string& line) {
+      char stamp[32];
+      std::snprintf(stamp, sizeof stamp, "# %.3f ", session_->world().time());
+      printLine(stamp + line);
+    });
   qf::Services services;
   services.settings = settings_.get();
   services.audio = audio_.get();
   services.share = share_.get();
   services.urls = &urls_;
-  session_ = std::make_unique<sim::GameSession>(options_.game, services,
-                                                options_.fast ? 0 : kRealTicksPerSecond);
-  qf::World& w = world();
-  share_->attachClock(w.clock());
-  if (options_.game.trace)
-    w.setTrace([&w](const std::string& line) {
-      char stamp[32];
-      std::snprintf(stamp, sizeof stamp, "# %.3f ", w.time());
-      printLine(stamp + line);
-    });
-  overlay_ = std::make_unique<qf::AdOverlay>(session_->ads());
+  const bool started = session_->start(services, options_.fast ? 0 : qf::kMicrosPerSecond, error);
+  if (session_->started()) share_->attachClock(world().clock());
+  if (!started) return false;
 
-  sprites_.load(w.assetsDir() + "/art/sprites.json");
-  text_ = std::make_unique<qf::TextCache>(renderer_, options_.font);
-  scene_ = std::make_unique<qf::SceneRenderer>(sprites_);
+  text_ = std::make_unique<qf::TextCache>(renderer_, fontPath(options_.font));
   painter_ = std::make_unique<qf::SdlPainter>(renderer_, text_.get());
   painter_->setFeather(1.0f);  // soft edges
-
-  if (!session_->start(error)) return false;
-  if (options_.game.bot) bot_ = std::make_unique<sim::Bot>(*session_, options_.game.seed);
   lastCounter_ = SDL_GetPerformanceCounter();
   return true;
 }
@@ -145,15 +146,14 @@ qf::Letterbox DesktopGame::letterbox() const {
   int ow = 0, oh = 0, ww = 0, wh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   SDL_GetWindowSize(window_, &ww, &wh);
-  return qf::Letterbox::fit(static_cast<float>(ow), static_cast<float>(oh), static_cast<float>(ww),
-                            static_cast<float>(wh));
+  return session_->fit(static_cast<float>(ow), static_cast<float>(oh), static_cast<float>(ww),
+                       static_cast<float>(wh));
 }
 
-void DesktopGame::pauseRunningAttempt() {
+void DesktopGame::pauseAttempt() {
   // The press that was under way is over for us; the next press starts afresh.
   pointer_.reset();
-  if (overlay_ && overlay_->covering()) return;  // the ad is in front; the attempt waits for it
-  session_->pauseRunningAttempt();
+  session_->pauseAttempt();
 }
 
 void DesktopGame::handleEvent(const SDL_Event& e) {
@@ -164,11 +164,11 @@ void DesktopGame::handleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
           e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
-        pauseRunningAttempt();
+        pauseAttempt();
       return;
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_DIDENTERBACKGROUND:
-      pauseRunningAttempt();
+      pauseAttempt();
       return;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -177,14 +177,13 @@ void DesktopGame::handleEvent(const SDL_Event& e) {
       if (e.type == SDL_RENDER_DEVICE_RESET) text_->clear();
       return;
     case SDL_KEYDOWN:
-      if (qf::PointerInput::isBackKey(e) && !overlay_->back()) world().input().back();
+      if (qf::PointerInput::isBackKey(e)) session_->back();
       return;
     default:
       break;
   }
-  const std::optional<qf::PointerEvent> p = pointer_.translate(e, letterbox());
-  if (!p) return;
-  overlay_->route(*p, world());
+  if (const std::optional<qf::PointerEvent> p = pointer_.translate(e, letterbox()))
+    session_->pointer(*p);
 }
 
 int64_t DesktopGame::nextFrameTicks() {
@@ -200,40 +199,17 @@ void DesktopGame::frame() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(e);
 
-  qf::World& w = world();
-  const int64_t ticks = nextFrameTicks();
-  const double frameEnd =
-      static_cast<double>(w.clock().now() + ticks) / static_cast<double>(w.clock().ticksPerSecond());
-  size_t states = 0;
-  std::vector<std::string> shots;
-  for (const sim::ScriptEvent& ev : script_.due(static_cast<int64_t>(w.clock().frameIndex()) + 1, frameEnd)) {
-    if (ev.kind == sim::ScriptEvent::Kind::State)
-      ++states;
-    else if (ev.kind == sim::ScriptEvent::Kind::Screenshot)
-      shots.push_back(ev.name);
-    else
-      session_->post(ev);
-  }
-  if (bot_) bot_->think();
-  w.frame(ticks);
-  overlay_->update(w.time());
-  for (size_t i = 0; i < states; ++i) printLine(session_->stateJson());
+  const host::FrameRequests asked = session_->frame(nextFrameTicks());
+  for (size_t i = 0; i < asked.states; ++i) printLine(session_->stateJson());
 
   draw();
-  for (const std::string& path : shots) saveScreenshot(path);
+  for (const std::string& path : asked.screenshots) saveScreenshot(path);
   SDL_RenderPresent(renderer_);
   text_->endFrame();
   if (!options_.fast) pace(started);
 }
 
-void DesktopGame::draw() {
-  const qf::Letterbox box = letterbox();
-  const double now = world().time();
-  scene_->draw(world(), box, *painter_);
-  overlay_->draw(*scene_, *painter_, box, now);
-  qf::drawToast(*scene_, *painter_, box, toast_, now);
-  painter_->flush();
-}
+void DesktopGame::draw() { session_->draw(*painter_, letterbox()); }
 
 void DesktopGame::pace(uint64_t frameStart) {
   // With vsync the present has already waited; without it (software, minimised
@@ -251,7 +227,7 @@ bool DesktopGame::saveScreenshot(const std::string& path) {
   bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
                                          shot->pitch) == 0;
   if (ok) ok = IMG_SavePNG(shot, path.c_str()) == 0;
-  if (!ok) qf::log("screenshot: cannot save " + path + " (" + SDL_GetError() + ")");
+  if (!ok) qf::warn("screenshot: cannot save " + path + " (" + SDL_GetError() + ")");
   if (shot) SDL_FreeSurface(shot);
   return ok;
 }

@@ -3,29 +3,35 @@
 #include <iostream>
 
 #include "apps/desktop/desktop_game.h"
+#include "apps/host/command_line.h"
+#include "platform/diagnostics.h"
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  desktop::Options options;
-  const std::string bad = desktop::parseOptions(argc, argv, options);
-  if (!bad.empty()) {
-    std::cerr << "quillfen: " << bad << '\n';
+  qf::setDiagnosticSink([](qf::Severity severity, const std::string& message) {
+    std::fprintf(stderr, "quillfen: %s: %s\n", qf::severityName(severity), message.c_str());
+  });
+  host::Options options;
+  const host::ParseResult parsed =
+      host::parseCommandLine(host::Program::Desktop, argc, argv, options);
+  if (!parsed.error.empty()) {
+    std::cerr << "quillfen: " << parsed.error << '\n';
     return 2;
   }
-  if (options.help) {
-    std::cout << desktop::usage();
+  if (parsed.help) {
+    std::cout << parsed.text;
     return 0;
   }
-  std::vector<sim::ScriptEvent> events;
-  if (options.script) {
-    std::ifstream file(*options.script);
+  std::vector<host::ScriptEvent> events;
+  if (options.scriptFile) {
+    std::ifstream file(*options.scriptFile);
     if (!file) {
-      std::cerr << "quillfen: cannot read the script " << *options.script << '\n';
+      std::cerr << "quillfen: cannot read the script " << *options.scriptFile << '\n';
       return 2;
     }
     std::string error;
-    if (!sim::parseScript(file, events, error)) {
-      std::cerr << "quillfen: " << *options.script << ": " << error << '\n';
+    if (!host::parseScript(file, events, error)) {
+      std::cerr << "quillfen: " << *options.scriptFile << ": " << error << '\n';
       return 2;
     }
   }

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iostream>
 
-#include "apps/sim/bot.h"
-#include "apps/sim/session.h"
+#include "apps/host/bot.h"
+#include "apps/host/command_line.h"
+#include "apps/host/session.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 
 namespace sim {
@@ -19,85 +21,63 @@ std::string stamp(double t) {
   return buf;
 }
 
-// The first frame at or after `time`; frame k happens at k / fps.
-int64_t frameOf(double time, int fps) {
-  const double f = time * fps;
-  int64_t k = static_cast<int64_t>(std::ceil(f - 1e-6));
-  return std::max<int64_t>(k, 1);
-}
-
 }  // namespace
 
-int runSimulation(const Options& options, const std::vector<ScriptEvent>& scriptEvents,
-                  std::ostream& out) {
-  std::vector<ScriptEvent> events = scriptEvents;
-  std::stable_sort(events.begin(), events.end(),
-                   [&](const ScriptEvent& a, const ScriptEvent& b) {
-                     return frameOf(a.time, options.fps) < frameOf(b.time, options.fps);
-                   });
-  // The sink is in place before the session opens the settings file, so a line about a
+int runSimulation(const host::Options& options, const std::vector<host::ScriptEvent>& events,
+                  std::ostream& out, std::ostream& err) {
+  host::Session session(options);
+  auto now = [&session] { return session.started() ? session.world().time() : 0.0; };
+  // The sinks are in place before the session opens the settings file, so a line about a
   // damaged file comes out like every other line.
-  const qf::World* running = nullptr;
-  qf::LogSink previous = qf::setLogSink([&](const std::string& line) {
-    out << stamp(running ? running->time() : 0.0) << ' ' << line << '\n';
-  });
-  GameSession session(options);
-  qf::World& world = session.world();
-  running = &world;
+  qf::LogSink previous =
+      qf::setLogSink([&](const std::string& line) { out << stamp(now()) << ' ' << line << '\n'; });
+  qf::DiagnosticSink previousDiagnostics =
+      qf::setDiagnosticSink([&](qf::Severity severity, const std::string& message) {
+        err << stamp(now()) << ' ' << qf::severityName(severity) << ": " << message << '\n';
+      });
   if (options.trace)
-    world.setTrace([&](const std::string& line) {
-      out << "# " << stamp(world.time()) << ' ' << line << '\n';
-    });
+    session.setTrace(
+        [&](const std::string& line) { out << "# " << stamp(now()) << ' ' << line << '\n'; });
 
+  int status = 0;
   std::string error;
-  if (!session.start(error)) {
-    out << stamp(world.time()) << ' ' << error << '\n';
-    qf::setLogSink(previous);
-    return 1;
-  }
-
-  // A bot run lasts a whole attempt and its completion.
-  double until = options.bot ? 63.0 : 4.0;
-  if (!events.empty()) until = std::max(until, events.back().time + 1.0);
-  if (options.until) until = *options.until;
-  const int64_t lastFrame = static_cast<int64_t>(std::floor(until * options.fps + 1e-6));
-
-  std::unique_ptr<Bot> bot;
-  if (options.bot) bot = std::make_unique<Bot>(session, options.seed);
-
-  size_t next = 0;
-  for (int64_t frame = 1; frame <= lastFrame && !session.quitRequested(); ++frame) {
-    std::vector<const ScriptEvent*> states;
-    while (next < events.size() && frameOf(events[next].time, options.fps) <= frame) {
-      const ScriptEvent& e = events[next++];
-      if (e.kind == ScriptEvent::Kind::State)
-        states.push_back(&e);
-      else
-        session.post(e);
+  if (options.bot) session.setAutoPlayer(std::make_unique<host::Bot>(session, options.seed));
+  if (!session.start({}, 0, error)) {
+    qf::reportError(error);
+    status = 1;
+  } else {
+    session.setScript(events, options.fps);
+    // A bot run lasts a whole attempt and its completion.
+    double until = options.bot ? 63.0 : 4.0;
+    if (!session.script().empty()) until = std::max(until, session.script().lastTime() + 1.0);
+    if (options.until) until = *options.until;
+    const int64_t lastFrame = static_cast<int64_t>(std::floor(until * options.fps + 1e-6));
+    for (int64_t frame = 1; frame <= lastFrame && !session.quitRequested(); ++frame) {
+      const host::FrameRequests asked = session.frame(1);
+      for (size_t i = 0; i < asked.states; ++i) out << session.stateJson() << '\n';
     }
-    if (bot) bot->think();
-    world.frame(1);
-    for (size_t i = 0; i < states.size(); ++i) out << session.stateJson() << '\n';
+    if (host::AutoPlayer* bot = session.autoPlayer()) out << bot->summary() << '\n';
   }
-  if (bot) out << bot->summary() << '\n';
   out.flush();
   qf::setLogSink(previous);
-  return 0;
+  qf::setDiagnosticSink(previousDiagnostics);
+  return status;
 }
 
-int simulatorMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err,
-                  bool stdinIsTerminal) {
-  Options options;
-  const std::string bad = parseOptions(argc, argv, options);
-  if (!bad.empty()) {
-    err << "quillfen-sim: " << bad << '\n';
+int simulatorMain(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+                  std::ostream& err, bool stdinIsTerminal) {
+  host::Options options;
+  const host::ParseResult parsed =
+      host::parseCommandLine(host::Program::Simulator, argc, argv, options);
+  if (!parsed.error.empty()) {
+    err << "quillfen-sim: " << parsed.error << '\n';
     return 2;
   }
-  if (options.help) {
-    out << usage();
+  if (parsed.help) {
+    out << parsed.text;
     return 0;
   }
-  std::vector<ScriptEvent> events;
+  std::vector<host::ScriptEvent> events;
   std::string error;
   if (options.scriptFile && *options.scriptFile != "-") {
     std::ifstream file(*options.scriptFile);
@@ -105,17 +85,17 @@ int simulatorMain(int argc, char** argv, std::istream& in, std::ostream& out, st
       err << "quillfen-sim: cannot read the script " << *options.scriptFile << '\n';
       return 2;
     }
-    if (!parseScript(file, events, error)) {
+    if (!host::parseScript(file, events, error)) {
       err << "quillfen-sim: " << *options.scriptFile << ": " << error << '\n';
       return 2;
     }
   } else if (options.scriptFile || !stdinIsTerminal) {
-    if (!parseScript(in, events, error)) {
+    if (!host::parseScript(in, events, error)) {
       err << "quillfen-sim: standard input: " << error << '\n';
       return 2;
     }
   }
-  return runSimulation(options, events, out);
+  return runSimulation(options, events, out, err);
 }
 
 }  // namespace sim

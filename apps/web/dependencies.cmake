@@ -40,6 +40,7 @@ file(WRITE ${QUILLFEN_WEB_DEPS}/json/nlohmann_jsonConfig.cmake
      "endif()\n")
 set(nlohmann_json_DIR ${QUILLFEN_WEB_DEPS}/json CACHE PATH "nlohmann-json headers alone" FORCE)
 
+
 # The game reports bad content by throwing; emscripten leaves exceptions off by default.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "apps/sim/options.h"
+#include "apps/host/options.h"
+#include "apps/web/page_options.h"
 #include "apps/web/web_game.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/web/browser.h"
 
@@ -26,27 +28,23 @@ const char* give(std::string text) {
 
 extern "C" {
 
-// `args` are the game's options one per line ("--level", "3", ...), from the page's
-// address. 0 when the game runs; otherwise the reason is in the log.
-EMSCRIPTEN_KEEPALIVE int qf_start(const char* args) {
+// `options` are the page address's keys and values, a JSON array of [key, value] pairs.
+// An option the page does not take, or a value that does not fit it, is refused with a
+// console line and the game starts without it. 0 when the game runs; otherwise the reason
+// is in the console.
+EMSCRIPTEN_KEEPALIVE int qf_start(const char* options) {
   qf::setLogSink(qf::logToConsole);
-  std::vector<std::string> words{"quillfen"};
-  std::istringstream in(args ? args : "");
-  for (std::string w; std::getline(in, w);)
-    if (!w.empty()) words.push_back(w);
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  sim::Options options;
-  options.assetsDir = "/assets";
-  const std::string bad = sim::parseOptions(static_cast<int>(argv.size()), argv.data(), options);
-  if (!bad.empty()) {
-    qf::log("quillfen: " + bad + " (from the page's address)");
-    return 2;
-  }
-  game = std::make_unique<web::WebGame>(options);
+  qf::setDiagnosticSink(qf::diagnosticToConsole);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (!web::readPagePairs(options ? options : "", pairs))
+    qf::warn("quillfen: the page's options are not a list of [key, value] pairs; none is used");
+  host::Options chosen;
+  chosen.assetsDir = "/assets";
+  for (const std::string& refusal : web::applyPageOptions(pairs, chosen)) qf::warn(refusal);
+  game = std::make_unique<web::WebGame>(chosen);
   std::string error;
   if (!game->start(error)) {
-    qf::log("quillfen: " + error);
+    qf::reportError("quillfen: " + error);
     game.reset();
     return 1;
   }

@@ -3,29 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
+#include "apps/host/script.h"
+#include "game/game_config.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
 namespace web {
 namespace {
-constexpr int64_t kRealTicksPerSecond = 1'000'000;
 constexpr const char* kCopied = "Copied to clipboard";
 }  // namespace
 
-WebGame::WebGame(sim::Options options)
-    : options_(std::move(options)),
+WebGame::WebGame(host::Options options)
+    : session_(std::move(options)),
       painter_([](const qf::CanvasPainter& p) { qf::drawOnCanvas(p); }) {
   painter_.imageAvailable = qf::canvasImageAvailable;
 }
 
-WebGame::~WebGame() {
-  overlay_.reset();
-  session_.reset();
-}
+WebGame::~WebGame() = default;
 
 bool WebGame::start(std::string& error) {
-  settings_ = std::make_unique<qf::WebSettings>(storage_);
+  settings_ = std::make_unique<qf::WebSettings>(storage_, gameConfig().webStorageKey);
   share_ = std::make_unique<qf::BrowserShare>([this] { shareCopied(); });
   qf::Services services;
   services.settings = settings_.get();
@@ -34,68 +33,43 @@ bool WebGame::start(std::string& error) {
   services.share = share_.get();
   services.urls = &urls_;
   services.app = &app_;
-  session_ = std::make_unique<sim::GameSession>(options_, services, kRealTicksPerSecond);
-  qf::World& w = world();
-  if (options_.trace) w.setTrace([](const std::string& line) { qf::log("# " + line); });
-  overlay_ = std::make_unique<qf::AdOverlay>(session_->ads());
-  sprites_.load(w.assetsDir() + "/art/sprites.json");
-  scene_ = std::make_unique<qf::SceneRenderer>(sprites_);
-  if (!session_->start(error)) return false;
+  if (session_.options().trace)
+    session_.setTrace([](const std::string& line) { qf::log("# " + line); });
+  if (!session_.start(services, qf::kMicrosPerSecond, error)) return false;
   started_ = true;
   return true;
 }
 
 void WebGame::resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight) {
-  box_ = qf::Letterbox::fit(pixelWidth, pixelHeight, cssWidth, cssHeight);
+  box_ = session_.fit(pixelWidth, pixelHeight, cssWidth, cssHeight);
   if (started_) draw();
-}
-
-void WebGame::runFrame(int64_t micros) {
-  qf::World& w = world();
-  w.frame(micros);
-  overlay_->update(w.time());
 }
 
 void WebGame::frame(double nowMs) {
   if (!started_) return;
   const int64_t micros = lastMs_ ? qf::frameMicros(*lastMs_, nowMs) : qf::kFirstFrameMicros;
   lastMs_ = nowMs;
-  runFrame(micros);
+  session_.frame(micros);
   draw();
 }
 
 void WebGame::advance(double seconds) {
   if (!started_) return;
   const int frames = std::max(1, static_cast<int>(std::lround(seconds * 60)));
-  for (int i = 0; i < frames; ++i) runFrame(qf::kFirstFrameMicros);
+  for (int i = 0; i < frames; ++i) session_.frame(qf::kFirstFrameMicros);
   draw();
 }
 
-void WebGame::draw() {
-  const double now = world().time();
-  scene_->draw(world(), box_, painter_);
-  overlay_->draw(*scene_, painter_, box_, now);
-  qf::drawToast(*scene_, painter_, box_, toast_, now);
-  painter_.flush();
-}
+void WebGame::draw() { session_.draw(painter_, box_); }
 
 void WebGame::pointer(qf::WebPointer::Phase phase, int id, qf::Vec2 css) {
   if (!started_) return;
-  const std::optional<qf::PointerEvent> p = pointer_.handle(phase, id, css, box_);
-  if (!p) return;
-  overlay_->route(*p, world());
+  if (const std::optional<qf::PointerEvent> p = pointer_.handle(phase, id, css, box_))
+    session_.pointer(*p);
 }
 
 void WebGame::back() {
-  if (!started_) return;
-  if (!overlay_->back()) world().input().back();
-}
-
-void WebGame::pauseRunningAttempt() {
-  // The press under way is over for us; the next press starts afresh.
-  pointer_.reset();
-  if (overlay_->covering()) return;  // the ad is in front; the attempt waits behind it
-  session_->pauseRunningAttempt();
+  if (started_) session_.back();
 }
 
 void WebGame::visibility(bool visible) {
@@ -105,9 +79,11 @@ void WebGame::visibility(bool visible) {
     lastMs_.reset();
     return;
   }
-  pauseRunningAttempt();
+  // The press under way is over for us; the next press starts afresh.
+  pointer_.reset();
+  session_.pauseAttempt();
   // The pause reaches the game in one more frame; the page draws no more while hidden.
-  runFrame(1);
+  session_.frame(1);
   draw();
 }
 
@@ -117,26 +93,26 @@ bool WebGame::send(const std::string& line, std::string& answer) {
     answer = "the game has not started";
     return false;
   }
-  sim::ScriptEvent e;
-  const std::string error = sim::parseEvent(line, false, e);
+  host::ScriptEvent e;
+  const std::string error = host::parseEvent(line, false, e);
   if (!error.empty()) {
     answer = error;
     return false;
   }
   switch (e.kind) {
-    case sim::ScriptEvent::Kind::State:
-      answer = session_->stateJson();
+    case host::ScriptEvent::Kind::State:
+      answer = session_.stateJson();
       return true;
-    case sim::ScriptEvent::Kind::Screenshot:
+    case host::ScriptEvent::Kind::Screenshot:
       answer = "screenshot: the page has no files; take the browser's screenshot instead";
       return false;
     default:
-      session_->post(e);
+      session_.post(e);
       return true;
   }
 }
 
-void WebGame::shareCopied() { toast_.show(kCopied, world().time()); }
+void WebGame::shareCopied() { session_.toast().show(kCopied, world().time()); }
 
 qf::Vec2 WebGame::canvasOnPage(qf::Vec2 canvas) const {
   const qf::Vec2 out = box_.canvasToOutput(canvas);
@@ -146,7 +122,7 @@ qf::Vec2 WebGame::canvasOnPage(qf::Vec2 canvas) const {
 
 std::optional<qf::Rect> WebGame::widgetOnPage(const std::string& name) const {
   if (!started_) return std::nullopt;
-  qf::SceneObject* o = session_->world().findByName(name);
+  qf::SceneObject* o = session_.world().findByName(name);
   if (!o) return std::nullopt;
   const qf::Widget* widget = o->getComponent<qf::Button>();
   if (!widget) widget = o->getComponent<qf::Image>();
@@ -161,7 +137,7 @@ std::optional<qf::Rect> WebGame::widgetOnPage(const std::string& name) const {
 }
 
 qf::Vec2 WebGame::worldOnPage(qf::Vec2 world) const {
-  return canvasOnPage(qf::SceneRenderer::worldToCanvas(world));
+  return canvasOnPage(session_.stage().worldToCanvas(world));
 }
 
 }  // namespace web

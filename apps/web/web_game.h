@@ -1,5 +1,5 @@
 #pragma once
-// The browser game: one GameSession in real time, drawn on the page's canvas and fed by
+// The browser game: one host session in real time, drawn on the page's canvas and fed by
 // its pointer, back key, visibility and test hook (web/quillfen.js drives it through the
 // functions of main.cpp).
 #include <cstdint>
@@ -7,13 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "apps/sim/options.h"
-#include "apps/sim/session.h"
-#include "platform/render/ad_overlay.h"
+#include "apps/host/options.h"
+#include "apps/host/session.h"
 #include "platform/render/letterbox.h"
-#include "platform/render/scene_renderer.h"
-#include "platform/render/sprite_catalogue.h"
-#include "platform/render/toast.h"
 #include "platform/web/browser.h"
 #include "platform/web/canvas_painter.h"
 #include "platform/web/frame_time.h"
@@ -24,7 +20,7 @@ namespace web {
 
 class WebGame {
  public:
-  explicit WebGame(sim::Options options);
+  explicit WebGame(host::Options options);
   ~WebGame();
   WebGame(const WebGame&) = delete;
   WebGame& operator=(const WebGame&) = delete;
@@ -51,15 +47,13 @@ class WebGame {
   std::optional<qf::Rect> widgetOnPage(const std::string& name) const;
   qf::Vec2 worldOnPage(qf::Vec2 world) const;
   qf::Letterbox letterbox() const { return box_; }
-  qf::World& world() { return session_->world(); }
+  qf::World& world() { return session_.world(); }
 
  private:
-  void runFrame(int64_t micros);
   void draw();
-  void pauseRunningAttempt();
   qf::Vec2 canvasOnPage(qf::Vec2 canvas) const;
 
-  sim::Options options_;
+  host::Session session_;
   qf::LocalStorage storage_;
   std::unique_ptr<qf::WebSettings> settings_;
   qf::WebAudio audio_;
@@ -67,12 +61,7 @@ class WebGame {
   std::unique_ptr<qf::BrowserShare> share_;
   qf::BrowserUrls urls_;
   qf::BrowserApp app_;
-  std::unique_ptr<sim::GameSession> session_;
-  std::unique_ptr<qf::AdOverlay> overlay_;
-  qf::SpriteCatalogue sprites_;
-  std::unique_ptr<qf::SceneRenderer> scene_;
   qf::CanvasPainter painter_;
-  qf::Toast toast_;
   qf::WebPointer pointer_;
   qf::Letterbox box_;
   std::optional<double> lastMs_;

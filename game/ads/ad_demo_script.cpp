@@ -166,7 +166,7 @@ void AdDemoScript::HandleRewardBasedVideoStarted(qf::AdObject&, const qf::AdEven
 
 void AdDemoScript::HandleRewardBasedVideoRewarded(qf::AdObject&, const qf::AdReward&) {
   // Flags are stored under the level number less one.
-  UIManager::LevelUnlock(levelPlus(UnlockLevelId, -1));
+  UIManager::LevelUnlock(world().settings(), levelPlus(UnlockLevelId, -1));
   popUp("Level is Unlocked Successfully...");
   if (UIManager* menu = UIManager::instance.get()) menu->unlockChecking_Start();
 }

@@ -8,6 +8,11 @@
 #include "platform/type_registry.h"
 
 void registerFrontendTypes(qf::TypeRegistry& types) {
+  types.addClassReset([] {
+    UIManager::instance.reset();
+    UIManager::soundOnOff = false;
+    sounds::instance.reset();
+  });
   types.add<UIManager>("UIManager", [](qf::TypeBuilder<UIManager>& b) {
     using U = UIManager;
     b.field("Lockscreen", &U::Lockscreen)

@@ -1,6 +1,6 @@
 #include "game/frontend/store_page.h"
 
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 
 namespace {
 bool isLetterOrDigit(char c) {
@@ -49,11 +49,11 @@ std::string storePageProblem(const std::string& address) {
 
 bool checkedStorePage(const StorePage* page, std::string& address) {
   if (!page) {
-    qf::log("store page address refused: no store page setting");
+    qf::warn("store page address refused: no store page setting");
     return false;
   }
   if (std::string why = storePageProblem(page->address); !why.empty()) {
-    qf::log("store page address refused: " + why + " (" + page->address + ")");
+    qf::warn("store page address refused: " + why + " (" + page->address + ")");
     return false;
   }
   address = page->address;

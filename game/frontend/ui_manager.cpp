@@ -20,8 +20,8 @@ bool isActive(const qf::ObjectRef& ref) {
 }
 }  // namespace
 
-void UIManager::LevelUnlock(int level) {
-  if (qf::World* w = qf::World::current()) w->settings().setInt(keys::unlocked(level), 1);
+void UIManager::LevelUnlock(qf::SettingsStore& settings, int level) {
+  settings.setInt(keys::unlocked(level), 1);
 }
 
 void UIManager::awake() {

@@ -8,6 +8,7 @@
 #include "platform/component.h"
 #include "platform/entity.h"
 #include "platform/scene_object.h"
+#include "platform/services.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
 
@@ -40,7 +41,7 @@ class UIManager : public qf::Behaviour {
   void soundManager();
   void unlockChecking_Start();
 
-  // Writes unlock flag `level`. Class-wide: it touches only the settings, so the play
-  // scene can call it while no menu exists.
-  static void LevelUnlock(int level);
+  // Writes unlock flag `level`. Class-wide: it touches only the settings store its caller
+  // names, so the play scene can call it while no menu exists.
+  static void LevelUnlock(qf::SettingsStore& settings, int level);
 };

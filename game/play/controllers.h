@@ -33,6 +33,6 @@ class Controllers : public qf::Behaviour {
   void ResetPositionandRotationOfPlayer();
 
  private:
-  int32_t k = 0, j = 0, highestScore = 0;
+  [[maybe_unused]] int32_t k = 0, j = 0, highestScore = 0;
   qf::Vec3 mousePosition{};
 };

@@ -26,7 +26,7 @@ class GameController : public qf::Behaviour {
   void home();
 
  private:
-  int32_t j = 0;
+  [[maybe_unused]] int32_t j = 0;
   // A live attempt was paused; resuming carries it on.
   bool carryOn_ = false;
   int64_t pausedAtTicks_ = 0;

@@ -105,7 +105,7 @@ void SpawningObjects::whenLevelComplete() {
     else if (sound == 1)
       stopAudio(4);
     if (qf::SceneObject* popup = levelComplete.get()) popup->setActive(true);
-    UIManager::LevelUnlock(currentLevel);
+    UIManager::LevelUnlock(w.settings(), currentLevel);
   } else if (currentLevel == 20) {
     if (sound == 0)
       playAudio(6);

@@ -58,7 +58,7 @@ class SpawningObjects : public qf::Behaviour {
   int64_t lastTickTicks = 0;
 
  private:
-  int32_t j = 0;
+  [[maybe_unused]] int32_t j = 0;
   std::vector<qf::ObjectRef> instantiatedObjects;
   bool completed_ = false;  // the level completes once per attempt
 };

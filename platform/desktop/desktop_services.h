@@ -39,6 +39,6 @@ class QuitFlag : public AppControl {
 
 // The settings file in the user's data folder (SDL_GetPrefPath with the game's fixed
 // organisation and app names); the working folder when there is none.
-std::string defaultSettingsPath();
+std::string defaultSettingsPath(const std::string& organisation, const std::string& application);
 
 }  // namespace qf

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 
 namespace qf {
 namespace {
@@ -53,13 +53,13 @@ SdlAudio::SdlAudio(std::string clipFolder) : folder_(std::move(clipFolder)) {
   QuietStderr quiet;
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      log(std::string("sound: no audio device (") + SDL_GetError() + "); the game runs silent");
+      warn(std::string("sound: no audio device (") + SDL_GetError() + "); the game runs silent");
       return;
     }
     startedSubsystem_ = true;
   }
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    log(std::string("sound: no audio device (") + Mix_GetError() + "); the game runs silent");
+    warn(std::string("sound: no audio device (") + Mix_GetError() + "); the game runs silent");
     return;
   }
   Mix_AllocateChannels(kChannels);
@@ -83,13 +83,13 @@ Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (!file) {
     missing_.insert(clip);
-    log("sound: no file " + path + " for the clip '" + clip + "'; it stays silent");
+    warn("sound: no file " + path + " for the clip '" + clip + "'; it stays silent");
     return nullptr;
   }
   Mix_Chunk* c = Mix_LoadWAV_RW(file, 1);
   if (!c) {
     missing_.insert(clip);
-    log("sound: cannot read the clip " + path + " (" + Mix_GetError() + "); it stays silent");
+    warn("sound: cannot read the clip " + path + " (" + Mix_GetError() + "); it stays silent");
     return nullptr;
   }
   chunks_[clip] = c;
@@ -106,7 +106,7 @@ void SdlAudio::play(uint64_t source, const std::string& clip, bool loop, float v
   if (!c) return;
   const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
   if (channel < 0) {
-    log("sound: no free channel for '" + clip + "'");
+    warn("sound: no free channel for '" + clip + "'");
     return;
   }
   Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));

@@ -1,9 +1,8 @@
 #include "platform/desktop/text_cache.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 
 namespace qf {
 namespace {
@@ -12,13 +11,9 @@ constexpr uint64_t kKeepFrames = 120;
 
 TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
     : renderer_(renderer), fontPath_(std::move(fontPath)) {
-  if (fontPath_.empty()) {
-    const char* env = std::getenv("QUILLFEN_FONT");
-    fontPath_ = env && *env ? env : kDefaultFont;
-  }
   if (!TTF_WasInit()) {
     if (TTF_Init() != 0) {
-      log(std::string("text: SDL_ttf did not start (") + TTF_GetError() + "); labels are not drawn");
+      warn(std::string("text: SDL_ttf did not start (") + TTF_GetError() + "); labels are not drawn");
       return;
     }
     ttfStarted_ = true;
@@ -27,8 +22,8 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
     TTF_CloseFont(f);
     ready_ = true;
   } else {
-    log("text: cannot open the font " + fontPath_ + " (" + TTF_GetError() +
-        "); labels are not drawn. Install fonts-dejavu-core or give --font FILE");
+    warn("text: cannot open the font " + fontPath_ + " (" + TTF_GetError() +
+        "); labels are not drawn");
   }
 }
 

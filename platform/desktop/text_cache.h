@@ -13,11 +13,8 @@ namespace qf {
 
 class TextCache {
  public:
-  // Debian's fonts-dejavu-core.
-  static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-  // `fontPath` empty: the QUILLFEN_FONT environment variable, else the Debian path.
-  TextCache(SDL_Renderer* renderer, std::string fontPath = "");
+  // A TrueType font file.
+  TextCache(SDL_Renderer* renderer, std::string fontPath);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;

@@ -63,7 +63,7 @@ bool AdOverlay::pointer(const PointerEvent& e, double now) {
       grab_ = closeButtonRect().contains(c.x, c.y) ? Grab::Close : Grab::Card;
       return true;
     }
-    if (ads_->bannerVisible() && SimulatedAdService::bannerRect().contains(c.x, c.y)) {
+    if (ads_->bannerVisible() && bannerRect().contains(c.x, c.y)) {
       grab_ = Grab::Banner;
       return true;
     }
@@ -76,7 +76,7 @@ bool AdOverlay::pointer(const PointerEvent& e, double now) {
     grab_ = Grab::None;
     if (g == Grab::Close && covering() && closeButtonRect().contains(c.x, c.y) && closeEnabled(now))
       ads_->closeNow();
-    else if (g == Grab::Banner && SimulatedAdService::bannerRect().contains(c.x, c.y))
+    else if (g == Grab::Banner && bannerRect().contains(c.x, c.y))
       ads_->tapAd();
   }
   return true;
@@ -91,7 +91,7 @@ void AdOverlay::draw(SceneRenderer& renderer, Painter& painter, const Letterbox&
 }
 
 void AdOverlay::drawBanner(SceneRenderer& renderer, Painter& painter, const Letterbox& b) {
-  const Rect r = SimulatedAdService::bannerRect();
+  const Rect r = bannerRect();
   box(painter, b, r, 0, rgba(0x2b3447ff), rgba(0x1a2030ff));
   box(painter, b, {r.x, r.y, r.w, 2}, 0, rgba(0xffd166ff), rgba(0xffd166ff));
   box(painter, b, {r.x + 10, r.y + 12, 74, 26}, 13, rgba(0xffd166ff), rgba(0xf4a259ff));
@@ -104,7 +104,7 @@ void AdOverlay::drawBanner(SceneRenderer& renderer, Painter& painter, const Lett
 void AdOverlay::drawCard(SceneRenderer& renderer, Painter& painter, const Letterbox& b,
                          double now) {
   const bool rewarded = *shown_ == AdKind::Rewarded;
-  box(painter, b, {0, 0, Letterbox::kCanvasWidth, Letterbox::kCanvasHeight}, 0, rgba(0x05070ce6),
+  box(painter, b, {0, 0, stage_.canvasWidth, stage_.canvasHeight}, 0, rgba(0x05070ce6),
       rgba(0x05070ce6));
   const Rect card = cardRect();
   box(painter, b, {card.x, card.y + 6, card.w, card.h}, 26, rgba(0x00000066), rgba(0x00000066));
@@ -170,7 +170,7 @@ void AdOverlay::drawCard(SceneRenderer& renderer, Painter& painter, const Letter
 
 void AdOverlay::route(const PointerEvent& e, World& world) {
   if (pointer(e, world.time())) return;
-  const Vec2 screen = Letterbox::canvasToScreen(e.canvas);
+  const Vec2 screen = stage_.canvasToScreen(e.canvas);
   switch (e.kind) {
     case PointerEvent::Kind::Down:
       world.input().pointerDown(screen);

@@ -9,6 +9,7 @@
 #include "platform/render/painter.h"
 #include "platform/render/pointer_event.h"
 #include "platform/simulated_ads.h"
+#include "platform/stage.h"
 #include "platform/ui.h"
 
 namespace qf {
@@ -22,7 +23,7 @@ class AdOverlay {
   // An interstitial can be closed this long after it appears.
   static constexpr double kInterstitialCloseDelay = 3.0;
 
-  explicit AdOverlay(SimulatedAdService* ads) : ads_(ads) {}
+  AdOverlay(SimulatedAdService* ads, const Stage& stage) : ads_(ads), stage_(stage) {}
 
   // Once a frame, after the game's frame: notes when a card appeared.
   void update(double now);
@@ -35,8 +36,11 @@ class AdOverlay {
   bool back();
   void draw(SceneRenderer& renderer, Painter& painter, const Letterbox& box, double now);
 
-  static Rect cardRect() { return {30, 100, 390, 600}; }
-  static Rect closeButtonRect() { return {356, 112, 52, 52}; }
+  // In canvas pixels (top left origin): the card with its close button, and the banner
+  // strip, as tall as a standard 320 x 50 banner, along the bottom.
+  Rect cardRect() const { return {30, 100, stage_.canvasWidth - 60, stage_.canvasHeight - 200}; }
+  Rect closeButtonRect() const { return {stage_.canvasWidth - 94, 112, 52, 52}; }
+  Rect bannerRect() const { return {0, stage_.canvasHeight - 50, stage_.canvasWidth, 50}; }
   // Whether the close button works at `now`.
   bool closeEnabled(double now) const;
   // Whole seconds left on the card's countdown (0 when it has none).
@@ -47,6 +51,7 @@ class AdOverlay {
   void drawCard(SceneRenderer& renderer, Painter& painter, const Letterbox& box, double now);
 
   SimulatedAdService* ads_;
+  Stage stage_;
   std::optional<AdKind> shown_;
   double shownAt_ = 0;
   enum class Grab { None, Card, Close, Banner } grab_ = Grab::None;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/camera.h"
 #include "platform/geometry.h"
 #include "platform/scene_object.h"
 #include "platform/shape.h"
@@ -44,12 +43,7 @@ std::vector<DrawItem> collectDrawItems(const World& world) {
   return items;
 }
 
-Vec2 SceneRenderer::worldToCanvas(Vec2 w) {
-  const float sx = Letterbox::kCanvasWidth / (2 * Camera::kFieldHalfWidth);
-  const float sy = Letterbox::kCanvasHeight / (2 * Camera::kFieldHalfHeight);
-  return {(w.x + Camera::kFieldHalfWidth) * sx,
-          Letterbox::kCanvasHeight - (w.y + Camera::kFieldHalfHeight) * sy};
-}
+Vec2 SceneRenderer::worldToCanvas(Vec2 w) const { return stage_.worldToCanvas(w); }
 
 void SceneRenderer::draw(const World& world, const Letterbox& box, Painter& painter) {
   painter.setClip(std::nullopt);
@@ -58,11 +52,11 @@ void SceneRenderer::draw(const World& world, const Letterbox& box, Painter& pain
 
   // Nothing spills into the bars.
   const float left = std::floor(box.offsetX), top = std::floor(box.offsetY);
-  painter.setClip(Rect{left, top, std::ceil(Letterbox::kCanvasWidth * box.scale),
-                       std::ceil(Letterbox::kCanvasHeight * box.scale)});
+  painter.setClip(Rect{left, top, std::ceil(box.canvasWidth * box.scale),
+                       std::ceil(box.canvasHeight * box.scale)});
   for (const Item& item : items_) {
-    if (auto* s = dynamic_cast<const Shape*>(item.component)) {
-      drawShape(painter, box, *s);
+    if (auto* shape = dynamic_cast<const Shape*>(item.component)) {
+      drawShape(painter, box, *shape);
     } else if (auto* i = dynamic_cast<const Image*>(item.component)) {
       const Vec3 s = i->object().lossyScale();
       drawSprite(painter, box, i->sprite.name, i->rect, toRgba(i->color), {s.x, s.y});
@@ -81,7 +75,7 @@ void SceneRenderer::drawShape(Painter& painter, const Letterbox& box, const Shap
   const Vec3 position = o.position();
   const Quat rotation = o.rotation();
   const Vec3 scale = o.lossyScale();
-  const float pixelsPerUnit = box.scale * Letterbox::kCanvasHeight / (2 * Camera::kFieldHalfHeight);
+  const float pixelsPerUnit = box.scale * stage_.canvasHeight / (2 * stage_.fieldHalfHeight);
 
   // Enough sides that a circle looks round at its size on screen.
   const float extent = std::max(std::abs(scale.x), std::abs(scale.y)) *

@@ -8,6 +8,7 @@
 #include "platform/render/letterbox.h"
 #include "platform/render/painter.h"
 #include "platform/render/sprite_catalogue.h"
+#include "platform/stage.h"
 #include "platform/ui.h"
 
 namespace qf {
@@ -28,7 +29,7 @@ std::vector<DrawItem> collectDrawItems(const World& world);
 
 class SceneRenderer {
  public:
-  explicit SceneRenderer(SpriteCatalogue& sprites) : sprites_(sprites) {}
+  SceneRenderer(SpriteCatalogue& sprites, const Stage& stage) : sprites_(sprites), stage_(stage) {}
 
   // Clears the output (the bars black) and draws the scene into the letterboxed picture.
   void draw(const World& world, const Letterbox& box, Painter& painter);
@@ -44,12 +45,14 @@ class SceneRenderer {
   const std::vector<Item>& lastItems() const { return items_; }
 
   // World point to canvas pixels (top left origin).
-  static Vec2 worldToCanvas(Vec2 world);
+  Vec2 worldToCanvas(Vec2 world) const;
+  const Stage& stage() const { return stage_; }
 
  private:
   void drawShape(Painter& painter, const Letterbox& box, const Shape& shape);
 
   SpriteCatalogue& sprites_;
+  Stage stage_;
   std::vector<Item> items_;
 };
 

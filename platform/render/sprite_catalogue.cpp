@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
 
@@ -188,14 +188,14 @@ bool SpriteCatalogue::load(const std::string& path) {
   folder_ = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::ifstream in(path);
   if (!in) {
-    log("sprites: cannot read " + path + "; every picture is drawn as a placeholder");
+    warn("sprites: cannot read " + path + "; every picture is drawn as a placeholder");
     return false;
   }
   json j;
   try {
     in >> j;
   } catch (const json::exception& e) {
-    log("sprites: " + path + " is not valid JSON (" + e.what() +
+    warn("sprites: " + path + " is not valid JSON (" + e.what() +
         "); every picture is drawn as a placeholder");
     return false;
   }
@@ -211,12 +211,12 @@ void SpriteCatalogue::load(const json& catalogue, const std::string& origin) {
   reported_.clear();
   if (!catalogue.is_object() || !catalogue.contains("sprites") ||
       !catalogue["sprites"].is_object()) {
-    log("sprites: " + origin + " needs an object \"sprites\": { name: [parts] }");
+    warn("sprites: " + origin + " needs an object \"sprites\": { name: [parts] }");
     return;
   }
   for (auto& [name, parts] : catalogue["sprites"].items()) {
     if (!parts.is_array()) {
-      log("sprites: " + origin + ": sprite '" + name + "' must be an array of parts");
+      warn("sprites: " + origin + ": sprite '" + name + "' must be an array of parts");
       broken_.insert(name);
       continue;
     }
@@ -226,7 +226,7 @@ void SpriteCatalogue::load(const json& catalogue, const std::string& origin) {
       try {
         list.push_back(parseSpritePart(parts[i]));
       } catch (const std::exception& e) {
-        log("sprites: " + origin + ": sprite '" + name + "', part " + std::to_string(i) + ": " +
+        warn("sprites: " + origin + ": sprite '" + name + "', part " + std::to_string(i) + ": " +
             e.what());
         ok = false;
       }
@@ -282,7 +282,7 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
   auto it = sprites_.find(name);
   if (it == sprites_.end()) {
     if (!broken_.count(name) && reported_.insert(name).second)
-      log("sprites: no sprite '" + name + "' in " + origin_ + "; drawing a placeholder");
+      warn("sprites: no sprite '" + name + "' in " + origin_ + "; drawing a placeholder");
     drawPlaceholder(painter, x, y, w, h);
     return;
   }
@@ -290,7 +290,7 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
   if (depth == 0 && drawKept(painter, name, it->second, x, y, w, h, pixel, tint)) return;
   if (depth > 8) {
     if (broken_.insert(name).second)
-      log("sprites: " + origin_ + ": sprite '" + name +
+      warn("sprites: " + origin_ + ": sprite '" + name +
           "' draws itself through other sprites "
           "without end; drawing a placeholder");
     drawPlaceholder(painter, x, y, w, h);
@@ -358,7 +358,7 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
         const Rect dst{x + p.box[0] * w, y + p.box[1] * h, p.box[2] * w, p.box[3] * h};
         if (!painter.image(folder_ + p.name, dst, top)) {
           if (missingImages_.insert(p.name).second)
-            log("sprites: cannot show the picture " + folder_ + p.name + " of sprite '" + name +
+            warn("sprites: cannot show the picture " + folder_ + p.name + " of sprite '" + name +
                 "'; drawing a placeholder");
           drawPlaceholder(painter, dst.x, dst.y, dst.w, dst.h);
         }

@@ -34,6 +34,10 @@ EM_JS(int, qf_js_share, (const char* subject, const char* text), {
 EM_JS(void, qf_js_open, (const char* url), { quillfenHost.openUrl(UTF8ToString(url)); });
 EM_JS(void, qf_js_quit, (), { quillfenHost.quit(); });
 EM_JS(void, qf_js_log, (const char* line), { quillfenHost.log(UTF8ToString(line)); });
+EM_JS(void, qf_js_diagnostic, (int isError, const char* line), {
+  var text = UTF8ToString(line);
+  if (isError) console.error(text); else console.warn(text);
+});
 EM_JS(void, qf_js_draw, (const uint32_t* words, int count, const char* const* strings, int stringCount), {
   var texts = [];
   for (var k = 0; k < stringCount; ++k) texts.push(UTF8ToString(HEAPU32[(strings >> 2) + k]));
@@ -107,5 +111,9 @@ bool canvasImageAvailable(const std::string& file) {
 }
 
 void logToConsole(const std::string& line) { qf_js_log(line.c_str()); }
+
+void diagnosticToConsole(Severity severity, const std::string& message) {
+  qf_js_diagnostic(severity == Severity::Error ? 1 : 0, message.c_str());
+}
 
 }  // namespace qf

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/diagnostics.h"
 #include "platform/services.h"
 #include "platform/web/canvas_painter.h"
 #include "platform/web/web_settings.h"
@@ -71,5 +72,7 @@ void drawOnCanvas(const CanvasPainter& painter);
 bool canvasImageAvailable(const std::string& file);
 // The game's log lines go to the browser console.
 void logToConsole(const std::string& line);
+// The engine's warnings and errors: console.warn and console.error.
+void diagnosticToConsole(Severity severity, const std::string& message);
 
 }  // namespace qf

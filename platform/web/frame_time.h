@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/clock.h"
+
 namespace qf {
 
-constexpr int64_t kMaxFrameMicros = 50'000;
 constexpr int64_t kFirstFrameMicros = 16'667;
 
 inline int64_t frameMicros(double previousMs, double nowMs) {

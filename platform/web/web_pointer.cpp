@@ -8,18 +8,18 @@ std::optional<PointerEvent> WebPointer::handle(Phase phase, int id, Vec2 css,
   const Vec2 canvas = box.windowToCanvas(css);
   switch (phase) {
     case Phase::Down:
-      if (active_ || !Letterbox::insideCanvas(canvas)) return std::nullopt;
+      if (active_ || !box.insideCanvas(canvas)) return std::nullopt;
       active_ = id;
       last_ = canvas;
       return PointerEvent{K::Down, canvas};
     case Phase::Move:
       if (active_ != id) return std::nullopt;
-      last_ = Letterbox::clampToCanvas(canvas);
+      last_ = box.clampToCanvas(canvas);
       return PointerEvent{K::Move, last_};
     case Phase::Up:
       if (active_ != id) return std::nullopt;
       active_.reset();
-      last_ = Letterbox::clampToCanvas(canvas);
+      last_ = box.clampToCanvas(canvas);
       return PointerEvent{K::Up, last_};
     case Phase::Cancel:
       // Where the pointer was last seen: a cancel's own position means nothing.

@@ -3,7 +3,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
+#include "platform/diagnostics.h"
 
 namespace qf {
 
@@ -15,7 +15,7 @@ WebSettings::WebSettings(StringStorage& storage, std::string key)
 void WebSettings::refuse(const std::string& why) {
   if (!persistent_) return;
   persistent_ = false;
-  log("settings: the browser keeps no storage (" + why +
+  warn("settings: the browser keeps no storage (" + why +
       "); settings last until the page is closed");
 }
 
@@ -53,7 +53,7 @@ void WebSettings::load() {
   std::string ignored;
   const std::string aside = key_ + ".damaged";
   const bool kept = storage_.write(aside, *text, ignored);
-  log("settings: the stored settings '" + key_ + "' are damaged (" + problem + "); " +
+  warn("settings: the stored settings '" + key_ + "' are damaged (" + problem + "); " +
       (kept ? "kept them as '" + aside + "' and " : "") + "starting from defaults");
 }
 

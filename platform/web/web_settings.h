@@ -25,9 +25,8 @@ class StringStorage {
 
 class WebSettings : public SettingsStore {
  public:
-  static constexpr const char* kDefaultKey = "quillfen.settings";
-
-  explicit WebSettings(StringStorage& storage, std::string key = kDefaultKey);
+  // `key`: the storage key the game keeps its settings under.
+  WebSettings(StringStorage& storage, std::string key);
 
   int32_t getInt(const std::string& key, int32_t defaultValue) const override;
   void setInt(const std::string& key, int32_t value) override;

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include "apps/desktop/desktop_game.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 
 namespace desktop_test {
@@ -53,8 +54,13 @@ class LogCapture {
  public:
   LogCapture() {
     previous_ = qf::setLogSink([this](const std::string& line) { lines.push_back(line); });
+    previousDiagnostics_ = qf::setDiagnosticSink(
+        [this](qf::Severity, const std::string& message) { lines.push_back(message); });
   }
-  ~LogCapture() { qf::setLogSink(previous_); }
+  ~LogCapture() {
+    qf::setLogSink(previous_);
+    qf::setDiagnosticSink(previousDiagnostics_);
+  }
   size_t count(const std::string& part) const {
     size_t n = 0;
     for (const std::string& l : lines) n += l.find(part) != std::string::npos;
@@ -64,6 +70,7 @@ class LogCapture {
 
  private:
   qf::LogSink previous_;
+  qf::DiagnosticSink previousDiagnostics_;
 };
 
 inline std::string tempPath(const std::string& name) {
@@ -81,24 +88,24 @@ inline std::string tempPath(const std::string& name) {
 
 inline std::unique_ptr<desktop::DesktopGame> makeGame(std::optional<int> level, int width = 450,
                                                       int height = 800, bool invulnerable = false) {
-  desktop::Options o;
+  host::Options o;
   o.fast = true;
-  o.game.invulnerable = invulnerable;
-  o.game.level = level;
-  o.game.settingsFile = tempPath("settings.json");
-  std::remove(o.game.settingsFile->c_str());
+  o.invulnerable = invulnerable;
+  o.level = level;
+  o.settingsFile = tempPath("settings.json");
+  std::remove(o.settingsFile->c_str());
   o.width = width;
   o.height = height;
-  return std::make_unique<desktop::DesktopGame>(o, std::vector<sim::ScriptEvent>{});
+  return std::make_unique<desktop::DesktopGame>(o, std::vector<host::ScriptEvent>{});
 }
 
 inline void frames(desktop::DesktopGame& game, int n) {
   for (int i = 0; i < n; ++i) game.frame();
 }
 
-inline sim::ScriptEvent event(const std::string& text) {
-  sim::ScriptEvent e;
-  const std::string why = sim::parseEvent(text, false, e);
+inline host::ScriptEvent event(const std::string& text) {
+  host::ScriptEvent e;
+  const std::string why = host::parseEvent(text, false, e);
   EXPECT_EQ(why, "") << text;
   return e;
 }

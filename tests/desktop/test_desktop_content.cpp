@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "game/game_config.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/painter.h"
 #include "platform/desktop/sdl_audio.h"
@@ -258,12 +259,12 @@ namespace {
 TEST_F(SurfacePainting, LayersDecideTheDrawOrderOfShapesAndWidgets) {
   qf::TypeRegistry types;
   qf::registerEngineTypes(types);
-  qf::World world(types, {});
+  qf::World world(types, {}, gameConfig().stage);
   qf::SpriteCatalogue sprites;
   sprites.load(nlohmann::json::parse(R"({"sprites": {"green": [{"kind": "rect", "color": "#00ff00"}]}})"),
                "test");
   qf::TextCache text(renderer_, "/nonexistent-font.ttf");
-  qf::SceneRenderer scene(sprites);
+  qf::SceneRenderer scene(sprites, gameConfig().stage);
 
   auto square = [&](const std::string& name, int layer, const char* colour, qf::Vec3 at) {
     qf::SceneObject& o = world.createObject(name);
@@ -284,7 +285,7 @@ TEST_F(SurfacePainting, LayersDecideTheDrawOrderOfShapesAndWidgets) {
   image.layer = 2;
 
   // The 100 x 100 surface shows the canvas's top left corner.
-  const qf::Letterbox box = qf::Letterbox::fit(450, 800, 450, 800);
+  const qf::Letterbox box = qf::Letterbox::fit(gameConfig().stage, 450, 800, 450, 800);
   qf::SdlPainter painter(renderer_, &text);
   scene.draw(world, box, painter);
   EXPECT_TRUE(near(at(50, 50), {255, 0, 0, 255}, 0)) << show(at(50, 50));
@@ -303,7 +304,7 @@ TEST(DesktopSettings, TheSettingsFileLivesInTheUsersDataFolder) {
   const char* before = std::getenv("XDG_DATA_HOME");
   const std::string saved = before ? before : "";
   setenv("XDG_DATA_HOME", home.c_str(), 1);
-  const std::string path = qf::defaultSettingsPath();
+  const std::string path = qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
   if (before)
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else

@@ -1,6 +1,7 @@
 // Mouse, touch and keys as the game's one pointer and back key.
 #include <gtest/gtest.h>
 
+#include "game/game_config.h"
 #include "platform/desktop/pointer_input.h"
 #include "tests/desktop/desktop_test_support.h"
 
@@ -37,7 +38,7 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
 using K = qf::PointerEvent::Kind;
 
 TEST(DesktopPointer, TouchesAreNotCountedTwiceThroughTheirMouseEvents) {
-  const qf::Letterbox box = qf::Letterbox::fit(450, 800, 450, 800);
+  const qf::Letterbox box = qf::Letterbox::fit(gameConfig().stage, 450, 800, 450, 800);
   qf::PointerInput in;
   auto down = in.translate(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), box);
   ASSERT_TRUE(down);
@@ -81,7 +82,7 @@ TEST(DesktopPointer, WindowPointsMapIntoTheLetterboxedCanvas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.winW) + "x" + std::to_string(c.winH) + " at " +
                  std::to_string(c.wx) + "," + std::to_string(c.wy));
-    const qf::Letterbox box = qf::Letterbox::fit(c.outW, c.outH, c.winW, c.winH);
+    const qf::Letterbox box = qf::Letterbox::fit(gameConfig().stage, c.outW, c.outH, c.winW, c.winH);
     qf::PointerInput in;
     auto down = in.translate(mouseButton(SDL_MOUSEBUTTONDOWN, static_cast<int>(c.wx),
                                          static_cast<int>(c.wy)),
@@ -100,7 +101,7 @@ TEST(DesktopPointer, WindowPointsMapIntoTheLetterboxedCanvas) {
 }
 
 TEST(DesktopPointer, OnlyTheLeftButtonDrivesThePointer) {
-  const qf::Letterbox box = qf::Letterbox::fit(450, 800, 450, 800);
+  const qf::Letterbox box = qf::Letterbox::fit(gameConfig().stage, 450, 800, 450, 800);
   qf::PointerInput in;
   EXPECT_FALSE(in.translate(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, 0, SDL_BUTTON_RIGHT), box));
   EXPECT_FALSE(in.translate(mouseMotion(20, 20), box));  // hovering is not a drag

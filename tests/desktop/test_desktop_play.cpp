@@ -4,6 +4,7 @@
 
 #include <SDL_image.h>
 
+#include "game/game_config.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
@@ -114,7 +115,7 @@ TEST(DesktopPlay, AnInterstitialCardTakesTheInputUntilItsCloseButton) {
 
   game->draw();
   const Pixels p = grab(game->renderer());
-  const qf::Rect card = qf::AdOverlay::cardRect();
+  const qf::Rect card = qf::AdOverlay(ads, gameConfig().stage).cardRect();
   // The "TEST AD" badge's gold and the dimmed game around the card.
   const SDL_Color badge = p.at(static_cast<int>(card.x + 26), static_cast<int>(card.y + 24));
   EXPECT_TRUE(badge.r > 240 && badge.g > 170 && badge.g < 215 && badge.b < 110) << show(badge);
@@ -130,7 +131,7 @@ TEST(DesktopPlay, AnInterstitialCardTakesTheInputUntilItsCloseButton) {
       game->handleEvent(e);
     }
   };
-  const qf::Rect x = qf::AdOverlay::closeButtonRect();
+  const qf::Rect x = qf::AdOverlay(ads, gameConfig().stage).closeButtonRect();
   const qf::Vec2 closeAt{x.x + x.w / 2, x.y + x.h / 2};
   // The game under the card sees nothing: the player's release does not end the attempt.
   game->session().post(event("release"));
@@ -175,12 +176,12 @@ TEST(DesktopPlay, ShareCopiesTheTextAndSaysSoOnScreen) {
 TEST(DesktopPlay, AScriptedScreenshotSavesTheFrameAsPng) {
   const std::string file = tempPath("shot.png");
   std::remove(file.c_str());
-  desktop::Options o;
+  host::Options o;
   o.fast = true;
-  o.game.level = 11;
-  o.game.settingsFile = tempPath("shot-settings.json");
+  o.level = 11;
+  o.settingsFile = tempPath("shot-settings.json");
   desktop::DesktopGame game(o, {[&] {
-                              sim::ScriptEvent e = event("screenshot " + file);
+                              host::ScriptEvent e = event("screenshot " + file);
                               e.time = 0.5;
                               return e;
                             }()});

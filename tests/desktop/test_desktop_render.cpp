@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/game_config.h"
 #include "game/play/controllers.h"
 #include "game/state/game_manager.h"
 #include "platform/desktop/painter.h"
@@ -17,7 +18,7 @@ namespace {
 using namespace desktop_test;
 
 // The canvas point of a world point, as the renderer maps it.
-qf::Vec2 canvasOf(qf::Vec3 world) { return qf::SceneRenderer::worldToCanvas({world.x, world.y}); }
+qf::Vec2 canvasOf(qf::Vec3 world) { return gameConfig().stage.worldToCanvas({world.x, world.y}); }
 
 SDL_Color pixelAtCanvas(const Pixels& p, const qf::Letterbox& box, qf::Vec2 canvas) {
   const qf::Vec2 o = box.canvasToOutput(canvas);
@@ -30,7 +31,7 @@ Pixels spriteAlone(desktop::DesktopGame& game, const std::string& name) {
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
   qf::SdlPainter painter(r);
-  game.sprites().draw(painter, name, 0, 0, 450, 800, 1, {255, 255, 255, 255});
+  game.session().sprites().draw(painter, name, 0, 0, 450, 800, 1, {255, 255, 255, 255});
   painter.flush();
   return grab(r);
 }

@@ -2,17 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "apps/desktop/desktop_game.h"
-#include "apps/desktop/script_player.h"
-#include "apps/sim/session.h"
+#include "apps/host/script_player.h"
+#include "apps/host/session.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
 #include "platform/world.h"
 
 namespace {
 
-sim::ScriptEvent at(double time, const std::string& text) {
-  sim::ScriptEvent e;
-  EXPECT_EQ(sim::parseEvent(text, false, e), "");
+host::ScriptEvent at(double time, const std::string& text) {
+  host::ScriptEvent e;
+  EXPECT_EQ(host::parseEvent(text, false, e), "");
   e.time = time;
   return e;
 }
@@ -36,14 +36,14 @@ TEST(DesktopTiming, RealFrameTimesAreMicrosecondsAndAStallIsClamped) {
 }
 
 TEST(DesktopTiming, FixedStepEventsLandInTheSimulatorsFrames) {
-  desktop::ScriptPlayer player({at(0.5, "press 0 0"), at(0.0, "state"), at(1.0 / 60, "release"),
+  host::ScriptPlayer player({at(0.5, "press 0 0"), at(0.0, "state"), at(1.0 / 60, "release"),
                                 at(0.51, "back")},
                                60);
   EXPECT_EQ(player.due(0, 0).size(), 0u);
   const auto first = player.due(1, 0);  // frame 1 takes the events at 0 and at 1/60
   ASSERT_EQ(first.size(), 2u);
-  EXPECT_EQ(first[0].kind, sim::ScriptEvent::Kind::State);
-  EXPECT_EQ(first[1].kind, sim::ScriptEvent::Kind::Release);
+  EXPECT_EQ(first[0].kind, host::ScriptEvent::Kind::State);
+  EXPECT_EQ(first[1].kind, host::ScriptEvent::Kind::Release);
   EXPECT_EQ(player.due(29, 0).size(), 0u);
   EXPECT_EQ(player.due(30, 0).size(), 1u);  // 0.5 s is frame 30
   EXPECT_EQ(player.due(31, 0).size(), 1u);  // 0.51 s: the first frame at or after it
@@ -51,7 +51,7 @@ TEST(DesktopTiming, FixedStepEventsLandInTheSimulatorsFrames) {
 }
 
 TEST(DesktopTiming, RealTimeEventsRunInTheFrameThatReachesThem) {
-  desktop::ScriptPlayer player({at(0.5, "press 0 0"), at(0.5, "release"), at(0.7, "back")}, 0);
+  host::ScriptPlayer player({at(0.5, "press 0 0"), at(0.5, "release"), at(0.7, "back")}, 0);
   EXPECT_EQ(player.due(1, 0.49).size(), 0u);
   EXPECT_EQ(player.due(2, 0.5).size(), 2u);
   EXPECT_EQ(player.due(3, 0.69).size(), 0u);
@@ -66,20 +66,20 @@ struct Played {
   bool running;
 };
 Played playAt(int hz) {
-  sim::Options o;
+  host::Options o;
   o.level = 1;
   o.invulnerable = true;
-  sim::GameSession session(o, {}, 1'000'000);
+  host::Session session(o);
   std::string error;
-  EXPECT_TRUE(session.start(error)) << error;
-  desktop::ScriptPlayer script({at(0.5, "press 0 -1.83"), at(0.6, "drag 0.5 -1.83"),
+  EXPECT_TRUE(session.start({}, 1'000'000, error)) << error;
+  host::ScriptPlayer script({at(0.5, "press 0 -1.83"), at(0.6, "drag 0.5 -1.83"),
                                 at(3.0, "drag -0.7 -1.5"), at(6.0, "drag 0.9 -2.2")},
                                0);
   qf::World& w = session.world();
   const int64_t step = 1'000'000 / hz;
   int64_t frame = 0;
   while (w.time() < 9.0) {
-    for (const sim::ScriptEvent& e : script.due(++frame, static_cast<double>(w.clock().now() + step) / 1e6))
+    for (const host::ScriptEvent& e : script.due(++frame, static_cast<double>(w.clock().now() + step) / 1e6))
       session.post(e);
     w.frame(step);
   }

@@ -41,7 +41,7 @@ if [[ ! -f tests/web/node_modules/playwright-core/package.json ]]; then
     { echo "web: npm could not install playwright-core"; echo "web: 0 passed, 1 failed"; exit 1; }
 fi
 
-if ! built=$(scripts/web-build.sh "$build"); then
+if ! built=$(QUILLFEN_WERROR=ON scripts/web-build.sh "$build"); then
   echo "$built"
   echo "web: 0 passed, 1 failed; the web build failed"
   exit 1

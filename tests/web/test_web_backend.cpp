@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game_config.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/render/letterbox.h"
 #include "platform/web/canvas_painter.h"
@@ -48,25 +50,31 @@ class LogCapture {
  public:
   LogCapture() {
     previous_ = qf::setLogSink([this](const std::string& line) { lines.push_back(line); });
+    previousDiagnostics_ = qf::setDiagnosticSink(
+        [this](qf::Severity, const std::string& message) { lines.push_back(message); });
   }
-  ~LogCapture() { qf::setLogSink(previous_); }
+  ~LogCapture() {
+    qf::setLogSink(previous_);
+    qf::setDiagnosticSink(previousDiagnostics_);
+  }
   std::vector<std::string> lines;
 
  private:
   qf::LogSink previous_;
+  qf::DiagnosticSink previousDiagnostics_;
 };
 
 TEST(WebSettings, KeepsEveryChangeAsOneJsonObjectAndReadsItBack) {
   FakeStorage storage;
   {
-    qf::WebSettings settings(storage);
+    qf::WebSettings settings(storage, gameConfig().webStorageKey);
     settings.setInt("sound", 1);
     settings.setInt("Quillfen_Level_highestScore_1", 42);
     EXPECT_TRUE(settings.persistent());
   }
   EXPECT_EQ(storage.items.at("quillfen.settings"),
             R"({"Quillfen_Level_highestScore_1":42,"sound":1})");
-  qf::WebSettings reloaded(storage);
+  qf::WebSettings reloaded(storage, gameConfig().webStorageKey);
   EXPECT_EQ(reloaded.getInt("Quillfen_Level_highestScore_1", 0), 42);
   EXPECT_EQ(reloaded.getInt("sound", 0), 1);
   EXPECT_EQ(reloaded.getInt("missing", 7), 7);
@@ -87,7 +95,7 @@ TEST(WebSettings, RefusedStorageLeavesAMemoryStoreAndOneLogLine) {
     storage.refuseReads = c.refuseReads;
     storage.refuseWrites = c.refuseWrites;
     LogCapture log;
-    qf::WebSettings settings(storage);
+    qf::WebSettings settings(storage, gameConfig().webStorageKey);
     settings.setInt("sound", 1);
     settings.setInt("Quillfen_Level_is_Unlocked_1", 1);
     settings.setInt("sound", 0);
@@ -110,7 +118,7 @@ TEST(WebSettings, DamagedStoredTextIsKeptAsideAndTheGameStartsFromDefaults) {
     FakeStorage storage;
     storage.items["quillfen.settings"] = damaged;
     LogCapture log;
-    qf::WebSettings settings(storage);
+    qf::WebSettings settings(storage, gameConfig().webStorageKey);
     EXPECT_TRUE(settings.all().empty());
     EXPECT_TRUE(settings.persistent());
     EXPECT_EQ(storage.items.at("quillfen.settings.damaged"), damaged);
@@ -221,7 +229,7 @@ TEST(CanvasPainter, PicturesTheBrowserCannotShowAreRefused) {
 
 // A phone window twice as tall as wide at pixel ratio 3: the 450 x 800 picture fills the
 // width and has bars above and below.
-qf::Letterbox phone() { return qf::Letterbox::fit(1200, 2400, 400, 800); }
+qf::Letterbox phone() { return qf::Letterbox::fit(gameConfig().stage, 1200, 2400, 400, 800); }
 
 TEST(WebPointer, OneFingerDrivesThePointerInCanvasPixels) {
   qf::WebPointer pointer;
@@ -348,7 +356,7 @@ std::vector<uint32_t> fills(const std::vector<uint32_t>& words) {
 TEST(CanvasScene, ShapesAndWidgetsArriveInLayerOrder) {
   qf::TypeRegistry types;
   qf::registerEngineTypes(types);
-  qf::World world(types, {});
+  qf::World world(types, {}, gameConfig().stage);
   qf::SpriteCatalogue sprites;
   sprites.load(
       nlohmann::json::parse(R"({"sprites": {"green": [{"kind": "rect", "color": "#00ff00"}]}})"),
@@ -375,8 +383,8 @@ TEST(CanvasScene, ShapesAndWidgetsArriveInLayerOrder) {
   qf::CanvasPainter painter([&](const qf::CanvasPainter& p) {
     words.insert(words.end(), p.commands().begin(), p.commands().end());
   });
-  qf::SceneRenderer scene(sprites);
-  scene.draw(world, qf::Letterbox::fit(900, 1600, 450, 800), painter);
+  qf::SceneRenderer scene(sprites, gameConfig().stage);
+  scene.draw(world, qf::Letterbox::fit(gameConfig().stage, 900, 1600, 450, 800), painter);
   EXPECT_EQ(fills(words), (std::vector<uint32_t>{0x0000ffff, 0x00ff00ff, 0xff0000ff}));
   ASSERT_GE(words.size(), 4u);
   EXPECT_EQ(words[0], qf::CanvasPainter::kUnclip);

@@ -1,6 +1,7 @@
 #include "tools/synth/synth.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace sim {
+namespace host {
 
 struct ScriptEvent {
   enum class Kind { Press, Drag, Release, Back, Call, Click, State, AdWatch, AdClose, Screenshot };
@@ -29,4 +29,4 @@ std::string parseEvent(const std::string& text, bool withTime, ScriptEvent& out)
 // Whole script; on error, `error` names the line number and what is wrong.
 bool parseScript(std::istream& in, std::vector<ScriptEvent>& events, std::string& error);
 
-}  // namespace sim
+}  // namespace host

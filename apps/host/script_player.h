@@ -5,18 +5,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "apps/sim/script.h"
+#include "apps/host/script.h"
 
-namespace desktop {
+namespace host {
 
 class ScriptPlayer {
  public:
+  ScriptPlayer() = default;
   // `fps` > 0: fixed step at that rate; 0: real time.
-  ScriptPlayer(std::vector<sim::ScriptEvent> events, int fps);
+  ScriptPlayer(std::vector<ScriptEvent> events, int fps);
 
   // The events of the frame about to run: frame number `frame` (from 1) for the fixed
   // step, or the frame that will end at game time `frameEnd` for real time.
-  std::vector<sim::ScriptEvent> due(int64_t frame, double frameEnd);
+  std::vector<ScriptEvent> due(int64_t frame, double frameEnd);
   bool finished() const { return next_ >= events_.size(); }
   bool empty() const { return events_.empty(); }
   // The time of the last event (0 without events).
@@ -25,9 +26,9 @@ class ScriptPlayer {
   static int64_t frameOf(double time, int fps);
 
  private:
-  std::vector<sim::ScriptEvent> events_;
-  int fps_;
+  std::vector<ScriptEvent> events_;
+  int fps_ = 0;
   size_t next_ = 0;
 };
 
-}  // namespace desktop
+}  // namespace host

@@ -1,11 +1,12 @@
-#include "apps/sim/script.h"
+#include "apps/host/script.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
-namespace sim {
+namespace host {
 namespace {
 
 bool readNumber(std::istringstream& in, double& v) {
@@ -106,4 +107,4 @@ bool parseScript(std::istream& in, std::vector<ScriptEvent>& events, std::string
   return true;
 }
 
-}  // namespace sim
+}  // namespace host

@@ -11,19 +11,18 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "apps/host/session.h"
 #include "platform/random.h"
 
-namespace sim {
+namespace host {
 
-class GameSession;
-
-class Bot {
+class Bot : public AutoPlayer {
  public:
-  Bot(GameSession& session, uint64_t seed);
+  Bot(Session& session, uint64_t seed);
   // Called before every frame: queues this frame's pointer input.
-  void think();
+  void think() override;
   // "bot level <n> seed <s> survived <seconds>"
-  std::string summary() const;
+  std::string summary() const override;
 
   // Fastest finger move, world units per second.
   static constexpr float kFingerSpeed = 15.0f;
@@ -82,7 +81,7 @@ class Bot {
   float coverage(qf::Vec2 p, float ahead) const;
   float score(qf::Vec2 goal, float dt) const;
 
-  GameSession& session_;
+  Session& session_;
   uint64_t seed_;
   qf::Random random_;
   bool pressed_ = false;
@@ -100,4 +99,4 @@ class Bot {
   std::unordered_map<uint64_t, Envelope> envelopes_;  // by the wave's entity id
 };
 
-}  // namespace sim
+}  // namespace host

@@ -1,21 +1,19 @@
-#include "apps/sim/bot.h"
+#include "apps/host/bot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "apps/sim/session.h"
+#include "apps/host/session.h"
 #include "platform/simulated_ads.h"
-#include "game/play/controllers.h"
-#include "game/play/spawning_objects.h"
-#include "game/state/game_manager.h"
+#include "game/game_interface.h"
 #include "platform/geometry.h"
 #include "platform/physics.h"
 #include "platform/shape.h"
 #include "platform/world.h"
 
-namespace sim {
+namespace host {
 namespace {
 
 using qf::Vec2;
@@ -252,7 +250,7 @@ void distanceTransform(const std::vector<uint8_t>& covered, std::vector<float>& 
 
 }  // namespace
 
-Bot::Bot(GameSession& session, uint64_t seed) : session_(session), seed_(seed), random_(seed) {}
+Bot::Bot(Session& session, uint64_t seed) : session_(session), seed_(seed), random_(seed) {}
 
 void Bot::think() {
   // A careful player closes an ad that covers the game after a look at it.
@@ -266,19 +264,19 @@ void Bot::think() {
   }
   adFrames_ = 0;
   if (finished_) return;
-  if (pressed_ && !GameManager::isGameRunning) {
+  if (pressed_ && !game::running()) {
     // The attempt has ended (a contact, or the level is complete): its score stands.
-    survived_ = std::min(SpawningObjects::s, 60);
+    survived_ = std::min(game::score(), 60);
     finished_ = true;
     return;
   }
   qf::World& w = session_.world();
-  Controllers* player = Controllers::instance.get();
-  if (!player || !player->object().activeInHierarchy()) return;
-  const qf::SceneObject& character = player->object();
+  const qf::SceneObject* player = game::character();
+  if (!player) return;
+  const qf::SceneObject& character = *player;
 
   if (!pressed_) {
-    if (!GameManager::isGameRunning) return;
+    if (!game::running()) return;
     const qf::Vec3 at = character.position();
     if (const qf::Collider* c = character.getComponent<qf::Collider>())
       playerRadius_ =
@@ -288,7 +286,7 @@ void Bot::think() {
     pressed_ = true;
     return;
   }
-  survived_ = std::min(SpawningObjects::s, 60);
+  survived_ = std::min(game::score(), 60);
 
   const float dt = 1.0f / static_cast<float>(std::max(1, session_.options().fps));
   ++frame_;
@@ -335,7 +333,7 @@ void Bot::observe(float dt) {
   qf::World& w = session_.world();
   const Sight* last = sights_.empty() ? nullptr : &sights_.back();
   Sight sight;
-  for (qf::SceneObject* o : w.findActiveWithTag("obstacle")) {
+  for (qf::SceneObject* o : game::obstacles(w)) {
     const qf::Collider* collider = o->getComponent<qf::Collider>();
     if (o->pendingDestroy() || !collider) continue;
     Track t;
@@ -540,8 +538,8 @@ float Bot::score(Vec2 goal, float dt) const {
 std::string Bot::summary() const {
   char buf[96];
   std::snprintf(buf, sizeof buf, "bot level %d seed %llu survived %d",
-                SpawningObjects::currentLevel, static_cast<unsigned long long>(seed_), survived_);
+                game::currentLevel(), static_cast<unsigned long long>(seed_), survived_);
   return buf;
 }
 
-}  // namespace sim
+}  // namespace host

@@ -1,0 +1,176 @@
+#include "apps/host/command_line.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+namespace host {
+namespace {
+
+constexpr const char* kScriptEvents = R"(
+Input scripts have one event per line, "<game time in s> <event> [args]":
+  press X Y          the pointer goes down at world point X Y (on the character: a drag)
+  drag X Y           the pointer moves to world point X Y
+  release            the pointer goes up
+  back               the back key
+  call Class.method [int]   call a public operation of that behaviour in the scene
+  click NAME         press the button of the object named NAME
+  ad watch           the showing ad plays to its end (a rewarded video pays)
+  ad close           the showing ad is closed now (a video closed early pays nothing)
+  state              print the game's state as one JSON line (after that frame)
+Blank lines and lines starting with '#' are ignored. An event runs in the first frame
+at or after its time. World points: x from -2.8 to 2.8, y from -5 to 5.
+While an interstitial or a rewarded video is showing it takes the input: press, drag,
+release and click do not reach the game, and back closes the ad.
+)";
+
+struct Row {
+  const char* name;  // without the dashes
+  const char* help;
+};
+
+// The options, in the order --help lists them. Values follow the rules of options.h.
+const std::vector<Row>& simulatorRows() {
+  static const std::vector<Row> rows = {
+      {"fps", "frames per game second (default 60)"},
+      {"until", "stop at this game time (default: 1 s after the last event, at least 4 s, "
+                "or 63 s with --bot)"},
+      {"seed", "random seed (default 1)"},
+      {"level", "start in the play scene at level N, as if the menu had chosen it"},
+      {"settings", "the settings file (created when missing; default: in memory)"},
+      {"network", "what network reachability reports (default lan)"},
+      {"invulnerable", "obstacle contacts do not end the attempt"},
+      {"trace", "engine events as \"# <t> ...\" lines, ad requests and events as "
+                "\"# <t> ad <kind> <event>\""},
+      {"bot", "play by itself, as a careful player would"},
+      {"ads", "whether the ad service fills requests (default fill)"},
+      {"ad-latency", "seconds until an ad request answers (default 1)"},
+      {"assets", "the content folder (default: the game's own)"},
+  };
+  return rows;
+}
+
+const std::vector<Row>& desktopRows() {
+  static const std::vector<Row> rows = {
+      {"level", "start in the play scene at level N, as if the menu had chosen it"},
+      {"settings", "the settings file (default: settings.json in the user's data folder)"},
+      {"network", "what network reachability reports (default lan)"},
+      {"ads", "whether the test ad service fills requests (default fill)"},
+      {"ad-latency", "seconds until an ad request answers (default 1)"},
+      {"script", "play an input script (the simulator's events, plus \"screenshot FILE\": "
+                 "save the frame as PNG)"},
+      {"fast", "fixed-step clock (one tick per frame at --fps) and no frame pacing, so a "
+               "scripted run finishes quickly"},
+      {"fps", "frames per game second with --fast (default 60)"},
+      {"until", "quit at this game time (with --fast and a script, by default 1 s after the "
+                "last event, at least 4 s)"},
+      {"seed", "random seed (default 1)"},
+      {"invulnerable", "obstacle contacts do not end the attempt"},
+      {"bot", "play by itself"},
+      {"trace", "engine events as \"# ...\" lines"},
+      {"assets", "the content folder (default: the game's own)"},
+      {"font", "the font for labels (default: QUILLFEN_FONT, else Debian's DejaVu Sans Bold)"},
+      {"window", "the window size at start (default 450x800)"},
+  };
+  return rows;
+}
+
+std::string description(Program program) {
+  if (program == Program::Desktop)
+    return "quillfen: the desktop game.\nHold the character with the mouse (or a finger) and "
+           "keep holding; drag to dodge. Escape is\nthe back key; P or Space pauses. A lost "
+           "window focus pauses a running attempt.";
+  return "quillfen-sim: the whole game with a fixed-step clock, no window and no sound.";
+}
+
+std::string footer(Program program) {
+  if (program == Program::Desktop)
+    return "\nScripts are the simulator's (see quillfen-sim --help).\n"
+           "Output: every line the game logs, and a JSON line for each \"state\" script event;\n"
+           "warnings and errors on standard error.\n"
+           "Exit status: 0 when the game ends, 1 without a display or when the game's content\n"
+           "cannot be loaded, 2 on bad arguments or a bad script.\n";
+  return std::string(kScriptEvents) +
+         "\nOutput: every line the game logs, as \"<game time> <line>\"; the engine's warnings "
+         "and\nerrors on standard error, as \"<game time> warning: ...\".\n"
+         "Exit status: 0 when the run ends, 1 when the game's content cannot be loaded,\n"
+         "2 on bad arguments or a bad script line.\n";
+}
+
+// The table: values are taken as text, checked by the rules of options.h (so every
+// refusal says what the option needs), then set.
+struct Table {
+  CLI::App app;
+  std::map<std::string, std::string> values;
+  std::map<std::string, bool> flags;
+  std::string positional;
+
+  explicit Table(Program program)
+      : app(description(program), program == Program::Desktop ? "quillfen" : "quillfen-sim") {
+    app.get_formatter()->column_width(30);
+    app.footer(footer(program));
+    for (const Row& row : program == Program::Desktop ? desktopRows() : simulatorRows()) {
+      const std::string name = row.name;
+      if (const char* form = valueForm(name)) {
+        CLI::Validator check(
+            [name](std::string& value) -> std::string {
+              Options scratch;
+              std::string needs;
+              return setValueOption(name, value, scratch, needs) ? "" : needs + ", not '" +
+                                                                          value + "'";
+            },
+            "");
+        app.add_option("--" + name, values[name], row.help)
+            ->check(check)
+            ->type_name(form)
+            ->option_text(form);
+      } else {
+        app.add_flag("--" + name, flags[name], row.help);
+      }
+    }
+    app.add_option("script", positional,
+                   program == Program::Desktop
+                       ? "an input script to play (as --script)"
+                       : "the input script (default: standard input, unless it is a terminal; "
+                         "\"-\": standard input)")
+        ->option_text("SCRIPT");
+  }
+};
+
+}  // namespace
+
+ParseResult parseCommandLine(Program program, int argc, const char* const* argv, Options& out) {
+  Table table(program);
+  ParseResult result;
+  std::vector<std::string> reversed;
+  for (int i = argc - 1; i >= 1; --i) reversed.emplace_back(argv[i]);
+  try {
+    table.app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    result.help = true;
+    result.text = table.app.help();
+    return result;
+  } catch (const CLI::ParseError& e) {
+    result.error = e.what();
+    if (result.error.find("not expected") != std::string::npos) result.error += " (see --help)";
+    return result;
+  }
+  const CLI::Option* scriptOption = table.app.get_option_no_throw("--script");
+  if (scriptOption && scriptOption->count() > 0 && !table.positional.empty()) {
+    result.error = "give the script once (--script FILE or SCRIPT)";
+    return result;
+  }
+  std::string needs;
+  for (const auto& [name, value] : table.values)
+    if (table.app.count("--" + name)) setValueOption(name, value, out, needs);
+  for (const auto& [name, on] : table.flags)
+    if (on) setFlag(name, out);
+  if (!table.positional.empty()) out.scriptFile = table.positional;
+  return result;
+}
+
+std::string helpText(Program program) { return Table(program).app.help(); }
+
+}  // namespace host

@@ -1,0 +1,271 @@
+#include "apps/host/session.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "game/game_config.h"
+#include "game/game_interface.h"
+#include "game/game_types.h"
+#include "platform/ads.h"
+#include "platform/diagnostics.h"
+#include "platform/settings_store.h"
+#include "platform/ui.h"
+
+namespace host {
+namespace {
+std::string escapeNewlines(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
+}
+}  // namespace
+
+// Stand-ins that show in the trace what a device would have done.
+class Session::TracingShare : public qf::ShareSheet {
+ public:
+  explicit TracingShare(Session& s) : session_(s) {}
+  void share(const std::string& subject, const std::string& text) override {
+    session_.world().trace("share " + subject + " | " + escapeNewlines(text));
+  }
+
+ private:
+  Session& session_;
+};
+
+class Session::TracingUrls : public qf::UrlOpener {
+ public:
+  explicit TracingUrls(Session& s) : session_(s) {}
+  void open(const std::string& url) override { session_.world().trace("open " + url); }
+
+ private:
+  Session& session_;
+};
+
+class Session::QuitControl : public qf::AppControl {
+ public:
+  explicit QuitControl(Session& s) : session_(s) {}
+  void quit() override {
+    session_.world().trace("quit");
+    session_.quit_ = true;
+  }
+
+ private:
+  Session& session_;
+};
+
+Session::Session(Options options) : options_(std::move(options)), network_(options_.network) {
+  registerGameTypes(types_);
+}
+
+Session::~Session() {
+  autoPlayer_.reset();
+  overlay_.reset();
+  world_.reset();
+  types_.resetClassState();
+}
+
+const qf::Stage& Session::stage() const { return gameConfig().stage; }
+
+bool Session::start(qf::Services services, int64_t ticksPerSecond, std::string& error) {
+  types_.resetClassState();
+  if (!services.settings) {
+    if (options_.settingsFile)
+      settings_ = std::make_unique<qf::FileSettings>(*options_.settingsFile);
+    else
+      settings_ = std::make_unique<qf::MemorySettings>();
+    services.settings = settings_.get();
+  }
+  if (!services.audio) services.audio = &silentAudio_;
+  if (!services.network) services.network = &network_;
+  if (!services.ads) {
+    qf::SimulatedAdService::Settings ad;
+    ad.fill = options_.adsFill;
+    ad.latencySeconds = options_.adLatency;
+    ownAds_ = std::make_unique<qf::SimulatedAdService>(*services.network, ad);
+    services.ads = ownAds_.get();
+  }
+  simAds_ = dynamic_cast<qf::SimulatedAdService*>(services.ads);
+  if (!services.share) {
+    share_ = std::make_unique<TracingShare>(*this);
+    services.share = share_.get();
+  }
+  if (!services.urls) {
+    urls_ = std::make_unique<TracingUrls>(*this);
+    services.urls = urls_.get();
+  }
+  if (!services.app) {
+    app_ = std::make_unique<QuitControl>(*this);
+    services.app = app_.get();
+  }
+  world_ = std::make_unique<qf::World>(
+      types_, services, stage(), ticksPerSecond > 0 ? ticksPerSecond : options_.fps, options_.seed);
+  if (!options_.assetsDir.empty()) world_->setAssetsDir(options_.assetsDir);
+  if (trace_) world_->setTrace(trace_);
+  world_->setCollisionEvents(!options_.invulnerable);
+  if (ownAds_) {
+    ownAds_->attachClock(world_->clock());
+    ownAds_->setTrace([this](const std::string& line) { world_->trace(line); });
+  }
+  sprites_.load(world_->assetsDir() + "/art/sprites.json");
+  renderer_ = std::make_unique<qf::SceneRenderer>(sprites_, stage());
+  overlay_ = std::make_unique<qf::AdOverlay>(simAds_, stage());
+
+  if (!world_->loadSceneNow(gameConfig().firstScene, &error)) return false;
+  if (options_.level && !game::startLevel(*world_, *options_.level, error)) return false;
+  return true;
+}
+
+void Session::setTrace(std::function<void(const std::string&)> sink) {
+  trace_ = std::move(sink);
+  if (world_) world_->setTrace(trace_);
+}
+
+void Session::setScript(std::vector<ScriptEvent> events, int fixedFps) {
+  script_ = ScriptPlayer(std::move(events), fixedFps);
+}
+
+void Session::post(const ScriptEvent& e) {
+  qf::World& w = *world_;
+  using K = ScriptEvent::Kind;
+  // A showing interstitial or rewarded video takes the input until it closes: the game
+  // does not see the pointer (judged as the frame begins), a button tap goes nowhere, and
+  // the back key closes the ad as the phone's back key does.
+  qf::SimulatedAdService* ads = simAds_;
+  const bool covered = ads && ads->covering();
+  switch (e.kind) {
+    case K::Press:
+      if (!covered) w.input().pointerDown(w.camera().worldToScreen({e.x, e.y}));
+      break;
+    case K::Drag:
+      if (!covered) w.input().pointerMove(w.camera().worldToScreen({e.x, e.y}));
+      break;
+    case K::Release:
+      if (!covered) w.input().pointerUp();
+      break;
+    case K::Back:
+      w.input().post([&w, ads] {
+        if (ads && ads->covering())
+          ads->closeNow();
+        else
+          w.input().setBackPressed(true);
+      });
+      break;
+    case K::Call: {
+      const std::string name = e.name;
+      const std::optional<int> arg = e.arg;
+      w.input().post([&w, name, arg] {
+        const size_t dot = name.find('.');
+        const std::string type = name.substr(0, dot), method = name.substr(dot + 1);
+        qf::Component* target = w.findComponentByType(type);
+        if (!target) {
+          qf::warn("call " + name + ": no " + type + " in scene " + w.sceneName());
+          return;
+        }
+        std::string why;
+        if (!w.types().invoke(*target, method, arg, &why)) qf::warn("call " + name + ": " + why);
+      });
+      break;
+    }
+    case K::Click: {
+      const std::string name = e.name;
+      w.input().post([&w, name, ads] {
+        if (ads && ads->covering()) return;
+        qf::SceneObject* o = w.findByName(name);
+        qf::Button* b = o ? o->getComponent<qf::Button>() : nullptr;
+        if (!b) {
+          qf::warn("click " + name + ": no button of that name in scene " + w.sceneName());
+          return;
+        }
+        w.click(*b);
+      });
+      break;
+    }
+    case K::AdWatch:
+    case K::AdClose: {
+      const bool watch = e.kind == K::AdWatch;
+      w.input().post([ads, watch] {
+        const char* what = watch ? "ad watch" : "ad close";
+        if (!ads) {
+          qf::warn(std::string(what) + ": this backend's ad service cannot be driven by a script");
+          return;
+        }
+        if (!(watch ? ads->watchToEnd() : ads->closeNow()))
+          qf::warn(std::string(what) + ": no ad is showing");
+      });
+      break;
+    }
+    case K::State:
+    case K::Screenshot:
+      break;
+  }
+}
+
+void Session::pointer(const qf::PointerEvent& e) { overlay_->route(e, *world_); }
+
+void Session::back() {
+  if (!overlay_->back()) world_->input().back();
+}
+
+void Session::pauseAttempt() {
+  if (overlay_->covering()) return;  // the ad is in front; the attempt waits behind it
+  qf::World& w = *world_;
+  w.input().post([&w] { game::pauseAttempt(w); });
+}
+
+FrameRequests Session::frame(int64_t ticks) {
+  qf::World& w = *world_;
+  FrameRequests requests;
+  const double frameEnd = static_cast<double>(w.clock().now() + ticks) /
+                          static_cast<double>(w.clock().ticksPerSecond());
+  for (const ScriptEvent& e :
+       script_.due(static_cast<int64_t>(w.clock().frameIndex()) + 1, frameEnd)) {
+    if (e.kind == ScriptEvent::Kind::State)
+      ++requests.states;
+    else if (e.kind == ScriptEvent::Kind::Screenshot)
+      requests.screenshots.push_back(e.name);
+    else
+      post(e);
+  }
+  if (autoPlayer_) autoPlayer_->think();
+  w.frame(ticks);
+  overlay_->update(w.time());
+  return requests;
+}
+
+qf::Letterbox Session::fit(float outputW, float outputH, float windowW, float windowH) const {
+  return qf::Letterbox::fit(stage(), outputW, outputH, windowW, windowH);
+}
+
+void Session::draw(qf::Painter& painter, const qf::Letterbox& box) {
+  const double now = world_->time();
+  renderer_->draw(*world_, box, painter);
+  overlay_->draw(*renderer_, painter, box, now);
+  qf::drawToast(*renderer_, painter, box, toast_, now);
+  painter.flush();
+}
+
+std::string Session::stateJson() const {
+  using nlohmann::ordered_json;
+  const qf::World& w = *world_;
+  ordered_json j;
+  j["scene"] = w.sceneName();
+  j["time"] = std::round(w.time() * 1000.0) / 1000.0;
+  game::describeState(w, j);
+  if (simAds_ && simAds_->showing())
+    j["ad"] = qf::adKindName(*simAds_->showing());
+  else
+    j["ad"] = nullptr;
+  j["banner"] = simAds_ && simAds_->bannerVisible();
+  return j.dump();
+}
+
+void Session::setAutoPlayer(std::unique_ptr<AutoPlayer> player) {
+  autoPlayer_ = std::move(player);
+}
+
+}  // namespace host

@@ -1,0 +1,134 @@
+#pragma once
+// One run of the game, shared by the simulator, the desktop game and the web page: it owns
+// the World, the services a front end does not give, the simulated ads with their screen,
+// the drawing of a frame and the script player. A front end only turns its platform's
+// events into calls here and shows the frames.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/host/options.h"
+#include "apps/host/script.h"
+#include "apps/host/script_player.h"
+#include "platform/headless_services.h"
+#include "platform/render/ad_overlay.h"
+#include "platform/render/letterbox.h"
+#include "platform/render/painter.h"
+#include "platform/render/pointer_event.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/sprite_catalogue.h"
+#include "platform/render/toast.h"
+#include "platform/services.h"
+#include "platform/simulated_ads.h"
+#include "platform/stage.h"
+#include "platform/type_registry.h"
+#include "platform/world.h"
+
+namespace host {
+
+// Something that plays by itself (the bot): it moves before every frame.
+class AutoPlayer {
+ public:
+  virtual ~AutoPlayer() = default;
+  // Queues this frame's input.
+  virtual void think() = 0;
+  // One line on how it did.
+  virtual std::string summary() const = 0;
+};
+
+// What a frame's script asked of the front end, beyond the game's input.
+struct FrameRequests {
+  size_t states = 0;                     // state lines to print after the frame
+  std::vector<std::string> screenshots;  // files to save the frame in
+};
+
+class Session {
+ public:
+  explicit Session(Options options);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Makes the World with the `given` services (the rest are headless stand-ins) and loads
+  // the first scene, or with --level the play scene as the menu would. `ticksPerSecond`
+  // 0 means one tick per frame at the options' fps. False with a message on bad content.
+  bool start(qf::Services given, int64_t ticksPerSecond, std::string& error);
+  // Where engine events go ("scene MainScene", "clone 1/0 at ...", ad requests); set it
+  // before start() to see the first scene's. Empty: no trace.
+  void setTrace(std::function<void(const std::string&)> sink);
+  bool started() const { return world_ != nullptr; }
+
+  // ---- input
+  // An input script, handed to the frames it belongs to. `fixedFps` > 0: frame k ends at
+  // k / fixedFps; 0: a frame ends at the game time it reaches.
+  void setScript(std::vector<ScriptEvent> events, int fixedFps);
+  const ScriptPlayer& script() const { return script_; }
+  // A script event into the next frame's input; state and screenshot are the caller's.
+  void post(const ScriptEvent& event);
+  // A device pointer, in canvas pixels: to a showing ad card, else to the game.
+  void pointer(const qf::PointerEvent& event);
+  // The device's back key: it closes a showing ad first, as a phone's does.
+  void back();
+  // The window or page went out of sight: an attempt under way pauses, as the pause
+  // button would, in the next frame (unless an ad covers it; it waits behind the ad).
+  void pauseAttempt();
+
+  // ---- time
+  // One frame of `ticks` clock ticks: this frame's script events and the bot's move, the
+  // game's frame, the ad screen's clock.
+  FrameRequests frame(int64_t ticks);
+
+  // ---- output
+  qf::Letterbox fit(float outputW, float outputH, float windowW, float windowH) const;
+  // The scene, the ads on top and the toast, then the painter's flush.
+  void draw(qf::Painter& painter, const qf::Letterbox& box);
+  // One JSON line: the scene, the game's state, the ads.
+  std::string stateJson() const;
+  bool quitRequested() const { return quit_; }
+  // A player that plays by itself (--bot).
+  void setAutoPlayer(std::unique_ptr<AutoPlayer> player);
+  AutoPlayer* autoPlayer() { return autoPlayer_.get(); }
+
+  // ---- parts
+  const Options& options() const { return options_; }
+  const qf::Stage& stage() const;
+  qf::World& world() { return *world_; }
+  const qf::World& world() const { return *world_; }
+  // The simulated advertising service (the session's own, or a given one of that kind);
+  // null when the front end gave another kind.
+  qf::SimulatedAdService* ads() { return simAds_; }
+  qf::AdOverlay& overlay() { return *overlay_; }
+  qf::Toast& toast() { return toast_; }
+  qf::SpriteCatalogue& sprites() { return sprites_; }
+  qf::SceneRenderer& renderer() { return *renderer_; }
+
+ private:
+  class TracingShare;
+  class TracingUrls;
+  class QuitControl;
+
+  Options options_;
+  qf::TypeRegistry types_;
+  std::unique_ptr<qf::SettingsStore> settings_;
+  qf::SilentAudio silentAudio_;
+  qf::FixedNetwork network_;
+  std::unique_ptr<qf::ShareSheet> share_;
+  std::unique_ptr<qf::UrlOpener> urls_;
+  std::unique_ptr<qf::AppControl> app_;
+  std::unique_ptr<qf::SimulatedAdService> ownAds_;
+  qf::SimulatedAdService* simAds_ = nullptr;
+  std::unique_ptr<qf::World> world_;
+  qf::SpriteCatalogue sprites_;
+  std::unique_ptr<qf::SceneRenderer> renderer_;
+  std::unique_ptr<qf::AdOverlay> overlay_;
+  qf::Toast toast_;
+  ScriptPlayer script_;
+  std::unique_ptr<AutoPlayer> autoPlayer_;
+  std::function<void(const std::string&)> trace_;
+  bool quit_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,9 @@
+#include "game/game_config.h"
+
+const GameConfig& gameConfig() {
+  static const GameConfig config{
+      {450, 800, 2.8f, 5.0f}, "Quillfen", "Quillfen", "Quillfen", "quillfen.settings",
+      "QUILLFEN_FONT",        "Splash",
+  };
+  return config;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What the game lets the programs that run it see and do (the simulator, the desktop and
+// web games and their bot), so that none of them reaches into its behaviours.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/scene_object.h"
+#include "platform/world.h"
+
+namespace game {
+
+// Loads the play scene for `level` as if the menu had chosen it. False with a message
+// when the content is bad.
+bool startLevel(qf::World& world, int level, std::string& error);
+
+// An attempt is under way: the game runs and the first drag has started its score and
+// its waves. Only such an attempt has anything to lose when the player looks away.
+bool attemptUnderWay();
+// What the pause button does, for an attempt under way (a window or page out of sight);
+// nothing otherwise.
+void pauseAttempt(qf::World& world);
+
+// For a player that plays by itself.
+bool running();
+int score();
+int currentLevel();
+// The character while the play scene has one that can be held; null otherwise.
+qf::SceneObject* character();
+// The parts on the field that end an attempt on contact.
+std::vector<qf::SceneObject*> obstacles(const qf::World& world);
+
+// The game's part of the simulator's `state` line, in its order: running, score,
+// character, popups, popupText (in the menu), labels, obstacles, leaves, settings, clones.
+void describeState(const qf::World& world, nlohmann::ordered_json& state);
+
+}  // namespace game
