@@ -1,6 +1,7 @@
 #include "platform/engine_types.h"
 
 #include "platform/audio.h"
+#include "platform/content_numbers.h"
 #include "platform/physics.h"
 #include "platform/shape.h"
 #include "platform/ui.h"
@@ -121,12 +122,17 @@ void registerEngineTypes(TypeRegistry& types) {
       else if (j == "static") body.type = Body::Type::Static;
       else throw SceneError("expected \"driven\", \"dynamic\" or \"static\"");
     });
-    b.field("gravityScale", &Body::gravityScale);
+    b.custom("gravityScale", [](Body& body, const json& j, ReferenceResolver&) {
+      body.gravityScale =
+          content::number(j, "the gravity scale", -content::kMaxFactor, content::kMaxFactor);
+    });
   });
   types.add<Drift>("Drift", [](TypeBuilder<Drift>& b) {
     b.custom("velocity", [](Drift& d, const json& j, ReferenceResolver&) {
-      if (!j.is_array() || j.size() < 2) throw SceneError("expected [vx, vy]");
-      d.velocity = {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0};
+      if (!j.is_array() || j.size() < 2 || j.size() > 3) throw SceneError("expected [vx, vy]");
+      const float m = content::kMaxSpeed;
+      d.velocity = {content::number(j[0], "vx", -m, m), content::number(j[1], "vy", -m, m),
+                    j.size() > 2 ? content::number(j[2], "vz", -m, m) : 0};
     });
   });
   types.add<Label>("Label", [](TypeBuilder<Label>& b) {

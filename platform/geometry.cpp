@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/content_numbers.h"
 #include "platform/type_registry.h"
 
 namespace qf {
@@ -45,21 +46,27 @@ std::string num(float v) {
 
 [[noreturn]] void fail(const std::string& what) { throw SceneError("geometry: " + what); }
 
-float readNumber(const nlohmann::json& j, const char* key) {
-  const auto& v = j.at(key);
-  if (!v.is_number())
-    fail(std::string("'") + key + "' must be a number, got " + detail::jsonKind(v));
-  const float f = v.get<float>();
-  if (!std::isfinite(f)) fail(std::string("'") + key + "' must be a finite number");
-  return f;
+// A number within [-limit, limit].
+float readNumber(const nlohmann::json& j, const char* key, float limit) {
+  try {
+    return content::number(j.at(key), std::string("'") + key + "'", -limit, limit);
+  } catch (const SceneError& e) {
+    fail(e.what());
+  }
 }
 
-Vec2 readPair(const nlohmann::json& v, const std::string& what) {
+// Two numbers within [-limit, limit].
+Vec2 readPair(const nlohmann::json& v, const std::string& what, float limit) {
   if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
     fail(what + " must be an array of two numbers, got " +
          (v.is_array() ? "an array of " + std::to_string(v.size()) + " entries"
                        : detail::jsonKind(v)));
-  return {v[0].get<float>(), v[1].get<float>()};
+  try {
+    return {content::number(v[0], what + " x", -limit, limit),
+            content::number(v[1], what + " y", -limit, limit)};
+  } catch (const SceneError& e) {
+    fail(e.what());
+  }
 }
 
 Geometry::Kind readKind(const nlohmann::json& v) {
@@ -120,11 +127,11 @@ Geometry Geometry::fromJson(const nlohmann::json& j) {
   if (!j.is_object()) fail("expected an object, got " + detail::jsonKind(j));
   Geometry g;
   if (j.contains("kind")) g.kind = readKind(j["kind"]);
-  if (j.contains("radius")) g.radius = readNumber(j, "radius");
-  if (j.contains("innerRadius")) g.innerRadius = readNumber(j, "innerRadius");
-  if (j.contains("rotation")) g.rotation = readNumber(j, "rotation");
-  if (j.contains("size")) g.size = readPair(j["size"], "'size'");
-  if (j.contains("offset")) g.offset = readPair(j["offset"], "'offset'");
+  if (j.contains("radius")) g.radius = readNumber(j, "radius", content::kMaxExtent);
+  if (j.contains("innerRadius")) g.innerRadius = readNumber(j, "innerRadius", content::kMaxExtent);
+  if (j.contains("rotation")) g.rotation = readNumber(j, "rotation", content::kMaxAngle);
+  if (j.contains("size")) g.size = readPair(j["size"], "'size'", content::kMaxExtent);
+  if (j.contains("offset")) g.offset = readPair(j["offset"], "'offset'", content::kMaxCoordinate);
   if (j.contains("points")) {
     const auto& v = j["points"];
     if (!v.is_number_integer()) fail("'points' must be an integer, got " + detail::jsonKind(v));
@@ -138,11 +145,14 @@ Geometry Geometry::fromJson(const nlohmann::json& j) {
     const auto& v = j["vertices"];
     if (!v.is_array()) fail("'vertices' must be an array of [x, y], got " + detail::jsonKind(v));
     for (size_t i = 0; i < v.size(); ++i)
-      g.vertices.push_back(readPair(v[i], "vertex " + std::to_string(i)));
+      g.vertices.push_back(readPair(v[i], "vertex " + std::to_string(i), content::kMaxCoordinate));
   }
 
   auto positive = [](float value, const char* what) {
     if (!(value > 0)) fail(std::string(what) + " must be greater than 0, got " + num(value));
+    if (value < content::kMinExtent)
+      fail(std::string(what) + " must be at least " + num(content::kMinExtent) + ", got " +
+           num(value));
   };
   switch (g.kind) {
     case Kind::Circle:

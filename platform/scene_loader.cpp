@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content_numbers.h"
+#include "platform/diagnostics.h"
 #include "platform/type_registry.h"
 #include "platform/world.h"
 
@@ -24,15 +26,42 @@ struct PendingFields {
   std::string objectPath;
 };
 
-float number(const json& j, const std::string& what) {
-  if (!j.is_number()) throw SceneError(what + " must be a number");
-  return j.get<float>();
-}
+// Objects nest this deep at most: real scenes need a handful of levels, and every level
+// costs the loader some stack.
+constexpr int kMaxNesting = 64;
 
-Vec3 vec3(const json& j, const std::string& what) {
+void checkTriple(const json& j, const std::string& what) {
   if (!j.is_array() || j.size() < 2 || j.size() > 3)
     throw SceneError(what + " must be [x, y] or [x, y, z]");
-  return {number(j[0], what), number(j[1], what), j.size() == 3 ? number(j[2], what) : 0.0f};
+}
+
+Vec3 position(const json& j) {
+  checkTriple(j, "\"position\"");
+  const float m = content::kMaxCoordinate;
+  return {content::number(j[0], "\"position\" x", -m, m),
+          content::number(j[1], "\"position\" y", -m, m),
+          j.size() == 3 ? content::number(j[2], "\"position\" z", -m, m) : 0.0f};
+}
+
+Vec3 angles(const json& j) {
+  const float m = content::kMaxAngle;
+  if (j.is_number()) return {0, 0, content::number(j, "\"rotation\"", -m, m)};
+  checkTriple(j, "\"rotation\"");
+  return {content::number(j[0], "\"rotation\" x", -m, m),
+          content::number(j[1], "\"rotation\" y", -m, m),
+          j.size() == 3 ? content::number(j[2], "\"rotation\" z", -m, m) : 0.0f};
+}
+
+Vec3 scale(const json& j) {
+  const float lo = content::kMinScale, hi = content::kMaxScale;
+  if (j.is_number()) {
+    const float v = content::magnitude(j, "\"scale\"", lo, hi);
+    return {v, v, v};
+  }
+  checkTriple(j, "\"scale\"");
+  return {content::magnitude(j[0], "\"scale\" x", lo, hi),
+          content::magnitude(j[1], "\"scale\" y", lo, hi),
+          j.size() == 3 ? content::number(j[2], "\"scale\" z", -hi, hi) : 1.0f};
 }
 
 bool validRelativePath(const std::string& p) {
@@ -71,6 +100,18 @@ class Builder : public ReferenceResolver {
     for (PendingFields& p : pending_) applyFields(p);
     for (PendingFields& p : pending_) p.component->loaded();
     return std::move(roots_);
+  }
+
+  json readContent(const std::string& relative) override {
+    if (!validRelativePath(relative))
+      throw SceneError("'" + relative + "' is not a relative path inside the content folder");
+    return readFile(relative);
+  }
+
+  void spriteNamed(const std::string& name) override {
+    if (!world_.spriteKnown(name))
+      warn(where_ + ": no sprite '" + name + "' in the sprite catalogue; it is drawn as a " +
+           "placeholder");
   }
 
   SceneObject& resolve(const std::string& path) override {
@@ -113,9 +154,15 @@ class Builder : public ReferenceResolver {
   }
 
   std::unique_ptr<SceneObject> buildObject(const json& rawEntry, std::string file,
-                                           SceneObject* parent, int depth) {
+                                           SceneObject* parent, int nesting) {
     if (!rawEntry.is_object()) throw SceneError(file + ": every object must be a JSON object");
-    const json entry = withInclude(rawEntry, file, depth);
+    if (nesting > kMaxNesting)
+      throw SceneError(file + ": object '" + parent->path() + "' has children nested more than " +
+                       std::to_string(kMaxNesting) + " deep");
+    // Only an included object is put together anew; any other is read where it stands.
+    json included;
+    if (rawEntry.contains("include")) included = withInclude(rawEntry, file, 0);
+    const json& entry = rawEntry.contains("include") ? included : rawEntry;
     static const std::set<std::string> keys = {"name",  "tag",        "active",   "position",
                                                "rotation", "scale",   "components", "children"};
     const std::string name =
@@ -139,23 +186,9 @@ class Builder : public ReferenceResolver {
         if (!entry["active"].is_boolean()) throw SceneError("\"active\" must be true or false");
         o->setActive(entry["active"].get<bool>());
       }
-      if (entry.contains("position")) o->setLocalPosition(vec3(entry["position"], "\"position\""));
-      if (entry.contains("rotation")) {
-        const json& r = entry["rotation"];
-        o->setLocalRotation(r.is_number() ? fromEuler({0, 0, r.get<float>()})
-                                          : fromEuler(vec3(r, "\"rotation\"")));
-      }
-      if (entry.contains("scale")) {
-        const json& s = entry["scale"];
-        if (s.is_number()) {
-          const float v = s.get<float>();
-          o->setLocalScale({v, v, v});
-        } else {
-          Vec3 v = vec3(s, "\"scale\"");
-          if (s.size() == 2) v.z = 1;
-          o->setLocalScale(v);
-        }
-      }
+      if (entry.contains("position")) o->setLocalPosition(position(entry["position"]));
+      if (entry.contains("rotation")) o->setLocalRotation(fromEuler(angles(entry["rotation"])));
+      if (entry.contains("scale")) o->setLocalScale(scale(entry["scale"]));
     } catch (const SceneError& e) {
       throw SceneError(where + ": " + e.what());
     }
@@ -182,7 +215,7 @@ class Builder : public ReferenceResolver {
     }
     if (entry.contains("children")) {
       if (!entry["children"].is_array()) throw SceneError(where + ": \"children\" must be an array");
-      for (const json& child : entry["children"]) buildObject(child, file, placed, depth);
+      for (const json& child : entry["children"]) buildObject(child, file, placed, nesting + 1);
     }
     return holder;
   }
@@ -190,10 +223,16 @@ class Builder : public ReferenceResolver {
   void applyFields(PendingFields& p) {
     const std::string type = p.component->typeName();
     const TypeInfo* info = world_.types().find(type);
+    for (const std::string& name : info->required) {
+      if (!p.entry.contains(name) || p.entry[name].is_null())
+        throw SceneError(p.file + ": object '" + p.objectPath + "': " + type + " field '" + name +
+                         "' is missing; the scene must set it");
+    }
     for (auto it = p.entry.begin(); it != p.entry.end(); ++it) {
       if (it.key() == "type") continue;
       const std::string where =
           p.file + ": object '" + p.objectPath + "': " + type + " field '" + it.key() + "'";
+      where_ = where;
       auto f = info->fields.find(it.key());
       if (f == info->fields.end()) {
         std::string known;
@@ -212,6 +251,7 @@ class Builder : public ReferenceResolver {
 
   World& world_;
   std::string assets_;
+  std::string where_;  // the field being read, for what it says
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<PendingFields> pending_;
 };

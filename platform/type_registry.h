@@ -3,7 +3,9 @@
 // set on it, and the public operations that buttons (and the simulator's `call`) may
 // invoke by name.
 #include <functional>
+#include <cmath>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +36,11 @@ class ReferenceResolver {
   // An object of the scene being loaded by its path ("Canvas/Popup/Text"); throws
   // SceneError when nothing has that path.
   virtual SceneObject& resolve(const std::string& path) = 0;
+  // A sprite the field names; the loader says so when the backend knows no such sprite.
+  virtual void spriteNamed(const std::string& /*name*/) {}
+  // Another content file, read as JSON (its path relative to the content folder, like an
+  // include); throws SceneError naming it when it cannot be read or is not JSON.
+  virtual nlohmann::json readContent(const std::string& relativePath) = 0;
 };
 
 using FieldSetter = std::function<void(Component&, const nlohmann::json&, ReferenceResolver&)>;
@@ -49,6 +56,8 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> make;
   std::map<std::string, FieldSetter> fields;
   std::map<std::string, MethodInfo> methods;
+  // Fields the scene must set (a reference the behaviour uses, a setting it needs).
+  std::set<std::string> required;
 };
 
 namespace detail {
@@ -56,7 +65,7 @@ std::string jsonKind(const nlohmann::json& j);
 
 template <class V>
 struct FieldValue {
-  static V read(const nlohmann::json& j, ReferenceResolver&) {
+  static V read(const nlohmann::json& j, [[maybe_unused]] ReferenceResolver& r) {
     if constexpr (std::is_same_v<V, bool>) {
       if (!j.is_boolean()) throw SceneError("expected true or false, got " + jsonKind(j));
       return j.get<bool>();
@@ -65,12 +74,15 @@ struct FieldValue {
       return j.get<V>();
     } else if constexpr (std::is_floating_point_v<V>) {
       if (!j.is_number()) throw SceneError("expected a number, got " + jsonKind(j));
-      return j.get<V>();
+      const V v = j.get<V>();
+      if (!std::isfinite(v)) throw SceneError("expected a number that fits, got " + j.dump());
+      return v;
     } else if constexpr (std::is_same_v<V, std::string>) {
       if (!j.is_string()) throw SceneError("expected a string, got " + jsonKind(j));
       return j.get<std::string>();
     } else if constexpr (std::is_same_v<V, Sprite>) {
       if (!j.is_string()) throw SceneError("expected a sprite name, got " + jsonKind(j));
+      r.spriteNamed(j.get<std::string>());
       return Sprite{j.get<std::string>()};
     } else {
       static_assert(sizeof(V) == 0, "unsupported field type");
@@ -130,6 +142,29 @@ class TypeBuilder {
     info_.fields[name] = [member](Component& c, const nlohmann::json& j, ReferenceResolver& r) {
       static_cast<T&>(c).*member = detail::FieldValue<V>::read(j, r);
     };
+    return *this;
+  }
+  // A field the scene must set: a missing one (or null) is an error naming the file, the
+  // object and the field. An array needs at least `minEntries` entries.
+  template <class V, class C>
+  TypeBuilder& required(const std::string& name, V C::*member, size_t minEntries = 0) {
+    field(name, member);
+    info_.required.insert(name);
+    if (minEntries > 0) {
+      FieldSetter read = info_.fields[name];
+      info_.fields[name] = [read, minEntries](Component& c, const nlohmann::json& j,
+                                              ReferenceResolver& r) {
+        if (j.is_array() && j.size() < minEntries)
+          throw SceneError("needs at least " + std::to_string(minEntries) + " entries, got " +
+                           std::to_string(j.size()));
+        read(c, j, r);
+      };
+    }
+    return *this;
+  }
+  // Marks a field (one with its own reading rule) as one the scene must set.
+  TypeBuilder& require(const std::string& name) {
+    info_.required.insert(name);
     return *this;
   }
   // A field with its own reading rule.

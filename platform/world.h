@@ -89,6 +89,12 @@ class World {
   bool loadSceneNow(const std::string& name, std::string* error = nullptr);
   const std::string& sceneName() const { return sceneName_; }
   const TypeRegistry& types() const { return types_; }
+  // The sprite names the backend can draw, for the loader's check of scene files (none
+  // given: every name passes).
+  void setSpriteCheck(std::function<bool(const std::string&)> known) {
+    spriteKnown_ = std::move(known);
+  }
+  bool spriteKnown(const std::string& name) const { return !spriteKnown_ || spriteKnown_(name); }
 
   // ---- timed routines
   // Runs the first step at once. Nothing happens when the host is inactive.
@@ -179,6 +185,7 @@ class World {
   ObjectRef dragTarget_;
   Handle<Component> pressedButton_;
   std::function<void(const std::string&)> trace_;
+  std::function<bool(const std::string&)> spriteKnown_;
   // Stand-ins for services the backend did not give.
   std::vector<std::shared_ptr<void>> fallbacks_;
 };

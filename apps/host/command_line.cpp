@@ -1,10 +1,9 @@
 #include "apps/host/command_line.h"
 
+#include <CLI/CLI.hpp>
 #include <map>
 #include <memory>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 namespace host {
 namespace {
@@ -35,15 +34,17 @@ struct Row {
 const std::vector<Row>& simulatorRows() {
   static const std::vector<Row> rows = {
       {"fps", "frames per game second (default 60)"},
-      {"until", "stop at this game time (default: 1 s after the last event, at least 4 s, "
-                "or 63 s with --bot)"},
+      {"until",
+       "stop at this game time (default: 1 s after the last event, at least 4 s, "
+       "or 63 s with --bot)"},
       {"seed", "random seed (default 1)"},
       {"level", "start in the play scene at level N, as if the menu had chosen it"},
       {"settings", "the settings file (created when missing; default: in memory)"},
       {"network", "what network reachability reports (default lan)"},
       {"invulnerable", "obstacle contacts do not end the attempt"},
-      {"trace", "engine events as \"# <t> ...\" lines, ad requests and events as "
-                "\"# <t> ad <kind> <event>\""},
+      {"trace",
+       "engine events as \"# <t> ...\" lines, ad requests and events as "
+       "\"# <t> ad <kind> <event>\""},
       {"bot", "play by itself, as a careful player would"},
       {"ads", "whether the ad service fills requests (default fill)"},
       {"ad-latency", "seconds until an ad request answers (default 1)"},
@@ -59,13 +60,16 @@ const std::vector<Row>& desktopRows() {
       {"network", "what network reachability reports (default lan)"},
       {"ads", "whether the test ad service fills requests (default fill)"},
       {"ad-latency", "seconds until an ad request answers (default 1)"},
-      {"script", "play an input script (the simulator's events, plus \"screenshot FILE\": "
-                 "save the frame as PNG)"},
-      {"fast", "fixed-step clock (one tick per frame at --fps) and no frame pacing, so a "
-               "scripted run finishes quickly"},
+      {"script",
+       "play an input script (the simulator's events, plus \"screenshot FILE\": "
+       "save the frame as PNG)"},
+      {"fast",
+       "fixed-step clock (one tick per frame at --fps) and no frame pacing, so a "
+       "scripted run finishes quickly"},
       {"fps", "frames per game second with --fast (default 60)"},
-      {"until", "quit at this game time (with --fast and a script, by default 1 s after the "
-                "last event, at least 4 s)"},
+      {"until",
+       "quit at this game time (with --fast and a script, by default 1 s after the "
+       "last event, at least 4 s)"},
       {"seed", "random seed (default 1)"},
       {"invulnerable", "obstacle contacts do not end the attempt"},
       {"bot", "play by itself"},
@@ -118,8 +122,8 @@ struct Table {
             [name](std::string& value) -> std::string {
               Options scratch;
               std::string needs;
-              return setValueOption(name, value, scratch, needs) ? "" : needs + ", not '" +
-                                                                          value + "'";
+              return setValueOption(name, value, scratch, needs) ? ""
+                                                                 : needs + ", not '" + value + "'";
             },
             "");
         app.add_option("--" + name, values[name], row.help)

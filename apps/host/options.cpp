@@ -31,10 +31,10 @@ bool seconds(const std::string& s, double hi, double& v) {
 }
 
 constexpr ValueOption kValueOptions[] = {
-    {"fps", "N"},        {"until", "SECONDS"},          {"seed", "N"},
-    {"level", "N"},      {"settings", "FILE"},          {"network", "none|carrier|lan"},
-    {"ads", "fill|nofill"}, {"ad-latency", "SECONDS"},  {"assets", "DIR"},
-    {"script", "FILE"},  {"font", "FILE"},              {"window", "WxH"},
+    {"fps", "N"},           {"until", "SECONDS"},      {"seed", "N"},
+    {"level", "N"},         {"settings", "FILE"},      {"network", "none|carrier|lan"},
+    {"ads", "fill|nofill"}, {"ad-latency", "SECONDS"}, {"assets", "DIR"},
+    {"script", "FILE"},     {"font", "FILE"},          {"window", "WxH"},
 };
 
 }  // namespace

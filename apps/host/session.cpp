@@ -112,6 +112,7 @@ bool Session::start(qf::Services services, int64_t ticksPerSecond, std::string& 
     ownAds_->setTrace([this](const std::string& line) { world_->trace(line); });
   }
   sprites_.load(world_->assetsDir() + "/art/sprites.json");
+  world_->setSpriteCheck([this](const std::string& name) { return sprites_.has(name); });
   renderer_ = std::make_unique<qf::SceneRenderer>(sprites_, stage());
   overlay_ = std::make_unique<qf::AdOverlay>(simAds_, stage());
 

@@ -17,7 +17,8 @@ bool among(const std::string& key, const char* const (&names)[N]) {
 // Keys and values come from anyone who can make a link: shown short and printable.
 std::string shown(const std::string& text) {
   std::string out;
-  for (unsigned char c : text.substr(0, 40)) out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+  for (unsigned char c : text.substr(0, 40))
+    out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
   return text.size() > 40 ? out + "..." : out;
 }
 }  // namespace

@@ -18,15 +18,15 @@ void registerAdsTypes(qf::TypeRegistry& types) {
   types.addClassReset([] { AdDemoScript::instance.reset(); });
   types.add<AdDemoScript>("AdDemoScript", [](qf::TypeBuilder<AdDemoScript>& b) {
     using A = AdDemoScript;
-    b.field("AppId", &A::AppId)
+    b.required("AppId", &A::AppId)
         .field("AppId_ios", &A::AppId_ios)
-        .field("BannerAdId_android", &A::BannerAdId_android)
-        .field("Interstitial_android", &A::Interstitial_android)
-        .field("RewardBasedVideo_android", &A::RewardBasedVideo_android)
+        .required("BannerAdId_android", &A::BannerAdId_android)
+        .required("Interstitial_android", &A::Interstitial_android)
+        .required("RewardBasedVideo_android", &A::RewardBasedVideo_android)
         .field("BannerAdId_ios", &A::BannerAdId_ios)
         .field("Interstitial_ios", &A::Interstitial_ios)
         .field("RewardBasedVideo_ios", &A::RewardBasedVideo_ios)
-        .field("isTestId", &A::isTestId)
+        .required("isTestId", &A::isTestId)
         .field("UnlockLevelId", &A::UnlockLevelId);
     b.custom("testDeviceId", [](A& a, const nlohmann::json& j, qf::ReferenceResolver& r) {
       const std::string id = qf::detail::FieldValue<std::string>::read(j, r);

@@ -15,14 +15,14 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
   });
   types.add<UIManager>("UIManager", [](qf::TypeBuilder<UIManager>& b) {
     using U = UIManager;
-    b.field("Lockscreen", &U::Lockscreen)
-        .field("PlayScreen", &U::PlayScreen)
-        .field("lockSystem", &U::lockSystem)
-        .field("soundButtons", &U::soundButtons)
-        .field("sound", &U::sound)
-        .field("audioSource", &U::audioSource)
-        .field("PopUp", &U::PopUp)
-        .field("PopUP_text", &U::PopUP_text);
+    b.required("Lockscreen", &U::Lockscreen)
+        .required("PlayScreen", &U::PlayScreen)
+        .required("lockSystem", &U::lockSystem)
+        .required("soundButtons", &U::soundButtons, 2)
+        .required("sound", &U::sound)
+        .required("audioSource", &U::audioSource)
+        .required("PopUp", &U::PopUp)
+        .required("PopUP_text", &U::PopUP_text);
     b.method("OpenLockScreen", &U::OpenLockScreen)
         .method("closeLockScreen", &U::closeLockScreen)
         .method("gotoPlayscreen", &U::gotoPlayscreen)
@@ -32,20 +32,20 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
         .method("unlockChecking_Start", &U::unlockChecking_Start);
   });
   types.add<ClickSound>("ClickSound", [](qf::TypeBuilder<ClickSound>& b) {
-    b.field("audioSource", &ClickSound::audioSource);
+    b.required("audioSource", &ClickSound::audioSource);
     b.method("buttonClicked", &ClickSound::buttonClicked);
   });
   types.add<sounds>("sounds",
                     [](qf::TypeBuilder<sounds>& b) { b.field("audioes", &sounds::audioes); });
   types.add<Mainscreen>("Mainscreen");
   types.add<StorePage>(
-      "StorePage", [](qf::TypeBuilder<StorePage>& b) { b.field("address", &StorePage::address); });
+      "StorePage", [](qf::TypeBuilder<StorePage>& b) { b.required("address", &StorePage::address); });
   types.add<RatingApp>("RatingApp", [](qf::TypeBuilder<RatingApp>& b) {
-    b.field("storePage", &RatingApp::storePage);
+    b.required("storePage", &RatingApp::storePage);
     b.method("ratingToGame", &RatingApp::ratingToGame);
   });
   types.add<SharingControl>("SharingControl", [](qf::TypeBuilder<SharingControl>& b) {
-    b.field("storePage", &SharingControl::storePage);
+    b.required("storePage", &SharingControl::storePage);
     b.method("ClickShare", &SharingControl::ClickShare);
   });
   types.add<ClosePanel>(

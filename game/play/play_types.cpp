@@ -18,29 +18,30 @@ void registerPlayTypes(qf::TypeRegistry& types) {
   });
   types.add<SpawningObjects>("SpawningObjects", [](qf::TypeBuilder<SpawningObjects>& b) {
     using S = SpawningObjects;
-    b.field("levelComplete", &S::levelComplete)
-        .field("allLevelComplete", &S::allLevelComplete)
-        .field("star1", &S::star1)
-        .field("star2", &S::star2)
-        .field("star3", &S::star3);
+    b.required("levelComplete", &S::levelComplete)
+        .required("allLevelComplete", &S::allLevelComplete)
+        .required("star1", &S::star1)
+        .required("star2", &S::star2)
+        .required("star3", &S::star3);
     for (size_t i = 0; i < 20; ++i)
       b.custom("level" + std::to_string(i + 1),
                [i](S& s, const nlohmann::json& j, qf::ReferenceResolver& r) {
                  s.levels[i] = qf::detail::FieldValue<qf::ObjectRef>::read(j, r);
-               });
-    b.field("levelText", &S::levelText)
-        .field("levelCompleteText", &S::levelCompleteText)
-        .field("score", &S::score)
-        .field("highestscoreoflevelcompletepopup", &S::highestscoreoflevelcompletepopup)
-        .field("highestscoreofallLevelCompletepopup", &S::highestscoreofallLevelCompletepopup)
-        .field("highestScore", &S::highestScore)
-        .field("highestScore_of_All_Level_Complete", &S::highestScore_of_All_Level_Complete)
-        .field("backGroundarray", &S::backGroundarray)
-        .field("audio", &S::audio)
-        .field("spawnPosition", &S::spawnPosition)
-        .field("currentScore_In_LevelComplete", &S::currentScore_In_LevelComplete)
-        .field("leaves", &S::leaves)
-        .field("bg", &S::bg);
+               })
+          .require("level" + std::to_string(i + 1));
+    b.required("levelText", &S::levelText)
+        .required("levelCompleteText", &S::levelCompleteText)
+        .required("score", &S::score)
+        .required("highestscoreoflevelcompletepopup", &S::highestscoreoflevelcompletepopup)
+        .required("highestscoreofallLevelCompletepopup", &S::highestscoreofallLevelCompletepopup)
+        .required("highestScore", &S::highestScore)
+        .required("highestScore_of_All_Level_Complete", &S::highestScore_of_All_Level_Complete)
+        .required("backGroundarray", &S::backGroundarray, 4)
+        .required("audio", &S::audio, 7)
+        .required("spawnPosition", &S::spawnPosition)
+        .required("currentScore_In_LevelComplete", &S::currentScore_In_LevelComplete)
+        .required("leaves", &S::leaves, 8)
+        .required("bg", &S::bg);
     b.method("whenLevelComplete", &S::whenLevelComplete)
         .method("gameOver", &S::gameOver)
         .method("objectDestroy", &S::objectDestroy)
@@ -49,12 +50,12 @@ void registerPlayTypes(qf::TypeRegistry& types) {
   });
   types.add<Controllers>("Controllers", [](qf::TypeBuilder<Controllers>& b) {
     using C = Controllers;
-    b.field("scorePopUp", &C::scorePopUp)
-        .field("tapToHold", &C::tapToHold)
+    b.required("scorePopUp", &C::scorePopUp)
+        .required("tapToHold", &C::tapToHold)
         .field("gameOverPopUp", &C::gameOverPopUp)
         .field("levelText", &C::levelText)
-        .field("spawn", &C::spawn)
-        .field("curretScore", &C::curretScore);
+        .required("spawn", &C::spawn)
+        .required("curretScore", &C::curretScore);
     b.method("gameOver", &C::gameOver)
         .method("nextLevel", &C::nextLevel)
         .method("play", &C::play)
@@ -64,9 +65,9 @@ void registerPlayTypes(qf::TypeRegistry& types) {
   types.add<Walls>("Walls");
   types.add<GameController>("GameController", [](qf::TypeBuilder<GameController>& b) {
     using G = GameController;
-    b.field("pausePanel", &G::pausePanel)
-        .field("gameOver", &G::gameOver)
-        .field("controll", &G::controll)
+    b.required("pausePanel", &G::pausePanel)
+        .required("gameOver", &G::gameOver)
+        .required("controll", &G::controll)
         .field("score", &G::score)
         .field("spawn", &G::spawn);
     b.method("openPausePanel", &G::openPausePanel)
