@@ -152,9 +152,11 @@ void BM_Level19FrameWithTheFieldAtItsFullest(benchmark::State& state) {
   // Timed frames stay within two seconds of the fullest moment: the setup is made again
   // after that, or when the attempt ends.
   constexpr int64_t kWindow = 2 * kFps;
+  // One World at a time: the fullest frame is found (with an attempt of its own) first.
   auto setUp = [] {
+    const int64_t fullest = fullestFrame();
     std::unique_ptr<Attempt> a = newAttempt();
-    a->runTo(fullestFrame());
+    a->runTo(fullest);
     return a;
   };
   std::unique_ptr<Attempt> attempt = setUp();
@@ -163,6 +165,7 @@ void BM_Level19FrameWithTheFieldAtItsFullest(benchmark::State& state) {
   for (auto _ : state) {
     if (attempt->over() || attempt->frames() >= fullestFrame() + kWindow) {
       state.PauseTiming();
+      attempt.reset();
       attempt = setUp();
       state.ResumeTiming();
     }

@@ -1,14 +1,18 @@
 #include "platform/settings_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <utility>
 
 #include "platform/diagnostics.h"
@@ -107,24 +111,114 @@ class SettingsReader {
   std::string key_;
 };
 
-bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = std::strerror(errno);
+// A settings file is a few KB; anything past this is not one of ours.
+constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+
+// What kind of thing stands at a path that should be a regular file, for the log line.
+std::string kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Reads a settings file whole. Only a regular file is opened: a FIFO would block the
+// start and a device (a link to /dev/zero) would never end. Returns false with `damage`
+// saying what is wrong, as the log line puts it after the path.
+bool readSettingsFile(const std::string& path, std::string& text, std::string& damage) {
+  auto unreadable = [&](const std::string& why) {
+    damage = "is unreadable (" + why + ")";
     return false;
-  }
+  };
+  auto tooLarge = [&](long long size) {
+    damage = "is damaged (" + std::to_string(size) + " bytes, more than the " +
+             std::to_string(kMaxSettingsBytes) + " a settings file may have)";
+    return false;
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return unreadable(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return unreadable(kindOf(st.st_mode) + ", not a file");
+  if (static_cast<unsigned long long>(st.st_size) > kMaxSettingsBytes) return tooLarge(st.st_size);
+
+  // Non-blocking, and checked again once open, in case something else took its place.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return unreadable(std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0) return unreadable(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return unreadable(kindOf(st.st_mode) + ", not a file");
+
   char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  bool failed = std::ferror(file);
-  int readErrno = errno;
-  std::fclose(file);
-  if (failed) {
-    error = std::strerror(readErrno);
-    return false;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return unreadable(std::strerror(errno));
+    if (got == 0) return true;
+    text.append(buffer, static_cast<size_t>(got));
+    if (text.size() > kMaxSettingsBytes) return tooLarge(static_cast<long long>(text.size()));
+  }
+}
+
+// Temporary files are "<file>.tmp-<pid>-<six letters or digits>", made beside the file.
+// The process id lets a later start tell a leftover of a run that died mid-save from the
+// save another running game is making right now.
+const char kTempMark[] = ".tmp-";
+constexpr int kTempRandomChars = 6;
+
+// Creates a fresh temporary file for `path` that nobody else has or can have opened:
+// O_EXCL with O_NOFOLLOW never reuses a file and never follows a link planted at the name.
+int createTemporary(const std::string& path, std::string& tmp) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device entropy;
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
+  const std::string prefix = path + kTempMark + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = prefix;
+    for (int i = 0; i < kTempRandomChars; ++i) tmp += kChars[pick(entropy)];
+    const int fd =
+        ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return false;
+    done += static_cast<size_t>(wrote);
   }
   return true;
 }
+
+// The process that made a temporary file, when `name` (a file name in the folder) is one
+// of ours for `base`; 0 for the fixed "<base>.tmp" of earlier versions; -1 otherwise.
+long temporaryOwner(const std::string& name, const std::string& base) {
+  if (name == base + ".tmp") return 0;
+  const std::string prefix = base + kTempMark;
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+  const std::string rest = name.substr(prefix.size());  // "<pid>-XXXXXX"
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9) return -1;
+  if (rest.size() - dash - 1 != static_cast<size_t>(kTempRandomChars)) return -1;
+  long pid = 0;
+  for (size_t i = 0; i < dash; ++i) {
+    if (rest[i] < '0' || rest[i] > '9') return -1;
+    pid = pid * 10 + (rest[i] - '0');
+  }
+  for (size_t i = dash + 1; i < rest.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(rest[i]))) return -1;
+  return pid > 0 ? pid : -1;
+}
+
+bool processAlive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
 }  // namespace
 
@@ -143,31 +237,47 @@ void FileSettings::setInt(const std::string& key, int32_t value) {
 std::map<std::string, int32_t> FileSettings::all() const { return values_; }
 
 void FileSettings::load() {
-  std::error_code ec;
-  auto status = std::filesystem::symlink_status(path_, ec);
-  if (status.type() == std::filesystem::file_type::not_found) {
+  removeLeftoverTemporaries();
+  struct stat there {};
+  if (::lstat(path_.c_str(), &there) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     // A fresh install: leave an empty store on disk so the file is there from the start.
     save();
     return;
   }
 
-  std::string text, error;
-  std::string damage;
-  if (!readWholeFile(path_, text, error)) {
-    damage = "is unreadable (" + error + ")";
-  } else if (text.empty()) {
-    damage = "is damaged (expected a JSON object of integers: the file is empty)";
-  } else {
+  std::string text, damage;
+  if (readSettingsFile(path_, text, damage)) {
     SettingsReader reader;
-    if (json::sax_parse(text, &reader) && reader.problem.empty()) {
+    if (text.empty()) {
+      damage = "is damaged (expected a JSON object of integers: the file is empty)";
+    } else if (json::sax_parse(text, &reader) && reader.problem.empty()) {
       values_ = std::move(reader.values);
       return;
+    } else {
+      damage =
+          "is damaged (expected a JSON object of integers: " + printable(reader.problem) + ")";
     }
-    damage = "is damaged (expected a JSON object of integers: " + printable(reader.problem) + ")";
   }
   warn("settings: " + path_ + " " + damage + "; " + keepAside() + "; starting from defaults");
   std::error_code gone;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path_, gone))) save();
+}
+
+void FileSettings::removeLeftoverTemporaries() const {
+  const std::filesystem::path file(path_);
+  const std::string base = file.filename().string();
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const long owner = temporaryOwner(name, base);
+    if (owner < 0 || (owner > 0 && processAlive(owner))) continue;
+    // Only a plain file we could have written; never a link or anything else put there.
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+  }
 }
 
 std::string FileSettings::keepAside() const {
@@ -186,26 +296,27 @@ std::string FileSettings::keepAside() const {
 bool FileSettings::save() const {
   const std::string text =
       json(values_).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-  const std::string tmp = path_ + ".tmp";
-  auto fail = [&](const std::string& step, int err) {
+  std::string tmp;
+  auto fail = [&](const std::string& step, int err, bool made) {
     warn("settings: could not save " + path_ + " (" + step + ": " + std::strerror(err) +
         "); keeping the value in memory");
-    std::remove(tmp.c_str());
+    if (made) ::unlink(tmp.c_str());
     return false;
   };
 
-  std::FILE* file = std::fopen(tmp.c_str(), "wb");
-  if (!file) return fail("create " + tmp, errno);
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  ok = ok && std::fflush(file) == 0;
-  ok = ok && ::fsync(fileno(file)) == 0;
+  const int fd = createTemporary(path_, tmp);
+  if (fd < 0) return fail("create " + tmp, errno, false);
+  // The new file keeps the old one's permissions; a first file is the player's alone.
+  struct stat old {};
+  if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 0777);
+  bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
   int writeErrno = errno;
-  if (std::fclose(file) != 0 && ok) {
+  if (::close(fd) != 0 && ok) {
     ok = false;
     writeErrno = errno;
   }
-  if (!ok) return fail("write " + tmp, writeErrno);
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) return fail("rename " + tmp, errno);
+  if (!ok) return fail("write " + tmp, writeErrno, true);
+  if (std::rename(tmp.c_str(), path_.c_str()) != 0) return fail("rename " + tmp, errno, true);
 
   // Make the rename itself durable. Some file systems cannot open or sync a folder;
   // the new file is in place either way, so that is not worth a log line.

@@ -1,6 +1,7 @@
 #include "platform/simulated_ads.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace qf {
@@ -21,7 +22,9 @@ struct SimulatedAdService::Core {
   Settings settings;
   std::function<void(const std::string&)> trace;
   std::vector<std::string> initializations;
-  std::vector<LoadRecord> loads;
+  // Requests waiting for their answer, with the ad that asked; answered ones go.
+  std::vector<std::pair<const AdObject*, LoadRecord>> pendingLoads;
+  std::array<uint64_t, 3> requests{};
   std::vector<Pending> queue;
   uint64_t seq = 0;
 
@@ -62,7 +65,8 @@ struct LoadState {
 template <class Ad>
 void beginLoad(SimulatedAdService::Core& core, const std::shared_ptr<Ad>& ad, LoadState& state,
                const AdRequest& request, const std::string& unitId) {
-  core.loads.push_back({ad->kind(), unitId, request.testDevices});
+  core.pendingLoads.push_back({ad.get(), {ad->kind(), unitId, request.testDevices}});
+  ++core.requests.at(static_cast<size_t>(ad->kind()));
   core.note(ad->kind(), "request");
   if (state.loading) return;  // answered with the load already under way
   state.loading = true;
@@ -71,6 +75,11 @@ void beginLoad(SimulatedAdService::Core& core, const std::shared_ptr<Ad>& ad, Lo
   LoadState* s = &state;
   core.queueAt(core.after(core.settings.latencySeconds), ad, [c, a, s] {
     s->loading = false;
+    // This answer serves every request made while the load was under way.
+    auto& pending = c->pendingLoads;
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [a](const auto& p) { return p.first == a; }),
+                  pending.end());
     const std::string why = c->failure();
     s->loaded = why.empty();
     if (s->loaded) {
@@ -309,8 +318,19 @@ const std::vector<std::string>& SimulatedAdService::initializations() const {
   return core_->initializations;
 }
 
-const std::vector<SimulatedAdService::LoadRecord>& SimulatedAdService::loads() const {
-  return core_->loads;
+std::vector<SimulatedAdService::LoadRecord> SimulatedAdService::pendingLoads() const {
+  std::vector<LoadRecord> out;
+  for (const auto& p : core_->pendingLoads) out.push_back(p.second);
+  return out;
+}
+
+uint64_t SimulatedAdService::requestCount(AdKind kind) const {
+  return core_->requests.at(static_cast<size_t>(kind));
+}
+
+size_t SimulatedAdService::heldRecords() const {
+  const Core& c = *core_;
+  return c.pendingLoads.size() + c.queue.size() + c.banners.size() + c.initializations.size();
 }
 
 void SimulatedAdService::setTrace(std::function<void(const std::string&)> sink) {

@@ -32,7 +32,7 @@ class SimulatedAdService : public AdService {
     double interstitialSeconds = 0.0;
   };
 
-  // What the game asked the service for.
+  // A load the game asked for that has not been answered yet.
   struct LoadRecord {
     AdKind kind;
     std::string unitId;
@@ -74,9 +74,16 @@ class SimulatedAdService : public AdService {
   // Taps it (or, with none showing, a visible banner): the ad leaves the application.
   bool tapAd();
 
-  // ---- what happened
+  // ---- what happened. Only what is still pending is kept, so memory stays flat however
+  // long the game runs and however often loads fail.
   const std::vector<std::string>& initializations() const;
-  const std::vector<LoadRecord>& loads() const;
+  // The loads asked for and not answered yet, in the order they were asked.
+  std::vector<LoadRecord> pendingLoads() const;
+  // How many loads of `kind` were asked for since the service started.
+  uint64_t requestCount(AdKind kind) const;
+  // How many records the service holds now (pending loads, queued events, banners,
+  // initialisations): what long play must not make grow.
+  size_t heldRecords() const;
   // "ad <kind> <event>" for every load asked ("request") and every event delivered
   // (loaded, failed, opening, started, rewarded, closed, left).
   void setTrace(std::function<void(const std::string&)> sink);

@@ -11,6 +11,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   xvfb xdotool
   emscripten chromium
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()

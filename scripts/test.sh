@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, then builds and runs every test twice: a normal build in build/ (benchmarks
 # built and given a short smoke run) and an AddressSanitizer + UndefinedBehaviorSanitizer
-# build in build-asan/. Exits non-zero when anything fails.
+# build in build-asan/; then runs the fuzz targets for a minute each (build-fuzz/). Exits
+# non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,6 +63,20 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_and_test "sanitizer build" build-asan -DQUILLFEN_SANITIZE=ON -DQUILLFEN_BENCH=OFF
+
+# The fuzz targets: a clang build in build-fuzz/, each target run for a minute.
+note "fuzzing"
+fuzz_started=$SECONDS
+fuzz_log=$(mktemp)
+fuzz/run.sh 60 | tee "$fuzz_log"
+fuzz_status=${PIPESTATUS[0]}
+fuzz_line=$(grep -E '^fuzz: ' "$fuzz_log" | tail -1 | sed 's/^fuzz: //')
+rm -f "$fuzz_log"
+if [[ $fuzz_status -eq 0 ]]; then
+  record "fuzzing (build-fuzz/)" "ok, $fuzz_line in $(elapsed $((SECONDS - fuzz_started)))"
+else
+  record "fuzzing (build-fuzz/)" "FAILED: ${fuzz_line:-see the output above}"
+fi
 
 # The browser game: a WebAssembly build in build-web/ and its test in Chromium. Skipped,
 # and said so, only when emscripten or Chromium cannot be installed.

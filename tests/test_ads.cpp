@@ -208,6 +208,8 @@ TEST(AdService, ABannerShowsAtTheBottomWhileLoadedAndNotHidden) {
   auto banner = b.ads.createBanner("unit-b", qf::AdSize::Banner, qf::AdPosition::Bottom);
   b.watch(*banner);
   banner->load(b.ads.makeRequest(kDevice));
+  ASSERT_EQ(b.ads.pendingLoads().size(), 1u);
+  EXPECT_EQ(b.ads.pendingLoads()[0].testDevices, (std::vector<std::string>{kDevice}));
   EXPECT_FALSE(b.ads.bannerVisible());
   EXPECT_FALSE(b.ads.tapAd());
   b.tick(60);
@@ -224,8 +226,8 @@ TEST(AdService, ABannerShowsAtTheBottomWhileLoadedAndNotHidden) {
             (Events{"banner loaded", "banner opening", "banner left", "banner closed"}));
   banner.reset();
   EXPECT_FALSE(b.ads.bannerVisible()) << "a banner nobody keeps is gone";
-  ASSERT_EQ(b.ads.loads().size(), 1u);
-  EXPECT_EQ(b.ads.loads()[0].testDevices, (std::vector<std::string>{kDevice}));
+  EXPECT_TRUE(b.ads.pendingLoads().empty()) << "an answered load is not kept";
+  EXPECT_EQ(b.ads.requestCount(AdKind::Banner), 1u);
 }
 
 // ------------------------------------------------------------------ the controller
@@ -266,10 +268,7 @@ class AdControllerTest : public ::testing::Test {
   void seconds(double s) {
     for (int64_t i = world->clock().toTicks(s); i > 0; --i) world->frame(1);
   }
-  size_t loadsOf(AdKind kind) const {
-    return static_cast<size_t>(std::count_if(ads->loads().begin(), ads->loads().end(),
-                                             [&](auto& l) { return l.kind == kind; }));
-  }
+  size_t loadsOf(AdKind kind) const { return static_cast<size_t>(ads->requestCount(kind)); }
   Events logSince(size_t from) const { return Events(log.begin() + from, log.end()); }
 
   qf::FixedNetwork network{Reachability::LocalArea};
@@ -302,15 +301,16 @@ TEST_F(AdControllerTest, IdentifiersFollowTheTestSwitch) {
     world->frame(1);
     ctl.RequestBanner();
     EXPECT_EQ(ads->initializations(), (Events{c.app}));
-    ASSERT_EQ(ads->loads().size(), 3u);
+    const auto loads = ads->pendingLoads();
+    ASSERT_EQ(loads.size(), 3u);
     // On start: the video first, then the interstitial; the banner when asked.
-    EXPECT_EQ(ads->loads()[0].kind, AdKind::Rewarded);
-    EXPECT_EQ(ads->loads()[0].unitId, c.video);
-    EXPECT_EQ(ads->loads()[1].kind, AdKind::Interstitial);
-    EXPECT_EQ(ads->loads()[1].unitId, c.interstitial);
-    EXPECT_EQ(ads->loads()[2].kind, AdKind::Banner);
-    EXPECT_EQ(ads->loads()[2].unitId, c.banner);
-    for (auto& l : ads->loads()) EXPECT_EQ(l.testDevices, c.devices) << l.unitId;
+    EXPECT_EQ(loads[0].kind, AdKind::Rewarded);
+    EXPECT_EQ(loads[0].unitId, c.video);
+    EXPECT_EQ(loads[1].kind, AdKind::Interstitial);
+    EXPECT_EQ(loads[1].unitId, c.interstitial);
+    EXPECT_EQ(loads[2].kind, AdKind::Banner);
+    EXPECT_EQ(loads[2].unitId, c.banner);
+    for (auto& l : loads) EXPECT_EQ(l.testDevices, c.devices) << l.unitId;
   }
 }
 
@@ -413,7 +413,7 @@ TEST_F(AdControllerTest, ASecondControllerGoesAtCreationAndNeverStarts) {
   EXPECT_EQ(controllers, 1);
   EXPECT_EQ(ads->initializations().size(), 1u);
   EXPECT_EQ(ads->rewardedVideo()->onAdRewarded.subscriberCount(), 1u) << "one reward, one flag";
-  EXPECT_EQ(ads->loads().size(), 2u);
+  EXPECT_EQ(ads->pendingLoads().size(), 2u);
 }
 
 TEST_F(AdControllerTest, ShowingWithNothingLoadedOnlyLogsOrAsksForANewVideo) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -109,16 +114,156 @@ TEST_F(SettingsFileTest, EachWriteReplacesTheFileWholeAndLeavesNoTemporary) {
   settings.setInt("a", 1);
   struct stat before {};
   ASSERT_EQ(stat(file.c_str(), &before), 0);
-
-  // A temporary left over from a run that died mid-save must not get in the way.
-  writeFile(file.string() + ".tmp", "{\"a\": 9");
   settings.setInt("b", 2);
 
   struct stat after {};
   ASSERT_EQ(stat(file.c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino) << "the file was rewritten in place, not replaced";
+  EXPECT_EQ(after.st_mode & 0777, 0600u) << "a first file is the player's alone";
   EXPECT_EQ(folderContents(), std::vector<std::string>{"settings.json"});
   EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"a", 1}, {"b", 2}}));
+
+  // A file the player opened up keeps its permissions across saves.
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  settings.setInt("c", 3);
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 0777, 0644u);
+}
+
+// The process id of a process that has ended.
+pid_t deadProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(SettingsFileTest, TemporariesLeftByDeadRunsGoAtTheNextStartAndNothingElseDoes) {
+  const std::string dead = std::to_string(deadProcess());
+  const std::string alive = std::to_string(getpid());
+  writeFile(file, "{\"sound\": 1}");
+  const fs::path elsewhere = dir / "elsewhere.txt";
+  writeFile(elsewhere, "keep");
+  struct Entry {
+    std::string name;
+    bool link;
+    bool removed;
+  };
+  const std::vector<Entry> entries = {
+      {"settings.json.tmp", false, true},                         // an earlier version's
+      {"settings.json.tmp-" + dead + "-Ab3dE9", false, true},     // a run that died mid-save
+      {"settings.json.tmp-" + alive + "-Ab3dE9", false, false},   // a save under way now
+      {"settings.json.tmp-" + dead + "-LinkXY", true, false},     // planted: never ours
+      {"settings.json.tmp-notes", false, false},
+      {"settings.json.tmp-" + dead + "-Ab3dE9x", false, false},
+      {"settings.json.tmp-" + dead + "-Ab.dE9", false, false},
+      {"other.json.tmp-" + dead + "-Ab3dE9", false, false},       // another file's
+  };
+  for (const Entry& e : entries) {
+    if (e.link)
+      fs::create_symlink(elsewhere, dir / e.name);
+    else
+      writeFile(dir / e.name, "{\"sound\": 0");
+  }
+
+  qf::FileSettings settings(file.string());
+  EXPECT_TRUE(logLines.empty());
+  EXPECT_EQ(settings.getInt("sound", 0), 1);
+  for (const Entry& e : entries)
+    EXPECT_EQ(fs::exists(fs::symlink_status(dir / e.name)), !e.removed) << e.name;
+  EXPECT_EQ(readFile(elsewhere), "keep");
+}
+
+TEST_F(SettingsFileTest, AGameKilledWhileSavingLeavesAWholeFileAndNoTemporary) {
+  writeFile(file, "{\"score\": 0}");
+  for (int kill = 1; kill <= 5; ++kill) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      qf::setDiagnosticSink([](qf::Severity, const std::string&) {});
+      qf::FileSettings settings(file.string());
+      for (int i = 0;; ++i) settings.setInt("score", i);
+    }
+    usleep(20000 * kill);
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    qf::FileSettings next(file.string());
+    EXPECT_TRUE(logLines.empty()) << logLines[0];
+    EXPECT_GT(next.getInt("score", -1), -1);
+    EXPECT_EQ(folderContents(), std::vector<std::string>{"settings.json"}) << "after kill " << kill;
+  }
+}
+
+TEST_F(SettingsFileTest, ALinkPlantedAtATemporaryNameIsNeverWrittenThrough) {
+  const fs::path victim = dir / "victim.txt";
+  writeFile(victim, "precious");
+  fs::create_symlink(victim, dir / "settings.json.tmp");
+  qf::FileSettings settings(file.string());
+  settings.setInt("sound", 1);
+
+  EXPECT_EQ(readFile(victim), "precious");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "the settings became a link";
+  EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"sound", 1}}));
+  EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(SettingsFileTest, ALinkToARegularFileIsReadThrough) {
+  const fs::path real = dir / "real.json";
+  writeFile(real, "{\"sound\": 1}");
+  fs::create_symlink(real, file);
+  qf::FileSettings settings(file.string());
+  EXPECT_TRUE(logLines.empty());
+  EXPECT_EQ(settings.getInt("sound", 0), 1);
+}
+
+// Two games saving to one file while a third reads it, as two windows of the game would.
+TEST_F(SettingsFileTest, TwoWritersNeverLetAReaderSeeAnEmptyOrTornFile) {
+  { qf::FileSettings first(file.string()); }
+  constexpr int kSaves = 500;
+  std::vector<pid_t> writers;
+  for (const char* key : {"a", "b"}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failedSaves = 0;  // any log line here is a failed save
+      qf::setDiagnosticSink([&](qf::Severity, const std::string&) { ++failedSaves; });
+      qf::FileSettings settings(file.string());
+      for (int i = 1; i <= kSaves; ++i) settings.setInt(key, i);
+      _exit(failedSaves == 0 ? 0 : 3);
+    }
+    writers.push_back(child);
+  }
+
+  int reads = 0, bad = 0;
+  std::string example;
+  std::vector<int> statuses(writers.size(), -1);
+  auto running = [&] {
+    bool any = false;
+    for (size_t i = 0; i < writers.size(); ++i)
+      if (statuses[i] == -1 && waitpid(writers[i], &statuses[i], WNOHANG) == 0) {
+        statuses[i] = -1;
+        any = true;
+      }
+    return any;
+  };
+  do {
+    const std::string text = readFile(file);
+    ++reads;
+    const auto parsed = nlohmann::json::parse(text, nullptr, false);
+    bool whole = parsed.is_object();
+    for (auto it = parsed.begin(); whole && it != parsed.end(); ++it)
+      whole = (it.key() == "a" || it.key() == "b") && it->is_number_integer();
+    if (!whole) {
+      ++bad;
+      example = text;
+    }
+  } while (running());
+  EXPECT_EQ(bad, 0) << "in " << reads << " reads, for example \"" << example << "\"";
+
+  for (int status : statuses)
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed to save";
+  EXPECT_EQ(folderContents(), std::vector<std::string>{"settings.json"});
 }
 
 struct DamagedCase {
@@ -194,11 +339,76 @@ TEST_F(SettingsFileTest, ALaterDamagedFileDoesNotOverwriteAnEarlierKeptOne) {
   EXPECT_EQ(readFile(file.string() + ".damaged-2"), "[\"second damage\"]");
 }
 
+// What may stand at the settings path instead of a settings file.
+struct RefusedCase {
+  const char* name;
+  std::function<void(const fs::path& dir, const fs::path& file)> plant;
+  const char* problem;
+};
+
+class RefusedSettingsPath : public SettingsFileTest,
+                            public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedSettingsPath, IsRefusedAtOnceKeptAsideAndReplacedByDefaults) {
+  const RefusedCase& c = GetParam();
+  c.plant(dir, file);
+  const auto planted = fs::symlink_status(file).type();
+  alarm(20);  // a start that blocks on what it opened fails here instead of hanging
+  qf::FileSettings settings(file.string());
+  alarm(0);
+
+  ASSERT_EQ(logLines.size(), 1u);
+  EXPECT_EQ(logLines[0].rfind("settings: " + file.string() + " " + c.problem, 0), 0u)
+      << logLines[0];
+  EXPECT_NE(logLines[0].find("; kept as " + file.string() + ".damaged-1; starting from defaults"),
+            std::string::npos)
+      << logLines[0];
+  EXPECT_EQ(fs::symlink_status(file.string() + ".damaged-1").type(), planted);
+  EXPECT_TRUE(settings.all().empty());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "a fresh store takes its place";
+  settings.setInt("sound", 1);
+  EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"sound", 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedSettingsPath,
+    ::testing::Values(
+        RefusedCase{"LinkToDevZero",
+                    [](const fs::path&, const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+                    "is unreadable (a character device, not a file)"},
+        RefusedCase{"Fifo", [](const fs::path&, const fs::path& f) { mkfifo(f.c_str(), 0600); },
+                    "is unreadable (a FIFO, not a file)"},
+        RefusedCase{"LinkToFifo",
+                    [](const fs::path& d, const fs::path& f) {
+                      mkfifo((d / "pipe").c_str(), 0600);
+                      fs::create_symlink(d / "pipe", f);
+                    },
+                    "is unreadable (a FIFO, not a file)"},
+        RefusedCase{"DanglingLink",
+                    [](const fs::path& d, const fs::path& f) { fs::create_symlink(d / "gone", f); },
+                    "is unreadable (No such file or directory)"},
+        RefusedCase{"TwoMegabytes",
+                    [](const fs::path&, const fs::path& f) {
+                      writeFile(f, "{" + std::string(2 << 20, ' ') + "}");
+                    },
+                    "is damaged (2097154 bytes, more than the 1048576 a settings file may have)"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& p) { return std::string(p.param.name); });
+
+TEST_F(SettingsFileTest, AFileOfExactlyTheSizeCapIsRead) {
+  const std::string object = "{\"sound\": 1}";
+  writeFile(file, object + std::string((1 << 20) - object.size(), ' '));
+  qf::FileSettings settings(file.string());
+  EXPECT_TRUE(logLines.empty());
+  EXPECT_EQ(settings.getInt("sound", 0), 1);
+}
+
 TEST_F(SettingsFileTest, UnreadablePathIsReportedAndMovedAside) {
   fs::create_directory(file);  // a folder where the file should be cannot be read as one
   qf::FileSettings settings(file.string());
   ASSERT_EQ(logLines.size(), 1u);
-  EXPECT_NE(logLines[0].find(file.string() + " is unreadable ("), std::string::npos) << logLines[0];
+  EXPECT_NE(logLines[0].find(file.string() + " is unreadable (a folder, not a file)"),
+            std::string::npos)
+      << logLines[0];
   EXPECT_NE(logLines[0].find("kept as " + file.string() + ".damaged-1"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(file.string() + ".damaged-1"));
   EXPECT_EQ(settings.getInt("sound", 0), 0);

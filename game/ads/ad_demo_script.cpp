@@ -2,6 +2,7 @@
 
 #include "game/frontend/ui_manager.h"
 #include "game/play/spawning_objects.h"
+#include "game/state/level_number.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
 #include "platform/ui.h"
@@ -165,7 +166,7 @@ void AdDemoScript::HandleRewardBasedVideoStarted(qf::AdObject&, const qf::AdEven
 
 void AdDemoScript::HandleRewardBasedVideoRewarded(qf::AdObject&, const qf::AdReward&) {
   // Flags are stored under the level number less one.
-  UIManager::LevelUnlock(world().settings(), UnlockLevelId - 1);
+  UIManager::LevelUnlock(world().settings(), levelPlus(UnlockLevelId, -1));
   popUp("Level is Unlocked Successfully...");
   if (UIManager* menu = UIManager::instance.get()) menu->unlockChecking_Start();
 }

@@ -5,6 +5,7 @@
 #include "game/ads/ad_demo_script.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
+#include "game/state/level_number.h"
 #include "game/state/settings_keys.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -66,7 +67,7 @@ void UIManager::gotoPlayscreen() {
 }
 
 void UIManager::play(int i) {
-  if (world().settings().getInt(keys::unlocked(i - 1), 0) == 1) {
+  if (world().settings().getInt(keys::unlocked(levelPlus(i, -1)), 0) == 1) {
     GameManager::selectedLevel = i;
     SpawningObjects::currentLevel = i;
     world().loadScene("GamePlay");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/state/game_manager.h"
+#include "game/state/level_number.h"
 #include "game/state/settings_keys.h"
 #include "platform/log.h"
 #include "platform/tween.h"
@@ -99,7 +100,7 @@ void Controllers::set_highestScoreForeachLevel(int score) {
 }
 
 void Controllers::nextLevel() {
-  SpawningObjects::currentLevel = SpawningObjects::currentLevel + 1;
+  SpawningObjects::currentLevel = levelPlus(SpawningObjects::currentLevel, 1);
   GameManager::selectedLevel = SpawningObjects::currentLevel;
   GameManager::isGameRunning = true;
   SpawningObjects::s = 0;
