@@ -58,6 +58,13 @@ EMSCRIPTEN_KEEPALIVE void qf_resize(float cssWidth, float cssHeight, float pixel
   if (game) game->resize(cssWidth, cssHeight, pixelWidth, pixelHeight);
 }
 
+// The same with the screen's safe-area insets in CSS pixels.
+EMSCRIPTEN_KEEPALIVE void qf_resize_safe(float cssWidth, float cssHeight, float pixelWidth,
+                                         float pixelHeight, float left, float top, float right,
+                                         float bottom) {
+  if (game) game->resize(cssWidth, cssHeight, pixelWidth, pixelHeight, {left, top, right, bottom});
+}
+
 EMSCRIPTEN_KEEPALIVE void qf_frame(double nowMs) {
   if (game) game->frame(nowMs);
 }
@@ -79,6 +86,12 @@ EMSCRIPTEN_KEEPALIVE void qf_back() {
 EMSCRIPTEN_KEEPALIVE void qf_visibility(int visible) {
   if (game) game->visibility(visible != 0);
 }
+
+// 1 while an attempt is under way (the page holds a screen wake lock then).
+EMSCRIPTEN_KEEPALIVE int qf_attempt_under_way() { return game && game->attemptUnderWay() ? 1 : 0; }
+
+// 1 once after a game over with the sound on (the page gives a short buzz).
+EMSCRIPTEN_KEEPALIVE int qf_take_game_over_buzz() { return game && game->takeGameOverBuzz() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void qf_share_copied() {
   if (game) game->shareCopied();

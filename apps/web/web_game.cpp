@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "game/play/controllers.h"
+#include "game/state/game_manager.h"
+#include "game/state/settings_keys.h"
 
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -17,6 +22,7 @@ WebGame::WebGame(sim::Options options)
     : options_(std::move(options)),
       painter_([](const qf::CanvasPainter& p) { qf::drawOnCanvas(p); }) {
   painter_.imageAvailable = qf::canvasImageAvailable;
+  painter_.enableKeptPictures(true);
 }
 
 WebGame::~WebGame() {
@@ -46,7 +52,28 @@ bool WebGame::start(std::string& error) {
 }
 
 void WebGame::resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight) {
+  resize(cssWidth, cssHeight, pixelWidth, pixelHeight, Insets{});
+}
+
+void WebGame::resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight,
+                     Insets safe) {
   box_ = qf::Letterbox::fit(pixelWidth, pixelHeight, cssWidth, cssHeight);
+  const float ratio = cssWidth > 0 ? pixelWidth / cssWidth : 1;
+  const float left = std::max(0.0f, safe.left) * ratio, top = std::max(0.0f, safe.top) * ratio;
+  const float right = std::max(0.0f, safe.right) * ratio;
+  const float bottom = std::max(0.0f, safe.bottom) * ratio;
+  if (left + right < pixelWidth / 2 && top + bottom < pixelHeight / 2) {
+    // Fitted inside the safe area, then placed in the whole canvas: the mapping of the
+    // pointer and of the drawing goes through the same offsets and scale.
+    const qf::Letterbox inner = qf::Letterbox::fit(pixelWidth - left - right,
+                                                   pixelHeight - top - bottom, cssWidth, cssHeight);
+    box_.scale = inner.scale;
+    box_.offsetX = left + inner.offsetX;
+    box_.offsetY = top + inner.offsetY;
+  }
+  painter_.setPictureArea(qf::Rect{box_.offsetX, box_.offsetY,
+                                   qf::Letterbox::kCanvasWidth * box_.scale,
+                                   qf::Letterbox::kCanvasHeight * box_.scale});
   if (started_) draw();
 }
 
@@ -54,7 +81,20 @@ void WebGame::runFrame(int64_t micros) {
   qf::World& w = world();
   w.frame(micros);
   overlay_->update(w.time());
+  const bool underWay = attemptUnderWay();
+  if (wasUnderWay_ && !underWay) {
+    bool gameOver = false;
+    for (qf::SceneObject* o : w.findActiveWithTag("popup")) gameOver |= o->name() == "GameOverPopUp";
+    if (gameOver && w.settings().getInt(keys::kSound, 0) == 0) buzz_ = true;
+  }
+  wasUnderWay_ = underWay;
 }
+
+bool WebGame::attemptUnderWay() const {
+  return started_ && GameManager::isGameRunning && Controllers::c == 0;
+}
+
+bool WebGame::takeGameOverBuzz() { return std::exchange(buzz_, false); }
 
 void WebGame::frame(double nowMs) {
   if (!started_) return;
