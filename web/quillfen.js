@@ -334,6 +334,7 @@
         createImageBitmap(new Blob([bytes])).then(function (bitmap) {
           picture.bitmap = bitmap;
           picture.state = 'ready';
+          redraw = true;
         }).catch(function () { picture.state = 'failed'; });
       } catch (e) {
         picture.state = 'failed';
@@ -342,7 +343,45 @@
     return picture.state !== 'failed';
   };
 
+  // A frame whose commands are those of the frame before changes nothing on the screen,
+  // so it is not drawn again (a still splash or menu then costs the phone almost nothing).
+  let batching = null;   // the commands of the frame under way, while it runs
+  let lastFrame = null;  // those of the last frame drawn
+  let redraw = true;     // something the commands do not show changed (a picture loaded)
   host.drawCommands = function (U32, F32, at, count, strings) {
+    if (batching) {
+      batching.push({ words: U32.slice(at, at + count), strings: strings });
+      return;
+    }
+    lastFrame = null;  // drawn between frames: the next frame is drawn whole
+    replay(U32, F32, at, count, strings);
+  };
+  function sameCommands(a, b) {
+    if (!a || !b || a.length !== b.length) return false;
+    for (let k = 0; k < a.length; ++k) {
+      const x = a[k], y = b[k];
+      if (x.words.length !== y.words.length || x.strings.length !== y.strings.length) return false;
+      for (let j = 0; j < x.words.length; ++j) if (x.words[j] !== y.words[j]) return false;
+      for (let j = 0; j < x.strings.length; ++j) if (x.strings[j] !== y.strings[j]) return false;
+    }
+    return true;
+  }
+  // One animation frame of the game, drawn when it changed anything.
+  function runAndDraw(now) {
+    batching = [];
+    try {
+      api.frame(now);
+    } finally {
+      const batches = batching;
+      batching = null;
+      if (redraw || !sameCommands(batches, lastFrame)) {
+        redraw = false;
+        lastFrame = batches;
+        for (const b of batches) replay(b.words, new Float32Array(b.words.buffer), 0, b.words.length, b.strings);
+      }
+    }
+  }
+  function replay(U32, F32, at, count, strings) {
     const end = at + count;
     // Opaque polygons of one fill share a path, so the pieces of a shape meet without seams.
     let path = null;  // {key, style} of the path being traced
@@ -654,7 +693,7 @@
     requestAnimationFrame(frame);
     // Browsers stop animation frames in hidden pages; some only slow them down.
     if (paused) return;
-    api.frame(now);
+    runAndDraw(now);
     if (api.attemptUnderWay() === 1 ? !wake.wanted : wake.wanted) updateWakeLock();
     if (api.takeGameOverBuzz() === 1 && typeof navigator.vibrate === 'function') {
       try { navigator.vibrate(120); } catch (e) { /* not here */ }
@@ -701,9 +740,15 @@
     });
     return new Response(response.body.pipeThrough(counter), { headers: { 'Content-Type': 'application/wasm' } });
   }
+  // The loading screen is painted before the game's code is asked for, so nothing of the
+  // code's download stands between the page and its first paint.
+  const painted = new Promise(function (resolve) {
+    requestAnimationFrame(function () { setTimeout(resolve, 0); });
+  });
   function instantiateWasm(imports, receive) {
     const url = files.names['quillfen-core.wasm'];
-    const response = fetch(url, { credentials: 'same-origin' }).then(function (r) { return counted(r, 'wasm'); });
+    const response = painted.then(function () { return fetch(url, { credentials: 'same-origin' }); })
+      .then(function (r) { return counted(r, 'wasm'); });
     const streaming = typeof WebAssembly.instantiateStreaming === 'function'
       ? WebAssembly.instantiateStreaming(response, imports)
       : response.then(function (r) { return r.arrayBuffer(); }).then(function (b) { return WebAssembly.instantiate(b, imports); });
@@ -766,6 +811,7 @@
     core = module;
     return font.then(function () {
       const wrapped = {
+        prepare: core.cwrap('qf_prepare', 'number', ['string']),
         start: core.cwrap('qf_start', 'number', ['string']),
         resize: core._qf_resize,
         resizeSafe: core._qf_resize_safe,
@@ -780,16 +826,34 @@
         widget: core.cwrap('qf_widget', 'string', ['string']),
         worldToPage: core.cwrap('qf_world_to_page', 'string', ['number', 'number']),
       };
-      if (wrapped.start(optionsFromAddress()) !== 0) throw new Error('the game did not start (see the log above)');
-      api = wrapped;
       loaded.wasm = files.sizes['quillfen-core.wasm'];
       showProgress();
-      fit();
-      if (paused) api.visibility(0);
-      requestAnimationFrame(frame);
-      markReady();
+      // In steps, each its own task, so the page answers a touch in between.
+      const options = optionsFromAddress();
+      return step(function () {
+        if (wrapped.prepare(options) !== 0) throw new Error('the game did not start (see the log above)');
+      }).then(function () {
+        return step(function () {
+          if (wrapped.start(options) !== 0) throw new Error('the game did not start (see the log above)');
+        });
+      }).then(function () {
+        return step(function () {
+          api = wrapped;
+          fit();
+          if (paused) api.visibility(0);
+          requestAnimationFrame(frame);
+          markReady();
+        });
+      });
     });
   }).catch(failed);
+  function step(work) {
+    return new Promise(function (resolve, reject) {
+      setTimeout(function () {
+        try { work(); resolve(); } catch (e) { reject(e); }
+      }, 0);
+    });
+  }
   ready.catch(function () {});
 
   // ---- for tests and debugging

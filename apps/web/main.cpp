@@ -27,8 +27,10 @@ const char* give(std::string text) {
 extern "C" {
 
 // `args` are the game's options one per line ("--level", "3", ...), from the page's
-// address. 0 when the game runs; otherwise the reason is in the log.
-EMSCRIPTEN_KEEPALIVE int qf_start(const char* args) {
+// address. The first of the two steps of qf_start: the session and its services, without
+// a scene yet (the page draws its progress in between). 0 when prepared; otherwise the
+// reason is in the log.
+EMSCRIPTEN_KEEPALIVE int qf_prepare(const char* args) {
   qf::setLogSink(qf::logToConsole);
   std::vector<std::string> words{"quillfen"};
   std::istringstream in(args ? args : "");
@@ -44,6 +46,22 @@ EMSCRIPTEN_KEEPALIVE int qf_start(const char* args) {
     return 2;
   }
   game = std::make_unique<web::WebGame>(options);
+  std::string error;
+  if (!game->prepare(error)) {
+    qf::log("quillfen: " + error);
+    game.reset();
+    return 1;
+  }
+  return 0;
+}
+
+// The game with the options of qf_prepare (prepared now if it was not). 0 when the game
+// runs; otherwise the reason is in the log.
+EMSCRIPTEN_KEEPALIVE int qf_start(const char* args) {
+  if (!game) {
+    const int prepared = qf_prepare(args);
+    if (prepared != 0) return prepared;
+  }
   std::string error;
   if (!game->start(error)) {
     qf::log("quillfen: " + error);

@@ -30,7 +30,10 @@ WebGame::~WebGame() {
   session_.reset();
 }
 
-bool WebGame::start(std::string& error) {
+bool WebGame::prepare(std::string& error) {
+  (void)error;
+  if (prepared_) return true;
+  prepared_ = true;
   settings_ = std::make_unique<qf::WebSettings>(storage_);
   share_ = std::make_unique<qf::BrowserShare>([this] { shareCopied(); });
   qf::Services services;
@@ -46,6 +49,11 @@ bool WebGame::start(std::string& error) {
   overlay_ = std::make_unique<qf::AdOverlay>(session_->ads());
   sprites_.load(w.assetsDir() + "/art/sprites.json");
   scene_ = std::make_unique<qf::SceneRenderer>(sprites_);
+  return true;
+}
+
+bool WebGame::start(std::string& error) {
+  if (!prepare(error)) return false;
   if (!session_->start(error)) return false;
   started_ = true;
   return true;

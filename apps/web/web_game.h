@@ -29,6 +29,10 @@ class WebGame {
   WebGame(const WebGame&) = delete;
   WebGame& operator=(const WebGame&) = delete;
 
+  // Starting is in two steps, so the page can draw between them: prepare() sets up the
+  // session, its services and the pictures; start() (which prepares first if need be)
+  // loads the first scene.
+  bool prepare(std::string& error);
   bool start(std::string& error);
 
   // The canvas element's size in CSS pixels and its backing store in device pixels.
@@ -87,6 +91,7 @@ class WebGame {
   qf::WebPointer pointer_;
   qf::Letterbox box_;
   std::optional<double> lastMs_;
+  bool prepared_ = false;
   bool started_ = false;
   bool wasUnderWay_ = false;
   bool buzz_ = false;
