@@ -11,6 +11,9 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   xvfb xdotool
   emscripten chromium
+  python3-fonttools
+  python3-brotli
+  node-terser
 )
 
 missing=()
