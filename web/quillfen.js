@@ -743,7 +743,20 @@
   // The loading screen is painted before the game's code is asked for, so nothing of the
   // code's download stands between the page and its first paint.
   const painted = new Promise(function (resolve) {
-    requestAnimationFrame(function () { setTimeout(resolve, 0); });
+    // A page loaded out of sight paints nothing: it waits a second at most.
+    setTimeout(resolve, 1000);
+    const paints = typeof PerformanceObserver === 'function' && PerformanceObserver.supportedEntryTypes &&
+                   PerformanceObserver.supportedEntryTypes.indexOf('paint') >= 0;
+    if (!paints) {
+      requestAnimationFrame(function () { setTimeout(resolve, 0); });
+      return;
+    }
+    new PerformanceObserver(function (list, observer) {
+      if (list.getEntries().some(function (e) { return e.name === 'first-contentful-paint'; })) {
+        observer.disconnect();
+        resolve();
+      }
+    }).observe({ type: 'paint', buffered: true });
   });
   function instantiateWasm(imports, receive) {
     const url = files.names['quillfen-core.wasm'];
