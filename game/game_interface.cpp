@@ -8,6 +8,7 @@
 #include "game/play/game_controller.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
+#include "game/state/settings_keys.h"
 #include "platform/ui.h"
 
 namespace game {
@@ -31,6 +32,14 @@ void pauseAttempt(qf::World& world) {
     return;
   }
 }
+
+bool gameOverShowing() {
+  Controllers* player = Controllers::instance.get();
+  const qf::SceneObject* popup = player ? player->scorePopUp.get() : nullptr;
+  return popup && popup->activeInHierarchy();
+}
+
+bool soundOn(const qf::World& world) { return world.settings().getInt(keys::kSound, 0) == 0; }
 
 bool running() { return GameManager::isGameRunning; }
 int score() { return SpawningObjects::s; }

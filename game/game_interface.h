@@ -21,6 +21,11 @@ bool attemptUnderWay();
 // nothing otherwise.
 void pauseAttempt(qf::World& world);
 
+// The game-over popup is showing (the attempt ended by a release or a contact).
+bool gameOverShowing();
+// The "sound" setting lets sounds play (a phone's buzz goes with them).
+bool soundOn(const qf::World& world);
+
 // For a player that plays by itself.
 bool running();
 int score();

@@ -13,6 +13,9 @@ PACKAGES=(
   emscripten chromium
   clang
   libclang-rt-14-dev
+  python3-fonttools
+  python3-brotli
+  node-terser
 )
 
 missing=()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the browser game into build-web/site/ (the page, its JavaScript, the WebAssembly,
-# the content, the clips and the font) with Debian's emscripten. Box2D for WebAssembly is
-# made once, from Debian's source package, inside build-web/deps/ and reused after that.
-# Prints the size that matters on a phone: the wasm and JavaScript gzipped.
+# the content, the clip descriptions and their synthesizer, the cut font, the icons, the
+# manifest and the service worker, each text and wasm file with its .br and .gz) with
+# Debian's emscripten. Box2D for WebAssembly is made once, from Debian's source package,
+# inside build-web/deps/ and reused after that. Prints what matters on a phone: the bytes
+# a first visit fetches before the first frame (the build fails over 350 KB).
 # Usage: scripts/web-build.sh [BUILD_DIR]   (default build-web)
 # QUILLFEN_WERROR=ON in the environment makes warnings errors (the test builds do).
 set -euo pipefail
@@ -35,14 +37,4 @@ if ! cmake --build "$dir" -j "$(nproc)" >"$log" 2>&1; then
 fi
 
 site=$dir/site
-code=0
-for f in "$site/quillfen-core.wasm" "$site/quillfen-core.js" "$site/quillfen.js"; do
-  code=$((code + $(gzip -9c "$f" | wc -c)))
-done
-assets=$(du -sk --exclude='*.wasm' --exclude='quillfen-core.js' --exclude='quillfen.js' "$site" | cut -f1)
-printf 'web-build: %s ready; wasm + JavaScript %d KB gzipped (limit 400 KB), assets %d KB\n' \
-  "$site/" $(((code + 1023) / 1024)) "$assets"
-if ((code > 400 * 1024)); then
-  echo "web-build: the wasm and JavaScript are over 400 KB gzipped" >&2
-  exit 1
-fi
+printf 'web-build: %s ready; %s\n' "$site/" "$(cat "$dir/site-summary.txt")"

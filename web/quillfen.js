@@ -1,14 +1,21 @@
-// The page around the game: it sizes the canvas to the window at the device's pixel
-// ratio, replays the game's drawing on a Canvas 2D context, turns pointer events, the
-// Escape key and the phone's back button into the game's input, plays sound through
-// WebAudio, keeps settings in localStorage, pauses when hidden, and offers
+// The page around the game: it loads the game (the wasm compiled while it streams in, a
+// progress bar meanwhile), sizes the canvas to the screen at the device's pixel ratio,
+// replays the game's drawing on a Canvas 2D context (backgrounds kept in offscreen
+// canvases), turns pointer events, the Escape key and the phone's back button into the
+// game's input, plays the clips that its audio worker renders, keeps settings in
+// localStorage, pauses when hidden or turned sideways, keeps the screen awake during an
+// attempt, installs the service worker that makes it playable offline, and offers
 // window.quillfen for tests and debugging.
 'use strict';
 
 (function () {
   const canvas = document.getElementById('game');
-  const ctx = canvas.getContext('2d', { alpha: false });
+  const screenCtx = canvas.getContext('2d', { alpha: false });
+  let ctx = screenCtx;  // where drawing goes: the screen, or a kept picture being painted
   const status = document.getElementById('status');
+  const loading = document.getElementById('loading');
+  // The site's files by their names in the source, and their sizes (web/make_site.py).
+  const files = JSON.parse(document.getElementById('files').textContent);
   let core = null;  // the WebAssembly module, once it runs
   let api = null;   // wrapped entry points of the game
 
@@ -122,35 +129,61 @@
     history.go(guarded ? -2 : -1);
   };
 
-  // ---- sound
-  const audio = { ctx: null, running: false, data: new Map(), buffers: new Map(), sources: new Map(),
-                  missing: new Set(), failed: false };
+  // ---- sound: the clips are rendered by the audio worker (web/audio-worker.js) from their
+  // descriptions, the menu music first, and made into buffers once sound is allowed.
+  const audio = { ctx: null, running: false, samples: new Map(), buffers: new Map(), sources: new Map(),
+                  waiting: new Map(), missing: new Set(), failed: false, worker: null, asked: [] };
   // A short clip asked for longer ago than this when sound becomes possible is dropped.
   const STALE_MS = 400;
 
-  function clipData(clip) {
-    if (!audio.data.has(clip)) {
-      audio.data.set(clip, fetch('audio/' + encodeURIComponent(clip) + '.wav').then(function (r) {
-        if (!r.ok) throw new Error('HTTP ' + r.status);
-        return r.arrayBuffer();
-      }).catch(function (e) {
-        if (!audio.missing.has(clip)) {
-          audio.missing.add(clip);
-          log('sound: no file audio/' + clip + '.wav for the clip \'' + clip + '\' (' + describe(e) + '); it stays silent');
-        }
-        return null;
-      }));
+  function startAudioWorker() {
+    if (audio.worker || typeof Worker !== 'function') return;
+    try {
+      audio.worker = new Worker(files.names['audio-worker.js']);
+    } catch (e) {
+      log('sound: the audio worker did not start (' + describe(e) + '); the game runs silent');
+      return;
     }
-    return audio.data.get(clip);
+    audio.worker.onmessage = function (event) {
+      const m = event.data;
+      if (m.type === 'failed') {
+        log('sound: the clips could not be made (' + m.error + '); the game runs silent');
+        audio.waiting.forEach(function (resolve) { resolve(null); });
+        audio.waiting.clear();
+        audio.failed = true;
+        return;
+      }
+      const clip = { rate: m.rate, samples: m.samples || null };
+      if (m.error) log('sound: the clip \'' + m.name + '\' cannot be made (' + m.error + '); it stays silent');
+      audio.samples.set(m.name, clip);
+      const resolve = audio.waiting.get(m.name);
+      if (resolve) { audio.waiting.delete(m.name); resolve(clip); }
+    };
+    audio.worker.postMessage({ type: 'start', synthScript: files.names['quillfen-synth.js'],
+                               synthWasm: files.names['quillfen-synth.wasm'],
+                               clips: files.names['audio/clips.json'], first: audio.asked });
+  }
+  // The samples of a clip, once the worker has rendered them (null: it cannot).
+  function clipSamples(clip) {
+    if (audio.samples.has(clip)) return Promise.resolve(audio.samples.get(clip));
+    if (audio.failed) return Promise.resolve(null);
+    if (audio.worker) audio.worker.postMessage({ type: 'want', name: clip });
+    else if (audio.asked.indexOf(clip) < 0) audio.asked.push(clip);
+    return new Promise(function (resolve) {
+      const before = audio.waiting.get(clip);
+      audio.waiting.set(clip, function (c) { if (before) before(c); resolve(c); });
+    });
   }
   function clipBuffer(clip) {
     if (!audio.buffers.has(clip)) {
-      audio.buffers.set(clip, clipData(clip).then(function (bytes) {
-        if (!bytes) return null;
-        return audio.ctx.decodeAudioData(bytes.slice(0)).catch(function (e) {
-          log('sound: cannot decode audio/' + clip + '.wav (' + describe(e) + '); it stays silent');
-          return null;
-        });
+      audio.buffers.set(clip, clipSamples(clip).then(function (made) {
+        if (!made || !made.samples) return null;
+        const buffer = audio.ctx.createBuffer(1, made.samples.length, made.rate);
+        buffer.copyToChannel(made.samples, 0);
+        return buffer;
+      }).catch(function (e) {
+        log('sound: the clip \'' + clip + '\' cannot be played (' + describe(e) + '); it stays silent');
+        return null;
       }));
     }
     return audio.buffers.get(clip);
@@ -179,7 +212,7 @@
     const entry = { clip: clip, loop: loop, volume: Math.max(0, Math.min(1, volume)),
                     asked: performance.now(), node: null, gain: null, ended: false };
     audio.sources.set(id, entry);
-    clipData(clip);  // fetched now, decoded once sound is allowed
+    clipSamples(clip);  // rendered now, made into a buffer once sound is allowed
     startSource(id, entry);
   };
   host.audioStop = function (id) {
@@ -244,13 +277,51 @@
     return 'rgba(' + r + ',' + g + ',' + b + ',' + (a / 255) + ')';
   }
   function applyClip() {
-    ctx.restore();
-    ctx.save();
+    screenCtx.restore();
+    screenCtx.save();
     if (clipRect) {
-      ctx.beginPath();
-      ctx.rect(clipRect[0], clipRect[1], clipRect[2], clipRect[3]);
-      ctx.clip();
+      screenCtx.beginPath();
+      screenCtx.rect(clipRect[0], clipRect[1], clipRect[2], clipRect[3]);
+      screenCtx.clip();
     }
+  }
+
+  // Kept pictures: painted once into a canvas of their own, then copied pixel for pixel.
+  const kept = new Map();  // key -> canvas
+  let painting = null;     // the kept picture being painted: { key, canvas }
+  let surround = null;     // the screen's background around the picture: { id, key, canvas }
+  function makeCanvas(width, height) {
+    if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(width, height);
+    const c = document.createElement('canvas');
+    c.width = width;
+    c.height = height;
+    return c;
+  }
+  // The whole screen: the picture's background in the middle, mirrored at its edges out to
+  // the screen's, a little darker there, so the bars show the same scene and the field's
+  // edges stay plain to see. Made again only when the background, the size or the place
+  // changes.
+  function surroundOf(key, picture, x, y) {
+    const id = key + ' ' + canvas.width + 'x' + canvas.height + ' ' + x + ',' + y;
+    if (surround && surround.id === id) return surround.canvas;
+    const w = picture.width, h = picture.height;
+    const out = makeCanvas(canvas.width, canvas.height);
+    const g = out.getContext('2d', { alpha: false });
+    const fromX = -Math.ceil(x / w), toX = Math.ceil((canvas.width - x - w) / w);
+    const fromY = -Math.ceil(y / h), toY = Math.ceil((canvas.height - y - h) / h);
+    for (let ty = fromY; ty <= toY; ++ty) {
+      for (let tx = fromX; tx <= toX; ++tx) {
+        const flipX = tx % 2 !== 0, flipY = ty % 2 !== 0;
+        g.setTransform(flipX ? -1 : 1, 0, 0, flipY ? -1 : 1, x + tx * w + (flipX ? w : 0), y + ty * h + (flipY ? h : 0));
+        g.drawImage(picture, 0, 0);
+      }
+    }
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.fillStyle = 'rgba(0, 0, 0, 0.22)';
+    g.fillRect(0, 0, canvas.width, canvas.height);
+    g.drawImage(picture, x, y);
+    surround = { id: id, key: key, canvas: out };
+    return out;
   }
   const images = new Map();
   host.imageAvailable = function (file) {
@@ -263,6 +334,7 @@
         createImageBitmap(new Blob([bytes])).then(function (bitmap) {
           picture.bitmap = bitmap;
           picture.state = 'ready';
+          redraw = true;
         }).catch(function () { picture.state = 'failed'; });
       } catch (e) {
         picture.state = 'failed';
@@ -271,7 +343,45 @@
     return picture.state !== 'failed';
   };
 
+  // A frame whose commands are those of the frame before changes nothing on the screen,
+  // so it is not drawn again (a still splash or menu then costs the phone almost nothing).
+  let batching = null;   // the commands of the frame under way, while it runs
+  let lastFrame = null;  // those of the last frame drawn
+  let redraw = true;     // something the commands do not show changed (a picture loaded)
   host.drawCommands = function (U32, F32, at, count, strings) {
+    if (batching) {
+      batching.push({ words: U32.slice(at, at + count), strings: strings });
+      return;
+    }
+    lastFrame = null;  // drawn between frames: the next frame is drawn whole
+    replay(U32, F32, at, count, strings);
+  };
+  function sameCommands(a, b) {
+    if (!a || !b || a.length !== b.length) return false;
+    for (let k = 0; k < a.length; ++k) {
+      const x = a[k], y = b[k];
+      if (x.words.length !== y.words.length || x.strings.length !== y.strings.length) return false;
+      for (let j = 0; j < x.words.length; ++j) if (x.words[j] !== y.words[j]) return false;
+      for (let j = 0; j < x.strings.length; ++j) if (x.strings[j] !== y.strings[j]) return false;
+    }
+    return true;
+  }
+  // One animation frame of the game, drawn when it changed anything.
+  function runAndDraw(now) {
+    batching = [];
+    try {
+      api.frame(now);
+    } finally {
+      const batches = batching;
+      batching = null;
+      if (redraw || !sameCommands(batches, lastFrame)) {
+        redraw = false;
+        lastFrame = batches;
+        for (const b of batches) replay(b.words, new Float32Array(b.words.buffer), 0, b.words.length, b.strings);
+      }
+    }
+  }
+  function replay(U32, F32, at, count, strings) {
     const end = at + count;
     // Opaque polygons of one fill share a path, so the pieces of a shape meet without seams.
     let path = null;  // {key, style} of the path being traced
@@ -320,12 +430,12 @@
       if (op !== 4 && op !== 5) fillPath();
       switch (op) {
         case 1: {  // clear
-          const kept = clipRect;
+          const keptClip = clipRect;
           clipRect = null;
           applyClip();
-          ctx.fillStyle = colour(U32[i++]);
-          ctx.fillRect(0, 0, canvas.width, canvas.height);
-          clipRect = kept;
+          screenCtx.fillStyle = colour(U32[i++]);
+          screenCtx.fillRect(0, 0, canvas.width, canvas.height);
+          clipRect = keptClip;
           applyClip();
           break;
         }
@@ -404,6 +514,39 @@
           }
           break;
         }
+        case 9: {  // kept picture: begin painting it
+          const key = strings[U32[i]], w = U32[i + 1], h = U32[i + 2];
+          i += 3;
+          painting = { key: key, canvas: makeCanvas(w, h) };
+          ctx = painting.canvas.getContext('2d', { alpha: false });
+          break;
+        }
+        case 10:  // kept picture: painted
+          if (painting) kept.set(painting.key, painting.canvas);
+          painting = null;
+          ctx = screenCtx;
+          break;
+        case 11: {  // kept picture: copy it
+          const picture = kept.get(strings[U32[i]]);
+          const x = Math.round(F32[i + 1]), y = Math.round(F32[i + 2]), fills = U32[i + 3] === 1;
+          i += 4;
+          if (!picture) break;
+          if (fills && ctx === screenCtx && (canvas.width > picture.width || canvas.height > picture.height)) {
+            screenCtx.restore();
+            screenCtx.save();
+            screenCtx.drawImage(surroundOf(strings[U32[i - 4]], picture, x, y), 0, 0);
+            applyClip();
+          } else {
+            ctx.drawImage(picture, x, y);
+          }
+          break;
+        }
+        case 12: {  // kept picture: no longer needed
+          const key = strings[U32[i++]];
+          kept.delete(key);
+          if (surround && surround.key === key) surround = null;
+          break;
+        }
         default:
           log('page: unknown drawing command ' + op + '; the rest of this frame is skipped');
           i = end;
@@ -414,6 +557,13 @@
 
   // ---- the canvas: the whole window, sharp at the device's pixel ratio
   let size = { css: [0, 0], px: [0, 0] };
+  const safeProbe = document.getElementById('safe');
+  // The safe area's insets in CSS pixels (a notch, rounded corners, a home bar).
+  function safeInsets() {
+    const style = getComputedStyle(safeProbe);
+    const px = function (v) { const n = parseFloat(v); return isFinite(n) ? n : 0; };
+    return [px(style.paddingLeft), px(style.paddingTop), px(style.paddingRight), px(style.paddingBottom)];
+  }
   function fit() {
     const r = canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
@@ -421,12 +571,16 @@
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
-      ctx.save();  // the clip's save level (see applyClip)
+      screenCtx.save();  // the clip's save level (see applyClip)
     }
     size = { css: [r.width, r.height], px: [w, h] };
-    if (api) api.resize(Math.max(1, r.width), Math.max(1, r.height), w, h);
+    checkTurned();
+    if (api) {
+      const inset = safeInsets();
+      api.resizeSafe(Math.max(1, r.width), Math.max(1, r.height), w, h, inset[0], inset[1], inset[2], inset[3]);
+    }
   }
-  ctx.save();
+  screenCtx.save();
   window.addEventListener('resize', fit);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
   if (typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(canvas);
@@ -450,11 +604,23 @@
     unlockAudio();
     armBackGuard();
   }
+  // A phone's first tap takes the whole screen, where the browser allows it (not when the
+  // game already runs as an installed app).
+  let fullscreenTried = false;
+  function fullscreenOnFirstTap(e) {
+    if (fullscreenTried || e.pointerType !== 'touch') return;
+    fullscreenTried = true;
+    const root = document.documentElement;
+    const standalone = window.matchMedia && window.matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
+    if (standalone || !document.fullscreenEnabled || document.fullscreenElement || !root.requestFullscreen) return;
+    root.requestFullscreen({ navigationUI: 'hide' }).catch(function () { /* the browser said no */ });
+  }
   canvas.addEventListener('pointerdown', function (e) {
     if (e.pointerType === 'mouse' && e.button !== 0) return;
     e.preventDefault();
     canvas.focus({ preventScroll: true });
     gesture();
+    fullscreenOnFirstTap(e);
     try { canvas.setPointerCapture(e.pointerId); } catch (err) { /* synthetic events have none */ }
     pointer(PHASE.down, e);
   });
@@ -472,35 +638,152 @@
     }
   });
 
-  // ---- a hidden page pauses the attempt; on return the frame time starts afresh
+  // ---- a hidden page, or a phone turned sideways, pauses the attempt; on return the frame
+  // time starts afresh
+  const turnScreen = document.getElementById('turn');
+  let turned = false;
+  let paused = false;
+  function updatePause() {
+    const now = document.visibilityState === 'hidden' || turned;
+    if (now === paused) return;
+    paused = now;
+    if (api) api.visibility(paused ? 0 : 1);
+    updateWakeLock();
+  }
+  // Sideways on a phone (a touch screen too low for the picture): the turn screen.
+  function checkTurned() {
+    const sideways = window.innerWidth > window.innerHeight && window.innerHeight < 600 &&
+                     (navigator.maxTouchPoints || 0) > 0;
+    if (sideways !== turned) {
+      turned = sideways;
+      turnScreen.classList.toggle('shown', turned);
+      updatePause();
+    }
+  }
+  window.addEventListener('orientationchange', fit);
   document.addEventListener('visibilitychange', function () {
-    const visible = document.visibilityState !== 'hidden';
-    audioVisibility(visible);
-    if (api) api.visibility(visible ? 1 : 0);
+    audioVisibility(document.visibilityState !== 'hidden');
+    updatePause();
   });
 
+  // ---- the screen stays awake while an attempt is under way
+  const wake = { wanted: false, sentinel: null, asking: false, taken: 0 };
+  function updateWakeLock() {
+    wake.wanted = !!api && !paused && api.attemptUnderWay() === 1;
+    if (!navigator.wakeLock || typeof navigator.wakeLock.request !== 'function') return;
+    if (wake.wanted && !wake.sentinel && !wake.asking) {
+      wake.asking = true;
+      navigator.wakeLock.request('screen').then(function (sentinel) {
+        wake.asking = false;
+        wake.taken += 1;
+        wake.sentinel = sentinel;
+        sentinel.addEventListener('release', function () { if (wake.sentinel === sentinel) wake.sentinel = null; });
+        if (!wake.wanted) updateWakeLock();
+      }).catch(function () { wake.asking = false; /* refused: not visible, or not allowed here */ });
+    } else if (!wake.wanted && wake.sentinel) {
+      const sentinel = wake.sentinel;
+      wake.sentinel = null;
+      sentinel.release().catch(function () {});
+    }
+  }
+
   // ---- frames
+  let firstFrame = true;
   function frame(now) {
     requestAnimationFrame(frame);
     // Browsers stop animation frames in hidden pages; some only slow them down.
-    if (document.visibilityState === 'hidden') return;
-    api.frame(now);
+    if (paused) return;
+    runAndDraw(now);
+    if (api.attemptUnderWay() === 1 ? !wake.wanted : wake.wanted) updateWakeLock();
+    if (api.takeGameOverBuzz() === 1 && typeof navigator.vibrate === 'function') {
+      try { navigator.vibrate(120); } catch (e) { /* not here */ }
+    }
+    if (firstFrame) {
+      firstFrame = false;
+      performance.mark('quillfen-first-frame');
+      loading.classList.add('done');
+      setTimeout(function () { loading.remove(); }, 400);
+      afterFirstFrame();
+    }
+  }
+  // What the first frame does not wait for: the clips, and the offline copy of the site.
+  function afterFirstFrame() {
+    startAudioWorker();
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').catch(function (e) {
+        log('page: no offline copy (' + describe(e) + ')');
+      });
+    }
   }
 
-  // ---- start: the font, the module, then the game
+  // ---- start: the font and the module at once, the wasm compiled while it streams in,
+  // then the game
+  const bar = document.getElementById('bar');
+  const progressBox = document.getElementById('progress');
+  const loaded = { wasm: 0, data: 0 };
+  function showProgress() {
+    const total = files.sizes['quillfen-core.wasm'] + files.sizes['quillfen-core.data'];
+    const part = Math.min(1, (loaded.wasm + loaded.data) / total);
+    bar.style.width = (part * 100).toFixed(1) + '%';
+    progressBox.setAttribute('aria-valuenow', String(Math.round(part * 100)));
+  }
+  // A response whose body is counted as it arrives.
+  function counted(response, what) {
+    if (!response.ok) throw new Error(response.url + ': HTTP ' + response.status);
+    if (!response.body || typeof TransformStream !== 'function') return response;
+    const counter = new TransformStream({
+      transform: function (chunk, controller) {
+        loaded[what] += chunk.byteLength;
+        showProgress();
+        controller.enqueue(chunk);
+      },
+    });
+    return new Response(response.body.pipeThrough(counter), { headers: { 'Content-Type': 'application/wasm' } });
+  }
+  // The loading screen is painted before the game's code is asked for, so nothing of the
+  // code's download stands between the page and its first paint.
+  const painted = new Promise(function (resolve) {
+    // A page loaded out of sight paints nothing: it waits a second at most.
+    setTimeout(resolve, 1000);
+    const paints = typeof PerformanceObserver === 'function' && PerformanceObserver.supportedEntryTypes &&
+                   PerformanceObserver.supportedEntryTypes.indexOf('paint') >= 0;
+    if (!paints) {
+      requestAnimationFrame(function () { setTimeout(resolve, 0); });
+      return;
+    }
+    new PerformanceObserver(function (list, observer) {
+      if (list.getEntries().some(function (e) { return e.name === 'first-contentful-paint'; })) {
+        observer.disconnect();
+        resolve();
+      }
+    }).observe({ type: 'paint', buffered: true });
+  });
+  function instantiateWasm(imports, receive) {
+    const url = files.names['quillfen-core.wasm'];
+    const response = painted.then(function () { return fetch(url, { credentials: 'same-origin' }); })
+      .then(function (r) { return counted(r, 'wasm'); });
+    const streaming = typeof WebAssembly.instantiateStreaming === 'function'
+      ? WebAssembly.instantiateStreaming(response, imports)
+      : response.then(function (r) { return r.arrayBuffer(); }).then(function (b) { return WebAssembly.instantiate(b, imports); });
+    streaming.then(function (made) { receive(made.instance, made.module); }).catch(function (e) {
+      failed(new Error('the game\'s code did not load (' + describe(e) + ')'));
+    });
+    return {};  // the exports come later, through receive
+  }
   function loadFont() {
     if (typeof FontFace !== 'function' || !document.fonts) return Promise.resolve();
-    const face = new FontFace(FONT_FAMILY, 'url(fonts/DejaVuSans-Bold.ttf)', { weight: '700' });
-    return face.load().then(function (loaded) {
-      document.fonts.add(loaded);
-      ctx.font = 'bold 100px ' + FONT_FAMILY;
-      const m = ctx.measureText('Hg');
+    const url = files.names['fonts/quillfen-sans.woff2'];
+    const face = new FontFace(FONT_FAMILY, 'url(' + url + ') format("woff2")', { weight: '700' });
+    return face.load().then(function (made) {
+      document.fonts.add(made);
+      screenCtx.font = 'bold 100px ' + FONT_FAMILY;
+      const m = screenCtx.measureText('Hg');
       if (m.fontBoundingBoxAscent > 0 && m.fontBoundingBoxDescent > 0) {
         fontMetrics.ascent = m.fontBoundingBoxAscent / 100;
         fontMetrics.descent = m.fontBoundingBoxDescent / 100;
       }
     }).catch(function (e) {
-      log('page: the font fonts/DejaVuSans-Bold.ttf did not load (' + describe(e) + '); using the browser\'s sans-serif');
+      log('page: the font ' + url + ' did not load (' + describe(e) + '); using the browser\'s sans-serif');
     });
   }
   // Options from the page's address, as the simulator takes them: ?level=3&ads=nofill.
@@ -516,34 +799,73 @@
 
   let markReady, markFailed;
   const ready = new Promise(function (resolve, reject) { markReady = resolve; markFailed = reject; });
+  function failed(e) {
+    log('page: ' + describe(e));
+    status.textContent = 'Quillfen could not start: ' + describe(e);
+    markFailed(e);
+  }
   const font = loadFont();
-  createQuillfenCore({ print: log, printErr: log }).then(function (module) {
+  const byName = {
+    'quillfen-core.wasm': files.names['quillfen-core.wasm'],
+    'quillfen-core.data': files.names['quillfen-core.data'],
+  };
+  createQuillfenCore({
+    print: log,
+    printErr: log,
+    locateFile: function (path, prefix) { return byName[path] || prefix + path; },
+    instantiateWasm: instantiateWasm,
+    // The content package reports its download as "Downloading data... (loaded/total)".
+    setStatus: function (text) {
+      const m = /\((\d+)\/(\d+)\)/.exec(text || '');
+      if (m) { loaded.data = Number(m[1]); showProgress(); }
+    },
+  }).then(function (module) {
     core = module;
     return font.then(function () {
       const wrapped = {
+        prepare: core.cwrap('qf_prepare', 'number', ['string']),
         start: core.cwrap('qf_start', 'number', ['string']),
         resize: core._qf_resize,
+        resizeSafe: core._qf_resize_safe,
         frame: core._qf_frame,
         advance: core._qf_advance,
         pointer: core._qf_pointer,
         back: core._qf_back,
         visibility: core._qf_visibility,
+        attemptUnderWay: core._qf_attempt_under_way,
+        takeGameOverBuzz: core._qf_take_game_over_buzz,
         send: core.cwrap('qf_send', 'string', ['string']),
         widget: core.cwrap('qf_widget', 'string', ['string']),
         worldToPage: core.cwrap('qf_world_to_page', 'string', ['number', 'number']),
       };
-      if (wrapped.start(optionsFromAddress()) !== 0) throw new Error('the game did not start (see the log above)');
-      api = wrapped;
-      status.remove();
-      fit();
-      requestAnimationFrame(frame);
-      markReady();
+      loaded.wasm = files.sizes['quillfen-core.wasm'];
+      showProgress();
+      // In steps, each its own task, so the page answers a touch in between.
+      const options = optionsFromAddress();
+      return step(function () {
+        if (wrapped.prepare(options) !== 0) throw new Error('the game did not start (see the log above)');
+      }).then(function () {
+        return step(function () {
+          if (wrapped.start(options) !== 0) throw new Error('the game did not start (see the log above)');
+        });
+      }).then(function () {
+        return step(function () {
+          api = wrapped;
+          fit();
+          if (paused) api.visibility(0);
+          requestAnimationFrame(frame);
+          markReady();
+        });
+      });
     });
-  }).catch(function (e) {
-    log('page: ' + describe(e));
-    status.textContent = 'Quillfen could not start: ' + describe(e);
-    markFailed(e);
-  });
+  }).catch(failed);
+  function step(work) {
+    return new Promise(function (resolve, reject) {
+      setTimeout(function () {
+        try { work(); resolve(); } catch (e) { reject(e); }
+      }, 0);
+    });
+  }
   ready.catch(function () {});
 
   // ---- for tests and debugging
@@ -576,6 +898,14 @@
     shared: shared,
     opened: opened,
     canvasSize: function () { return size; },
+    // The phone's screen: sideways (the turn screen shows), paused, and the screen wake
+    // lock (wanted during an attempt, held, how often it was taken).
+    screen: function () {
+      return { turned: turned, paused: paused, wakeLockWanted: wake.wanted, wakeLockHeld: !!wake.sentinel,
+               wakeLocksTaken: wake.taken };
+    },
+    // The clips the audio worker has rendered so far.
+    clipsReady: function () { return Array.from(audio.samples.keys()); },
     audioRunning: function () { return audio.running; },
     // The sources the game has playing: their clip, and whether they sound yet.
     sounds: function () {

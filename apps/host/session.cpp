@@ -72,6 +72,11 @@ Session::~Session() {
 const qf::Stage& Session::stage() const { return gameConfig().stage; }
 
 bool Session::start(qf::Services services, int64_t ticksPerSecond, std::string& error) {
+  prepare(services, ticksPerSecond);
+  return begin(error);
+}
+
+void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
   types_.resetClassState();
   if (!services.settings) {
     if (options_.settingsFile)
@@ -115,7 +120,9 @@ bool Session::start(qf::Services services, int64_t ticksPerSecond, std::string& 
   world_->setSpriteCheck([this](const std::string& name) { return sprites_.has(name); });
   renderer_ = std::make_unique<qf::SceneRenderer>(sprites_, stage());
   overlay_ = std::make_unique<qf::AdOverlay>(simAds_, stage());
+}
 
+bool Session::begin(std::string& error) {
   if (!world_->loadSceneNow(gameConfig().firstScene, &error)) return false;
   if (options_.level && !game::startLevel(*world_, *options_.level, error)) return false;
   return true;

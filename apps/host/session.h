@@ -56,6 +56,10 @@ class Session {
   // the first scene, or with --level the play scene as the menu would. `ticksPerSecond`
   // 0 means one tick per frame at the options' fps. False with a message on bad content.
   bool start(qf::Services given, int64_t ticksPerSecond, std::string& error);
+  // The same in two steps, so that a page can draw between them: prepare() makes the World
+  // and everything around it, begin() loads the first scene.
+  void prepare(qf::Services given, int64_t ticksPerSecond);
+  bool begin(std::string& error);
   // Where engine events go ("scene MainScene", "clone 1/0 at ...", ad requests); set it
   // before start() to see the first scene's. Empty: no trace.
   void setTrace(std::function<void(const std::string&)> sink);

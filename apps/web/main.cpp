@@ -30,9 +30,10 @@ extern "C" {
 
 // `options` are the page address's keys and values, a JSON array of [key, value] pairs.
 // An option the page does not take, or a value that does not fit it, is refused with a
-// console line and the game starts without it. 0 when the game runs; otherwise the reason
-// is in the console.
-EMSCRIPTEN_KEEPALIVE int qf_start(const char* options) {
+// console line and the game starts without it. The first of the two steps of qf_start:
+// the session and its services, without a scene yet (the page draws its progress in
+// between). 0 when prepared; otherwise the reason is in the console.
+EMSCRIPTEN_KEEPALIVE int qf_prepare(const char* options) {
   qf::setLogSink(qf::logToConsole);
   qf::setDiagnosticSink(qf::diagnosticToConsole);
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -42,6 +43,22 @@ EMSCRIPTEN_KEEPALIVE int qf_start(const char* options) {
   chosen.assetsDir = "/assets";
   for (const std::string& refusal : web::applyPageOptions(pairs, chosen)) qf::warn(refusal);
   game = std::make_unique<web::WebGame>(chosen);
+  std::string error;
+  if (!game->prepare(error)) {
+    qf::reportError("quillfen: " + error);
+    game.reset();
+    return 1;
+  }
+  return 0;
+}
+
+// The game with the options of qf_prepare (prepared now if it was not). 0 when the game
+// runs; otherwise the reason is in the console.
+EMSCRIPTEN_KEEPALIVE int qf_start(const char* options) {
+  if (!game) {
+    const int prepared = qf_prepare(options);
+    if (prepared != 0) return prepared;
+  }
   std::string error;
   if (!game->start(error)) {
     qf::reportError("quillfen: " + error);
@@ -54,6 +71,13 @@ EMSCRIPTEN_KEEPALIVE int qf_start(const char* options) {
 EMSCRIPTEN_KEEPALIVE void qf_resize(float cssWidth, float cssHeight, float pixelWidth,
                                     float pixelHeight) {
   if (game) game->resize(cssWidth, cssHeight, pixelWidth, pixelHeight);
+}
+
+// The same with the screen's safe-area insets in CSS pixels.
+EMSCRIPTEN_KEEPALIVE void qf_resize_safe(float cssWidth, float cssHeight, float pixelWidth,
+                                         float pixelHeight, float left, float top, float right,
+                                         float bottom) {
+  if (game) game->resize(cssWidth, cssHeight, pixelWidth, pixelHeight, {left, top, right, bottom});
 }
 
 EMSCRIPTEN_KEEPALIVE void qf_frame(double nowMs) {
@@ -77,6 +101,12 @@ EMSCRIPTEN_KEEPALIVE void qf_back() {
 EMSCRIPTEN_KEEPALIVE void qf_visibility(int visible) {
   if (game) game->visibility(visible != 0);
 }
+
+// 1 while an attempt is under way (the page holds a screen wake lock then).
+EMSCRIPTEN_KEEPALIVE int qf_attempt_under_way() { return game && game->attemptUnderWay() ? 1 : 0; }
+
+// 1 once after a game over with the sound on (the page gives a short buzz).
+EMSCRIPTEN_KEEPALIVE int qf_take_game_over_buzz() { return game && game->takeGameOverBuzz() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void qf_share_copied() {
   if (game) game->shareCopied();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "apps/host/script.h"
 #include "game/game_config.h"
+#include "game/game_interface.h"
 #include "platform/clock.h"
 #include "platform/diagnostics.h"
 #include "platform/log.h"
@@ -20,11 +22,14 @@ WebGame::WebGame(host::Options options)
     : session_(std::move(options)),
       painter_([](const qf::CanvasPainter& p) { qf::drawOnCanvas(p); }) {
   painter_.imageAvailable = qf::canvasImageAvailable;
+  painter_.enableKeptPictures(true);
 }
 
 WebGame::~WebGame() = default;
 
-bool WebGame::start(std::string& error) {
+bool WebGame::prepare(std::string&) {
+  if (prepared_) return true;
+  prepared_ = true;
   settings_ = std::make_unique<qf::WebSettings>(storage_, gameConfig().webStorageKey);
   share_ = std::make_unique<qf::BrowserShare>([this] { shareCopied(); });
   qf::Services services;
@@ -36,13 +41,39 @@ bool WebGame::start(std::string& error) {
   services.app = &app_;
   if (session_.options().trace)
     session_.setTrace([](const std::string& line) { qf::log("# " + line); });
-  if (!session_.start(services, qf::kMicrosPerSecond, error)) return false;
+  session_.prepare(services, qf::kMicrosPerSecond);
+  return true;
+}
+
+bool WebGame::start(std::string& error) {
+  if (!prepare(error)) return false;
+  if (!session_.begin(error)) return false;
   started_ = true;
   return true;
 }
 
 void WebGame::resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight) {
+  resize(cssWidth, cssHeight, pixelWidth, pixelHeight, Insets{});
+}
+
+void WebGame::resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight,
+                     Insets safe) {
   box_ = session_.fit(pixelWidth, pixelHeight, cssWidth, cssHeight);
+  const float ratio = cssWidth > 0 ? pixelWidth / cssWidth : 1;
+  const float left = std::max(0.0f, safe.left) * ratio, top = std::max(0.0f, safe.top) * ratio;
+  const float right = std::max(0.0f, safe.right) * ratio;
+  const float bottom = std::max(0.0f, safe.bottom) * ratio;
+  if (left + right < pixelWidth / 2 && top + bottom < pixelHeight / 2) {
+    // Fitted inside the safe area, then placed in the whole canvas: the mapping of the
+    // pointer and of the drawing goes through the same offsets and scale.
+    const qf::Letterbox inner =
+        session_.fit(pixelWidth - left - right, pixelHeight - top - bottom, cssWidth, cssHeight);
+    box_.scale = inner.scale;
+    box_.offsetX = left + inner.offsetX;
+    box_.offsetY = top + inner.offsetY;
+  }
+  painter_.setPictureArea(qf::Rect{box_.offsetX, box_.offsetY, box_.canvasWidth * box_.scale,
+                                   box_.canvasHeight * box_.scale});
   if (started_) draw();
 }
 
@@ -56,6 +87,11 @@ void WebGame::frame(double nowMs) {
 
 void WebGame::runFrame(int64_t micros) {
   session_.frame(micros);
+  // A game over with the sound on gives the phone a short buzz.
+  const bool underWay = attemptUnderWay();
+  if (wasUnderWay_ && !underWay && game::gameOverShowing() && game::soundOn(world()))
+    buzz_ = true;
+  wasUnderWay_ = underWay;
   // A test's event that could not be carried out is said once in the console.
   if (session_.scriptRefusal() != reportedRefusal_) {
     reportedRefusal_ = session_.scriptRefusal();
@@ -121,6 +157,10 @@ bool WebGame::send(const std::string& line, std::string& answer) {
       return true;
   }
 }
+
+bool WebGame::attemptUnderWay() const { return started_ && game::attemptUnderWay(); }
+
+bool WebGame::takeGameOverBuzz() { return std::exchange(buzz_, false); }
 
 void WebGame::shareCopied() { session_.toast().show(kCopied, world().time()); }
 

@@ -25,10 +25,20 @@ class WebGame {
   WebGame(const WebGame&) = delete;
   WebGame& operator=(const WebGame&) = delete;
 
+  // Starting is in two steps, so the page can draw between them: prepare() sets up the
+  // session, its services and the pictures; start() (which prepares first if need be)
+  // loads the first scene.
+  bool prepare(std::string& error);
   bool start(std::string& error);
 
   // The canvas element's size in CSS pixels and its backing store in device pixels.
   void resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight);
+  // The same, with the screen's safe area: the picture fits inside the insets (CSS pixels:
+  // a notch, rounded corners, a home bar) while its background fills the whole canvas.
+  struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+  };
+  void resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight, Insets safe);
   // One animation frame at page time `nowMs`, then the drawing.
   void frame(double nowMs);
   // Frames of 1/60 s for `seconds` of game time, at once, then the drawing.
@@ -41,6 +51,11 @@ class WebGame {
   // message when the line is not an event the page can take.
   bool send(const std::string& line, std::string& answer);
   void shareCopied();
+  // An attempt under way: the first drag has started it and no pause, game over or level
+  // completion has stopped it (the page keeps the screen awake meanwhile).
+  bool attemptUnderWay() const;
+  // True once after each game over while the sound setting is on (the page buzzes).
+  bool takeGameOverBuzz();
 
   // For tests: where a widget of the named object is, or where a world point is, in CSS
   // pixels of the canvas element.
@@ -67,7 +82,10 @@ class WebGame {
   qf::Letterbox box_;
   std::optional<double> lastMs_;
   std::string reportedRefusal_;
+  bool prepared_ = false;
   bool started_ = false;
+  bool wasUnderWay_ = false;
+  bool buzz_ = false;
 };
 
 }  // namespace web

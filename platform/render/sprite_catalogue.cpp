@@ -260,13 +260,16 @@ bool opaqueBase(const std::vector<SpritePart>& parts) {
 bool SpriteCatalogue::drawKept(Painter& painter, const std::string& name,
                                const std::vector<SpritePart>& parts, float x, float y, float w,
                                float h, float pixel, Rgba tint) {
-  const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
-  if (!opaqueBase(parts) || tint.a != 255 || std::abs(w - iw) > 0.01f || std::abs(h - ih) > 0.01f ||
-      iw < 1 || ih < 1 || iw > 8192 || ih > 8192)
+  // Kept on whole output pixels: the picture covers every pixel the rectangle touches (a
+  // fraction of a pixel wider at most), so it is copied pixel for pixel, never resampled.
+  const float x0 = std::floor(x + 0.01f), y0 = std::floor(y + 0.01f);
+  const int iw = static_cast<int>(std::ceil(x + w - 0.01f) - x0);
+  const int ih = static_cast<int>(std::ceil(y + h - 0.01f) - y0);
+  if (!opaqueBase(parts) || tint.a != 255 || iw < 1 || ih < 1 || iw > 8192 || ih > 8192)
     return false;
   const std::string key = name + " " + std::to_string(iw) + "x" + std::to_string(ih) + " " +
                           std::to_string(std::lround(pixel * 100));
-  return painter.keptPicture(key, x, y, iw, ih, tint, [&](Painter& into) {
+  return painter.keptPicture(key, x0, y0, iw, ih, tint, [&](Painter& into) {
     drawParts(into, name, 0, 0, static_cast<float>(iw), static_cast<float>(ih), pixel,
               {255, 255, 255, 255}, 1);
   });

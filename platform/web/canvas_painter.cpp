@@ -1,5 +1,6 @@
 #include "platform/web/canvas_painter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qf {
@@ -106,6 +107,38 @@ void CanvasPainter::setClip(const std::optional<Rect>& clip) {
 void CanvasPainter::clear(Rgba color) {
   op(kClear);
   colour(color);
+}
+
+bool CanvasPainter::keptPicture(const std::string& key, float x, float y, int width, int height,
+                                Rgba tint, const std::function<void(Painter&)>& paint) {
+  if (!keepPictures_ || tint != Rgba{255, 255, 255, 255} || width < 1 || height < 1) return false;
+  auto it = kept_.find(key);
+  if (it == kept_.end()) {
+    if (kept_.size() >= kMaxKept) {
+      auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+      op(kKeptForget);
+      count(string(oldest->first));
+      kept_.erase(oldest);
+    }
+    op(kKeptBegin);
+    count(string(key));
+    count(static_cast<size_t>(width));
+    count(static_cast<size_t>(height));
+    paint(*this);
+    op(kKeptEnd);
+    it = kept_.emplace(key, 0).first;
+  }
+  it->second = ++uses_;
+  const bool fills = pictureArea_ && x <= pictureArea_->x + 0.5f && y <= pictureArea_->y + 0.5f &&
+                     x + width >= pictureArea_->x + pictureArea_->w - 0.5f &&
+                     y + height >= pictureArea_->y + pictureArea_->h - 0.5f;
+  op(kKeptDraw);
+  count(string(key));
+  num(x);
+  num(y);
+  count(fills ? 1 : 0);
+  return true;
 }
 
 void CanvasPainter::flush() {

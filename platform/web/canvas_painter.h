@@ -14,10 +14,17 @@
 //   Ellipse  cx cy rx ry top bottom             (vertical gradient over its height)
 //   Text     string x y w h pixelSize rgba align+1 scaleX scaleY
 //   Image    string x y w h rgba                (the page applies the tint's alpha only)
+//   KeptBegin   string width height   ...the picture's own commands...   KeptEnd
+//   KeptDraw    string x y fills      (fills: 1 when it covers the whole game picture)
+//   KeptForget  string
 //
-// `string` is an index into strings().
+// `string` is an index into strings(). Kept pictures (backgrounds) are painted once into
+// an offscreen canvas of the page, named by their key, and copied from there each frame:
+// a copy costs the browser far less than painting the gradients again.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +43,13 @@ class CanvasPainter : public Painter {
     kEllipse = 6,
     kText = 7,
     kImage = 8,
+    kKeptBegin = 9,
+    kKeptEnd = 10,
+    kKeptDraw = 11,
+    kKeptForget = 12,
   };
+  // How many kept pictures the page holds at most; the least recently used goes first.
+  static constexpr size_t kMaxKept = 12;
 
   // Called by flush() with the commands so far; the list then starts empty.
   using Sink = std::function<void(const CanvasPainter&)>;
@@ -55,6 +68,13 @@ class CanvasPainter : public Painter {
   void setClip(const std::optional<Rect>& clip) override;
   void clear(Rgba color) override;
   void flush() override;
+  // Off unless enabled: the page keeps the pictures (white tint only; others are painted).
+  bool keptPicture(const std::string& key, float x, float y, int width, int height, Rgba tint,
+                   const std::function<void(Painter&)>& paint) override;
+  void enableKeptPictures(bool on) { keepPictures_ = on; }
+  // The game's picture in output pixels: a kept picture that covers it is marked, so the
+  // page can fill the rest of the screen around it with the same background.
+  void setPictureArea(const std::optional<Rect>& area) { pictureArea_ = area; }
 
   const std::vector<uint32_t>& commands() const { return commands_; }
   const std::vector<std::string>& strings() const { return strings_; }
@@ -75,6 +95,10 @@ class CanvasPainter : public Painter {
   uint32_t string(const std::string& s);
 
   Sink sink_;
+  bool keepPictures_ = false;
+  std::optional<Rect> pictureArea_;
+  std::map<std::string, uint64_t> kept_;  // the page's kept pictures, by last use
+  uint64_t uses_ = 0;
   std::vector<uint32_t> commands_;
   std::vector<std::string> strings_;
 };

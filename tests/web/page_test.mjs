@@ -1,17 +1,23 @@
 // The browser game in Debian's Chromium, driven through playwright-core like a player on a
 // phone: real touches on the canvas, the back button, a hidden page, a reload, a browser
-// that refuses storage, and a screenshot checked pixel by pixel.
+// that refuses storage, a screenshot checked pixel by pixel; what crosses an emulated slow
+// mobile network before the first frame, the served encodings and caching, the manifest
+// and its icons, the service worker and an offline reload, the phone turned sideways, the
+// screen wake lock and the game-over buzz, the frame intervals on a throttled CPU, and a
+// Lighthouse run (mobile preset).
 //
 // Environment: QUILLFEN_WEB_BUILD (default build-web), CHROMIUM (the browser; default
 // the first of chromium, chromium-browser on PATH).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, writeFileSync } from 'node:fs';
+import { existsSync, writeFileSync, readFileSync } from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { decodePng } from './png.mjs';
+import { NETWORKS, PHONE, firstVisit, frameIntervals } from './measure.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const build = path.resolve(root, process.env.QUILLFEN_WEB_BUILD || 'build-web');
@@ -30,8 +36,6 @@ const FLAGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-backg
                '--disable-component-update', '--disable-sync', '--disable-quic'];
 if (process.getuid && process.getuid() === 0) FLAGS.push('--no-sandbox');
 
-// A phone in portrait: taller than the game's 9:16, so the picture has bars above and below.
-const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
 
 let server, address, browser;
 
@@ -185,15 +189,18 @@ describe('the web game on a phone', () => {
     const s2 = await waitForState(page, 'a rising score', (s) => s.score > s1.score, 5000);
     assert.ok(s2.running);
 
-    // The screenshot: bars above and below, the character in its colour where it is.
+    // The screenshot: the picture inside the taller window, its background filling the
+    // screen above and below it; the character in its colour where it is.
     const png = await page.screenshot();
     writeFileSync(path.join(build, 'web-test-play.png'), png);
     const shot = decodePng(png);
     assert.equal(shot.width, 780);
     const box = await page.evaluate(() => window.quillfen.worldToPage(-2.8, 5));  // picture's top left
     assert.ok(box.y > 10, 'the picture is letterboxed inside the taller window');
-    assert.deepEqual(shot.at(390, 4), [0, 0, 0], 'the bar above is black');
-    assert.deepEqual(shot.at(390, 1688 - 4), [0, 0, 0], 'the bar below is black');
+    for (const y of [4, 1688 - 4]) {
+      const [r, g, b] = shot.at(390, y);
+      assert.ok(r + g + b > 30, `no black bar: the background fills the screen at y ${y}, got ${[r, g, b]}`);
+    }
     const c = s2.character.position;
     const body = await page.evaluate(([wx, wy]) => window.quillfen.worldToPage(wx, wy), [c[0] - 0.16, c[1] - 0.05]);
     const [r, g, b] = shot.at(body.x * 2, body.y * 2);
@@ -294,10 +301,22 @@ describe('sound', () => {
     assert.equal(waiting.length, 1, 'the menu music waits for the first touch');
     assert.equal(waiting[0].sounding, false);
 
+    // The worker renders the menu music first; once it has, the first tap brings it at once.
+    await page.waitForFunction(() => window.quillfen.clipsReady().includes('music_menu'), null, { timeout: 10000 });
+    const heard = page.evaluate(() => new Promise((resolve) => {
+      window.addEventListener('pointerdown', () => {
+        const tapped = performance.now();
+        const look = () => {
+          if (window.quillfen.sounds().some((s) => s.clip === 'music_menu' && s.sounding)) resolve(performance.now() - tapped);
+          else setTimeout(look, 5);
+        };
+        look();
+      }, { once: true, capture: true });
+    }));
     const bg = await page.evaluate(() => window.quillfen.widget('Background'));
     await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);
-    await page.waitForFunction(() => window.quillfen.sounds().some((s) => s.clip.startsWith('music_') && s.sounding),
-                               null, { timeout: 5000 });
+    const after = await heard;
+    assert.ok(after <= 300, `the menu music plays ${after.toFixed(0)} ms after the first tap (at most 300)`);
     assert.equal(await page.evaluate(() => window.quillfen.audioRunning()), true);
 
     await tapWidget(page, 'SoundButton');  // sound off
@@ -448,5 +467,213 @@ describe('sharing without a share sheet', () => {
     assert.ok(r < 60 && g < 60 && b < 80 && b > r, `the confirmation shows, got ${[r, g, b]}`);
     assert.notDeepEqual([r, g, b], before, 'the menu there looks otherwise');
     await context.close();
+  });
+});
+
+// The bytes of a response as they cross the wire (no decoding), and its headers.
+function rawGet(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (res) => {
+      let bytes = 0;
+      res.on('data', (chunk) => { bytes += chunk.length; });
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, bytes }));
+    }).on('error', reject);
+  });
+}
+const siteFiles = () => JSON.parse(readFileSync(path.join(build, 'site/index.html'), 'utf8')
+  .match(/<script id="files" type="application\/json">(.*?)<\/script>/)[1]);
+
+describe('on a slow mobile network', () => {
+  test('the first frame comes within 3 s and 350 KB, compressed', async () => {
+    const visit = await firstVisit(browser, address, NETWORKS.slow);
+    try {
+      console.log(`# first visit, ${NETWORKS.slow.label}: first frame ${visit.firstFrameMs.toFixed(0)} ms, ` +
+                  `${(visit.bytes / 1024).toFixed(0)} KB`);
+      assert.ok(visit.bytes <= 350 * 1024, `${(visit.bytes / 1024).toFixed(0)} KB before the first frame: ` +
+                visit.files.map((f) => `${new URL(f.url).pathname} ${f.bytes}`).join(', '));
+      assert.ok(visit.firstFrameMs <= 3000, `the first frame after ${visit.firstFrameMs.toFixed(0)} ms`);
+      const wasm = visit.files.find((f) => f.url.endsWith('.wasm'));
+      assert.ok(wasm, 'the wasm came before the first frame');
+      assert.equal(wasm.headers['content-encoding'], 'br');
+      assert.equal(wasm.headers['content-type'], 'application/wasm');
+      assert.match(wasm.headers['cache-control'], /max-age=31536000/);
+      assert.match(wasm.headers.vary, /Accept-Encoding/);
+      assert.ok(!visit.files.some((f) => /\.(wav|ttf)$/.test(f.url)), 'no recording and no whole font');
+      // The loading screen is gone once the game draws.
+      await visit.page.waitForSelector('#loading', { state: 'detached', timeout: 5000 });
+    } finally {
+      await visit.context.close();
+    }
+  });
+
+  test('the server: encodings by what the browser takes, caching by name', async () => {
+    const { names } = siteFiles();
+    const wasm = address + names['quillfen-core.wasm'];
+    const br = await rawGet(wasm, { 'accept-encoding': 'gzip, br' });
+    const gz = await rawGet(wasm, { 'accept-encoding': 'gzip' });
+    const plain = await rawGet(wasm);
+    assert.equal(br.headers['content-encoding'], 'br');
+    assert.equal(gz.headers['content-encoding'], 'gzip');
+    assert.equal(plain.headers['content-encoding'], undefined);
+    assert.ok(br.bytes < gz.bytes && gz.bytes < plain.bytes, `${br.bytes} < ${gz.bytes} < ${plain.bytes}`);
+    for (const page of ['', 'sw.js']) {
+      const r = await rawGet(address + page, { 'accept-encoding': 'br' });
+      assert.equal(r.status, 200);
+      assert.equal(r.headers['cache-control'], 'no-cache', `${page || 'the page'} is asked again every time`);
+      assert.equal(r.headers['content-encoding'], 'br');
+    }
+    assert.equal((await rawGet(address + names['quillfen-core.wasm'] + '.br')).status, 404, 'no compressed copy by its own name');
+    // All the sound the game makes crosses the wire in at most 150 KB.
+    let sound = 0;
+    for (const f of ['audio-worker.js', 'quillfen-synth.js', 'quillfen-synth.wasm', 'audio/clips.json'])
+      sound += (await rawGet(address + names[f], { 'accept-encoding': 'br' })).bytes;
+    console.log(`# all the sound: ${(sound / 1024).toFixed(0)} KB on the wire`);
+    assert.ok(sound <= 150 * 1024, `${sound} bytes of sound`);
+  });
+});
+
+describe('installable and offline', () => {
+  test('the manifest names the game, its colours and its icons', async () => {
+    const context = await browser.newContext(PHONE);
+    const { page } = await openGame(context);
+    const href = await page.evaluate(() => document.querySelector('link[rel=manifest]').href);
+    const manifest = await (await fetch(href)).json();
+    assert.equal(manifest.name, 'Quillfen');
+    assert.equal(manifest.short_name, 'Quillfen');
+    assert.ok(['standalone', 'fullscreen'].includes(manifest.display));
+    assert.equal(manifest.orientation, 'portrait');
+    assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
+    assert.match(manifest.background_color, /^#[0-9a-f]{6}$/);
+    const wanted = [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']];
+    for (const [sizes, purpose] of wanted) {
+      const icon = manifest.icons.find((i) => i.sizes === sizes && i.purpose === purpose);
+      assert.ok(icon, `an icon ${sizes} ${purpose}`);
+      const png = decodePng(Buffer.from(await (await fetch(new URL(icon.src, href))).arrayBuffer()));
+      assert.equal(`${png.width}x${png.height}`, sizes);
+      // The character's yellow in the middle, the night blue in the corner.
+      const [r, g, b] = png.at(png.width / 2, png.height * 0.6);
+      assert.ok(r > 200 && g > 180 && b < 140, `the character at the icon's centre, got ${[r, g, b]}`);
+      const [cr, cg, cb] = png.at(2, 2);
+      assert.ok(cb > cr && cr < 40, `the background in the corner, got ${[cr, cg, cb]}`);
+    }
+    await context.close();
+  });
+
+  test('after one visit the service worker serves the game with the network off', async () => {
+    const context = await browser.newContext(PHONE);
+    // A cache of an older version, which the new one removes.
+    await context.addInitScript(() => { if (window.caches) caches.open('quillfen-old-version'); });
+    const { page } = await openGame(context);
+    await toMenu(page);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 10000 });
+    const caches = await page.evaluate(() => caches.keys());
+    assert.equal(caches.length, 1, `one cache, this version's: ${caches}`);
+    assert.match(caches[0], /^quillfen-[0-9a-f]{12}$/);
+    await context.setOffline(true);
+    await page.reload();
+    await page.evaluate(() => window.quillfen.ready);
+    await toMenu(page);
+    await page.waitForFunction(() => window.quillfen.clipsReady().includes('music_menu'), null, { timeout: 10000 });
+    const s = await startLevelOne(page);
+    assert.equal(s.scene, 'GamePlay');
+    await context.close();
+  });
+});
+
+describe('a phone\'s screen', () => {
+  test('turned sideways: the turn screen, and a live attempt pauses', async () => {
+    const context = await browser.newContext(PHONE);
+    const { page } = await openGame(context, '?level=1&invulnerable');
+    const [x, y] = (await state(page)).character.position;
+    await send(page, `press ${x} ${y}`);
+    await send(page, `drag ${x + 0.3} ${y}`);
+    await waitForState(page, 'the attempt', (s) => s.running);
+    await page.setViewportSize({ width: 844, height: 390 });
+    await page.waitForFunction(() => window.quillfen.screen().turned, null, { timeout: 5000 });
+    assert.equal(await page.isVisible('#turn'), true, 'the turn screen shows');
+    assert.match(await page.textContent('#turn'), /Turn your phone/);
+    const paused = await state(page);
+    assert.ok(paused.popups.includes('PausePanel'), `the attempt pauses: ${paused.popups}`);
+    await page.setViewportSize(PHONE.viewport);
+    await page.waitForFunction(() => !window.quillfen.screen().turned, null, { timeout: 5000 });
+    assert.equal(await page.isVisible('#turn'), false);
+    await context.close();
+  });
+
+  test('the screen stays awake during an attempt; a game over buzzes', async () => {
+    const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+      window.wakeLocks = { taken: 0, released: 0 };
+      window.buzzes = [];
+      navigator.vibrate = (pattern) => { window.buzzes.push(pattern); return true; };
+      Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: {
+        request: () => {
+          window.wakeLocks.taken += 1;
+          const sentinel = new EventTarget();
+          sentinel.released = false;
+          sentinel.release = () => {
+            if (!sentinel.released) { sentinel.released = true; window.wakeLocks.released += 1; sentinel.dispatchEvent(new Event('release')); }
+            return Promise.resolve();
+          };
+          return Promise.resolve(sentinel);
+        },
+      } });
+    });
+    const { page } = await openGame(context, '?level=1');
+    const locks = () => page.evaluate(() => ({ ...window.wakeLocks, held: window.quillfen.screen().wakeLockHeld }));
+    await page.waitForTimeout(300);
+    assert.deepEqual(await locks(), { taken: 0, released: 0, held: false }, 'no lock before the first drag');
+    const [x, y] = (await state(page)).character.position;
+    await send(page, `press ${x} ${y}`);
+    await send(page, `drag ${x + 0.3} ${y}`);
+    await waitForState(page, 'the attempt', (s) => s.running);
+    await page.waitForFunction(() => window.quillfen.screen().wakeLockHeld, null, { timeout: 3000 });
+    assert.equal((await locks()).taken, 1);
+    await send(page, 'release');
+    await waitForState(page, 'the game over', (s) => !s.running && s.popups.includes('GameOverPopUp'));
+    await page.waitForFunction(() => !window.quillfen.screen().wakeLockHeld, null, { timeout: 3000 });
+    assert.deepEqual(await locks(), { taken: 1, released: 1, held: false }, 'released at the game over');
+    assert.equal((await page.evaluate(() => window.buzzes)).length, 1, 'one buzz at the game over');
+    await context.close();
+  });
+});
+
+describe('smooth on a phone-class CPU', () => {
+  test('level 19 at pixel ratio 3, the CPU 4x slower: p95 frame interval at most 17.5 ms', async () => {
+    const f = await frameIntervals(browser, address, { throttle: 4 });
+    console.log(`# level 19, CPU 4x, ratio 3: median ${f.median.toFixed(1)} ms, p95 ${f.p95.toFixed(1)} ms`);
+    assert.ok(f.p95 <= 17.5, `p95 ${f.p95.toFixed(1)} ms (median ${f.median.toFixed(1)}) over ${f.intervals.length} frames`);
+  });
+});
+
+describe('Lighthouse', () => {
+  // Mobile preset (the default): a mid-range phone on a slow 4G network, simulated.
+  function lighthouse() {
+    const out = path.join(build, 'lighthouse.json');
+    const cli = path.join(path.dirname(fileURLToPath(import.meta.url)), 'node_modules/lighthouse/cli/index.js');
+    const flags = ['--headless=new', '--disable-gpu', '--no-first-run'];
+    if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+    execFileSync(process.execPath, [cli, address, '--quiet', '--output=json', `--output-path=${out}`,
+                                    `--chrome-flags=${flags.join(' ')}`],
+                 { env: { ...process.env, CHROME_PATH: findChromium() }, stdio: ['ignore', 'ignore', 'pipe'], timeout: 120000 });
+    return JSON.parse(readFileSync(out, 'utf8'));
+  }
+  // Audits with a score below 0.9, but for the zoom lock (see the viewport in the page).
+  const failing = (report) => Object.values(report.audits)
+    .filter((a) => a.score !== null && a.score < 0.9 && a.id !== 'meta-viewport').map((a) => a.id);
+
+  test('every audit passes but the deliberate zoom lock', { timeout: 300000 }, async () => {
+    let report = lighthouse();
+    // Timings on a busy machine vary: an audit passes when it passes in one of two runs.
+    let failed = failing(report);
+    if (failed.length > 0) {
+      const again = failing(report = lighthouse());
+      failed = failed.filter((id) => again.includes(id));
+    }
+    const scores = Object.fromEntries(Object.entries(report.categories).map(([k, c]) => [k, c.score]));
+    console.log(`# Lighthouse: ${JSON.stringify(scores)}`);
+    assert.deepEqual(failed, [], `failing audits: ${failed.map((id) => `${id} (${report.audits[id].displayValue || report.audits[id].score})`)}`);
+    assert.equal(report.audits['meta-viewport'].score, 0, 'the zoom lock is the one audit that fails');
   });
 });

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the browser game (scripts/web-build.sh, into build-web/) and runs its browser test
-# (page_test.mjs: playwright-core driving Debian's Chromium). Installs what is missing:
-# emscripten, chromium and npm with apt-get, playwright-core with npm (from the lockfile,
-# into tests/web/node_modules). Ends with one line:
-#   web: N passed, N failed; wasm + JavaScript K KB gzipped
+# (page_test.mjs: playwright-core driving Debian's Chromium, with a Lighthouse run as one of
+# its tests). Installs what is missing: emscripten, chromium and npm with apt-get,
+# playwright-core and lighthouse with npm (from the lockfile, into tests/web/node_modules).
+# Ends with one line:
+#   web: N passed, N failed; K KB before the first frame
 # Exit status: 0 passed, 1 failed, 77 when emscripten or Chromium cannot be installed.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -35,10 +36,11 @@ fi
 command -v npm >/dev/null || apt_install npm
 command -v npm >/dev/null || skip "npm is not installed and apt-get could not install it"
 
-if [[ ! -f tests/web/node_modules/playwright-core/package.json ]]; then
-  echo "web: installing playwright-core"
+if [[ ! -f tests/web/node_modules/playwright-core/package.json ||
+      ! -f tests/web/node_modules/lighthouse/package.json ]]; then
+  echo "web: installing playwright-core and lighthouse"
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) ||
-    { echo "web: npm could not install playwright-core"; echo "web: 0 passed, 1 failed"; exit 1; }
+    { echo "web: npm could not install the test's packages"; echo "web: 0 passed, 1 failed"; exit 1; }
 fi
 
 if ! built=$(QUILLFEN_WERROR=ON scripts/web-build.sh "$build"); then
@@ -47,7 +49,7 @@ if ! built=$(QUILLFEN_WERROR=ON scripts/web-build.sh "$build"); then
   exit 1
 fi
 echo "$built"
-size=$(grep -Eo '[0-9]+ KB gzipped' <<<"$built" | head -1)
+size=$(grep -Eo 'before the first frame [0-9]+ KB' <<<"$built" | grep -Eo '[0-9]+ KB' | head -1)
 
 log=$build/last-browser-test.log
 # The whole TAP output goes to the log; here one line per test, and the log on failure.
@@ -63,5 +65,5 @@ fi
 passed=$(grep -Eo '^# pass [0-9]+$' "$log" | tail -1 | grep -Eo '[0-9]+' || echo 0)
 failed=$(grep -Eo '^# fail [0-9]+$' "$log" | tail -1 | grep -Eo '[0-9]+' || echo 0)
 if [[ $status -ne 0 && $failed -eq 0 ]]; then failed=1; fi
-echo "web: $passed passed, $failed failed; wasm + JavaScript ${size:-? KB gzipped}"
+echo "web: $passed passed, $failed failed; ${size:-? KB} before the first frame"
 [[ $status -eq 0 ]]

@@ -315,8 +315,10 @@ TEST(FrameTime, RealTimeIsClampedSoAStallNeverThrowsTheGameAhead) {
 
 namespace {
 
-// The fill colours of the polygons in a command list, in order.
-std::vector<uint32_t> fills(const std::vector<uint32_t>& words) {
+// The fill colours of the polygons in a command list, in order (and the string indices
+// of the kept pictures it forgets).
+std::vector<uint32_t> fills(const std::vector<uint32_t>& words,
+                            std::vector<uint32_t>* forgotten = nullptr) {
   std::vector<uint32_t> out;
   Reader r{words};
   while (!r.done()) {
@@ -338,7 +340,7 @@ std::vector<uint32_t> fills(const std::vector<uint32_t>& words) {
       case qf::CanvasPainter::kGradient: {
         const uint32_t n = r.word();
         out.push_back(r.word());
-        r.at += 4 + 2 * n;
+        r.at += 3 + 2 * n;  // bottom, y0, y1, the points
         break;
       }
       case qf::CanvasPainter::kEllipse:
@@ -350,12 +352,81 @@ std::vector<uint32_t> fills(const std::vector<uint32_t>& words) {
       case qf::CanvasPainter::kImage:
         r.at += 6;
         break;
+      case qf::CanvasPainter::kKeptBegin:
+        r.at += 3;
+        break;
+      case qf::CanvasPainter::kKeptEnd:
+        break;
+      case qf::CanvasPainter::kKeptDraw:
+        r.at += 4;
+        break;
+      case qf::CanvasPainter::kKeptForget:
+        if (forgotten) forgotten->push_back(r.w.at(r.at));
+        r.at += 1;
+        break;
       default:
         ADD_FAILURE() << "unknown command";
         return out;
     }
   }
   return out;
+}
+
+// Backgrounds are painted once into a picture the page keeps, then only copied; one that
+// covers the game's picture is marked so the page fills the screen around it. A size
+// that is not a whole number of pixels is kept at the whole pixels it touches.
+TEST(CanvasPainter, KeptPicturesArePaintedOnceThenCopied) {
+  qf::SpriteCatalogue sprites;
+  sprites.load(nlohmann::json::parse(
+                   R"({"sprites": {"bg": [{"kind": "rect", "top": "#102030", "bottom": "#405060"}]}})"),
+               "test");
+  std::vector<uint32_t> words;
+  std::vector<std::string> strings;
+  qf::CanvasPainter painter([&](const qf::CanvasPainter& p) {
+    words = p.commands();
+    strings = p.strings();
+  });
+  painter.enableKeptPictures(true);
+  painter.setPictureArea(qf::Rect{10, 20.5f, 780, 1386.5f});
+  using P = qf::CanvasPainter;
+
+  sprites.draw(painter, "bg", 10, 20.5f, 780, 1386.5f, 1.7f, {255, 255, 255, 255});
+  painter.flush();
+  ASSERT_GE(words.size(), 10u);
+  EXPECT_EQ(words[0], P::kKeptBegin);
+  const std::string key = strings.at(words[1]);
+  EXPECT_EQ(words[2], 780u);
+  EXPECT_EQ(words[3], 1387u) << "20.5 + 1386.5 ends at 1407: whole pixels 20 to 1407";
+  EXPECT_EQ(fills({words.begin() + 4, words.end() - 6}), std::vector<uint32_t>{0x102030ff});
+  const std::vector<uint32_t> copy(words.end() - 6, words.end());
+  EXPECT_EQ(copy[0], P::kKeptEnd);
+  EXPECT_EQ(copy[1], P::kKeptDraw);
+  EXPECT_EQ(P::number(copy[3]), 10);
+  EXPECT_EQ(P::number(copy[4]), 20);
+  EXPECT_EQ(copy[5], 1u) << "it covers the game's picture";
+
+  sprites.draw(painter, "bg", 10, 20.5f, 780, 1386.5f, 1.7f, {255, 255, 255, 255});
+  painter.flush();
+  ASSERT_EQ(words.size(), 5u) << "the second time it is only copied";
+  EXPECT_EQ(words[0], P::kKeptDraw);
+  EXPECT_EQ(strings.at(words[1]), key);
+
+  // Tinted, it is painted where it goes; smaller, it is not marked.
+  sprites.draw(painter, "bg", 10, 20, 780, 1387, 1.7f, {200, 255, 255, 255});
+  painter.flush();
+  EXPECT_EQ(fills(words), std::vector<uint32_t>{0x0d2030ff});
+  sprites.draw(painter, "bg", 0, 0, 100, 100, 1.7f, {255, 255, 255, 255});
+  painter.flush();
+  EXPECT_EQ(words.back(), 0u);
+
+  // The page holds a few: the least recently used goes first, and the page is told.
+  for (int size = 1; size <= static_cast<int>(P::kMaxKept); ++size)
+    sprites.draw(painter, "bg", 0, 0, static_cast<float>(size), 5, 1, {255, 255, 255, 255});
+  painter.flush();
+  std::vector<uint32_t> forgotten;
+  fills(words, &forgotten);
+  ASSERT_EQ(forgotten.size(), 2u) << "fourteen pictures, twelve kept";
+  EXPECT_EQ(strings.at(forgotten[0]), key) << "the least recently used first";
 }
 
 // The page draws the scene from the same list as the desktop: layers first, then the

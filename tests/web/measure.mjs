@@ -1,0 +1,116 @@
+// Measurements of the web game as a phone would see it, shared by the browser test and
+// figures.mjs: what crosses the wire before the first frame on an emulated network, how
+// long that takes, and how evenly the animation frames come on a throttled CPU.
+import assert from 'node:assert/strict';
+
+// Emulated networks (DevTools protocol units: bytes per second, milliseconds).
+export const NETWORKS = {
+  slow: { label: '1.6 Mbit/s, 150 ms', latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 },
+  fast: { label: '9 Mbit/s, 60 ms', latency: 60, downloadThroughput: 9e6 / 8, uploadThroughput: 1.5e6 / 8 },
+};
+
+// A phone in portrait, taller than the game's 9:16.
+export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
+
+// Resolves with the page time of the first frame the game drew: the page marks it
+// ("quillfen-first-frame"); a page that does not is taken at the moment it is ready.
+export function firstFrameTime(page) {
+  return page.evaluate(async () => {
+    while (!window.quillfen) await new Promise((r) => setTimeout(r, 5));
+    await window.quillfen.ready;
+    const mark = performance.getEntriesByName('quillfen-first-frame')[0];
+    return mark ? mark.startTime : performance.now();
+  });
+}
+
+// A first visit (empty cache, no service worker) on `network`. Counts the bytes on the
+// wire of every request the page made before its first frame, each counted whole.
+export async function firstVisit(browser, address, network, query = '') {
+  const context = await browser.newContext(PHONE);
+  try {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: network.latency,
+      downloadThroughput: network.downloadThroughput, uploadThroughput: network.uploadThroughput,
+    });
+    const requests = new Map();  // requestId -> { url, bytes, done, encoding }
+    cdp.on('Network.requestWillBeSent', (e) => {
+      if (!requests.has(e.requestId)) requests.set(e.requestId, { url: e.request.url, bytes: 0, done: false, headers: {} });
+    });
+    cdp.on('Network.responseReceived', (e) => {
+      const r = requests.get(e.requestId);
+      if (r) r.headers = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+    });
+    const finish = (e) => {
+      const r = requests.get(e.requestId);
+      if (r) { r.bytes = e.encodedDataLength || 0; r.done = true; }
+    };
+    cdp.on('Network.loadingFinished', finish);
+    cdp.on('Network.loadingFailed', finish);
+
+    await page.goto(address + query, { waitUntil: 'commit' });
+    const firstFrameMs = await firstFrameTime(page);
+    // What the page had asked for by then (its own clock, so no race with the events).
+    const asked = await page.evaluate((t) => {
+      const names = [location.href];
+      for (const e of performance.getEntriesByType('resource')) if (e.startTime <= t) names.push(e.name);
+      return names;
+    }, firstFrameMs);
+    const wanted = [...requests.values()].filter((r) => asked.includes(r.url));
+    const until = Date.now() + 30000;
+    while (wanted.some((r) => !r.done) && Date.now() < until) await page.waitForTimeout(50);
+    assert.ok(wanted.every((r) => r.done), 'every request made before the first frame finished');
+    const files = wanted.map((r) => ({ url: r.url, bytes: r.bytes, headers: r.headers }));
+    const bytes = files.reduce((sum, f) => sum + f.bytes, 0);
+    return { firstFrameMs, bytes, files, page, context };
+  } catch (e) {
+    await context.close();
+    throw e;
+  }
+}
+
+// Level 19 held through its fullest waves at `pixelRatio`, with the CPU `throttle` times
+// slower: the intervals between animation frames over `seconds` of real time.
+export async function frameIntervals(browser, address, { throttle, pixelRatio = 3, seconds = 5 }) {
+  const context = await browser.newContext({ ...PHONE, deviceScaleFactor: pixelRatio });
+  try {
+    const page = await context.newPage();
+    await page.goto(address + '?level=19&invulnerable');
+    await page.evaluate(() => window.quillfen.ready);
+    await page.evaluate(() => {
+      const [x, y] = window.quillfen.state().character.position;
+      window.quillfen.send(`press ${x} ${y}`);
+      window.quillfen.send(`drag ${x + 0.1} ${y}`);
+      // The first of the fullest waves comes five seconds into a pass.
+      window.quillfen.advance(4);
+    });
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+    const times = await page.evaluate((ms) => new Promise((resolve) => {
+      const seen = [];
+      const step = (t) => {
+        seen.push(t);
+        if (t - seen[0] < ms) requestAnimationFrame(step); else resolve(seen);
+      };
+      // Settle for a moment after the throttle changes.
+      setTimeout(() => requestAnimationFrame(step), 300);
+    }), seconds * 1000);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    const state = await page.evaluate(() => window.quillfen.state());
+    assert.ok(state.running, 'the attempt lasted through the measurement');
+    const intervals = [];
+    for (let k = 1; k < times.length; ++k) intervals.push(times[k] - times[k - 1]);
+    return { intervals, median: percentile(intervals, 0.5), p95: percentile(intervals, 0.95) };
+  } finally {
+    await context.close();
+  }
+}
+
+export function percentile(values, q) {
+  const sorted = [...values].sort((a, b) => a - b);
+  if (sorted.length === 0) return NaN;
+  return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+}
