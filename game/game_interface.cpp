@@ -9,6 +9,7 @@
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
 #include "game/state/settings_keys.h"
+#include "platform/audio.h"
 #include "platform/ui.h"
 
 namespace game {
@@ -73,8 +74,23 @@ void describeState(const qf::World& w, nlohmann::ordered_json& j) {
   ordered_json popups = ordered_json::array();
   for (qf::SceneObject* o : w.findActiveWithTag("popup")) popups.push_back(o->name());
   j["popups"] = popups;
-  if (UIManager* menu = UIManager::instance.get())
+  if (UIManager* menu = UIManager::instance.get()) {
     if (qf::Label* text = menu->PopUP_text.get()) j["popupText"] = text->text;
+    // The menu's two panels that are shown, each level's lock marker and the sound switch.
+    ordered_json panels = ordered_json::array();
+    for (const qf::ObjectRef* panel : {&menu->PlayScreen, &menu->Lockscreen})
+      if (const qf::SceneObject* o = panel->get(); o && o->activeInHierarchy())
+        panels.push_back(o->name());
+    j["panels"] = panels;
+    ordered_json markers = ordered_json::array();
+    for (const qf::ObjectRef& marker : menu->lockSystem) {
+      const qf::SceneObject* o = marker.get();
+      const qf::SceneObject* open = o ? o->child(1) : nullptr;
+      markers.push_back(open && open->activeSelf() ? "open" : "locked");
+    }
+    j["markers"] = markers;
+    if (qf::Image* image = menu->sound.get()) j["soundSwitch"] = image->sprite.name;
+  }
   ordered_json labels = ordered_json::object();
   if (SpawningObjects* d = SpawningObjects::instance.get()) {
     auto put = [&](const char* name, const qf::Handle<qf::Label>& l) {
@@ -106,6 +122,11 @@ void describeState(const qf::World& w, nlohmann::ordered_json& j) {
                       {"position", {tidy(p.x), tidy(p.y), tidy(p.z)}}});
   }
   j["clones"] = clones;
+  // The audio sources that are playing now, music included, in scene order.
+  ordered_json sounds = ordered_json::array();
+  for (const qf::AudioSource* source : w.findComponents<qf::AudioSource>())
+    if (!source->pendingDestroy() && source->isPlaying()) sounds.push_back(source->object().name());
+  j["sounds"] = sounds;
 }
 
 }  // namespace game

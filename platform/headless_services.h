@@ -6,19 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/services.h"
 
 namespace qf {
 
 // No sound card: a source counts as playing from play() until stop(). A one-shot clip
-// therefore stays "playing" until it is stopped or replaced.
+// stays "playing" until it is stopped or replaced, unless the clips' lengths are known:
+// then it ends when its length has passed on the clock.
 class SilentAudio : public AudioBackend {
  public:
   struct Sound {
     std::string clip;
     bool loop = false;
     float volume = 1;
+    double startedAt = 0;
   };
+
+  // Clip name -> seconds, and the clock that times them.
+  void setClipLengths(std::map<std::string, double> seconds, const GameClock& clock) {
+    lengths_ = std::move(seconds);
+    clock_ = &clock;
+  }
 
   void play(uint64_t source, const std::string& clip, bool loop, float volume) override;
   void stop(uint64_t source) override;
@@ -30,6 +39,8 @@ class SilentAudio : public AudioBackend {
 
  private:
   std::map<uint64_t, Sound> playing_;
+  std::map<std::string, double> lengths_;
+  const GameClock* clock_ = nullptr;
 };
 
 class FixedNetwork : public NetworkStatus {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "platform/ads.h"
-#include "platform/headless_services.h"
 #include "platform/diagnostics.h"
+#include "platform/headless_services.h"
 #include "platform/physics.h"
 #include "platform/scene_loader.h"
 #include "platform/settings_store.h"
@@ -25,6 +25,9 @@ struct World::RoutineSlot {
   int64_t due = 0;
   uint64_t askSerial = 0;
   bool done = false;
+  // Held where it is: `left` ticks of its wait remain until it is resumed.
+  bool suspended = false;
+  int64_t left = 0;
 };
 
 struct World::InvokeSlot {
@@ -345,13 +348,41 @@ void World::runRoutines(bool endOfFrame) {
       slot.done = true;
       continue;
     }
-    if (slot.askSerial > boundary) continue;
+    if (slot.askSerial > boundary || slot.suspended) continue;
     const bool due = endOfFrame ? slot.kind == Wait::Kind::EndOfFrame
                                 : slot.kind == Wait::Kind::Seconds && slot.due <= clock_.now();
     if (!due) continue;
     const Wait w = slot.routine->step(*this);
     schedule(slot, w);
   }
+}
+
+void World::suspendRoutines(const SceneObject* host,
+                            const std::function<bool(const Routine&)>& match) {
+  for (auto& s : routines_) {
+    SceneObject* h = s->host.get();
+    if (s->done || s->suspended || !h || (host && h != host) || !match(*s->routine)) continue;
+    s->suspended = true;
+    s->left = s->kind == Wait::Kind::Seconds ? std::max<int64_t>(0, s->due - clock_.now()) : 0;
+  }
+}
+
+void World::resumeRoutines(const SceneObject* host,
+                           const std::function<bool(const Routine&)>& match) {
+  for (auto& s : routines_) {
+    SceneObject* h = s->host.get();
+    if (s->done || !s->suspended || !h || (host && h != host) || !match(*s->routine)) continue;
+    s->suspended = false;
+    s->due = clock_.now() + s->left;
+    // It waits for a frame still to come, as if it had just asked.
+    s->askSerial = ++routineSerial_;
+  }
+}
+
+void World::moveRoutines(const SceneObject& from, SceneObject& to,
+                         const std::function<bool(const Routine&)>& match) {
+  for (auto& s : routines_)
+    if (!s->done && s->host.get() == &from && match(*s->routine)) s->host = &to;
 }
 
 void World::stopAllRoutines(const SceneObject& host) {
@@ -646,9 +677,9 @@ bool World::loadSceneNow(const std::string& name, std::string* error) {
 void World::removeDestroyed() {
   if (!destroyQueued_) return;
   destroyQueued_ = false;
-  roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
-                              [](auto& r) { return r->pendingDestroy(); }),
-               roots_.end());
+  roots_.erase(
+      std::remove_if(roots_.begin(), roots_.end(), [](auto& r) { return r->pendingDestroy(); }),
+      roots_.end());
   for (auto& r : roots_) r->eraseDestroyed();
 }
 

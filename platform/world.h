@@ -108,10 +108,19 @@ class World {
   size_t countRoutines(const SceneObject* host,
                        const std::function<bool(const Routine&)>& match) const;
   void stopRoutines(const SceneObject* host, const std::function<bool(const Routine&)>& match);
+  // Routines (on `host`, or anywhere when null) for which `match` holds stop where they
+  // are: what is left of each wait is kept, to the tick, until they are resumed.
+  void suspendRoutines(const SceneObject* host, const std::function<bool(const Routine&)>& match);
+  // They go on: what was left of each wait runs from now, ending in a later frame.
+  void resumeRoutines(const SceneObject* host, const std::function<bool(const Routine&)>& match);
+  // Hands routines over to another host, where they keep their place and their wait (the
+  // old host can then be deactivated without ending them).
+  void moveRoutines(const SceneObject& from, SceneObject& to,
+                    const std::function<bool(const Routine&)>& match);
 
   // ---- repeating calls of a named operation
-  void invokeRepeating(Component& owner, const std::string& name, double firstDelay,
-                       double period, std::function<void()> call);
+  void invokeRepeating(Component& owner, const std::string& name, double firstDelay, double period,
+                       std::function<void()> call);
   void cancelInvoke(const Component& owner, const std::string& name);
   bool isInvoking(const Component& owner, const std::string& name) const;
 

@@ -173,6 +173,32 @@ TEST_F(EngineTest, RoutineRunsItsFirstStepInsideTheStartCallAndWaitsLandOnExactF
   }
 }
 
+TEST_F(EngineTest, AWaitEndsInTheFirstFrameAtOrAfterItsTime) {
+  struct Case {
+    int fps;
+    double wait;
+    int frames;  // after the frame that asked
+  };
+  const Case cases[] = {{144, 4.6, 663}, {60, 1.7, 102}, {60, 0.5, 30}, {144, 1.0, 144},
+                        {1'000'000, 1.7, 1'700'000}};
+  for (const Case& c : cases) {
+    events.clear();
+    qf::World w(types, {}, gameConfig().stage, c.fps);
+    auto& host = w.createObject("host");
+    w.frame();  // frame 1
+    w.startRoutine(host, std::make_unique<Waiter>(std::vector<double>{c.wait}));
+    if (c.fps > 1000) {
+      w.frame(c.frames - 1);
+      EXPECT_EQ(events.size(), 1u) << "one tick early";
+      w.frame(1);
+    } else {
+      for (int i = 0; i < c.frames; ++i) w.frame();
+    }
+    EXPECT_EQ(events.back(), "step " + std::to_string(c.fps > 1000 ? 3 : 1 + c.frames))
+        << c.fps << " fps, " << c.wait << " s";
+  }
+}
+
 TEST_F(EngineTest, RoutinesEndWhenTheHostIsDeactivatedStoppedOrRemoved) {
   qf::World w(types, {}, gameConfig().stage);
   auto& parent = w.createObject("parent");

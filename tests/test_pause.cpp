@@ -1,6 +1,10 @@
 // Pause, resume and the back key in the play scene.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "tests/sim_run.h"
 
 namespace {
@@ -10,50 +14,105 @@ using simtest::run;
 
 const char* kHold = "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n";
 
-TEST(Pause, ResumingCarriesTheAttemptOnWithTheScoreWhereItStood) {
+// Level 1 held unharmed from 0.5 s: the first point at 0.5, then one a second.
+host::Options unharmed() {
   host::Options o = level(1);
   o.invulnerable = true;
   o.network = qf::Reachability::NotReachable;
-  // Paused at 10.2 (score 10, 0.7 s into its second) for 20 s, twice.
-  const auto r = run(o, std::string(kHold) +
-                            "10.2 call GameController.openPausePanel\n10.3 state\n29 state\n"
-                            "30.2 call GameController.playOfPause\n30.4 state\n30.5 state\n"
-                            "31 call GameController.openPausePanel\n"
-                            "32 call GameController.playOfPause\n100 state\n");
+  return o;
+}
+
+const char* kPause = "call GameController.openPausePanel";
+const char* kResume = "call GameController.playOfPause";
+
+std::vector<double> firstWaves(const simtest::Run& r) {
+  std::vector<double> times;  // level 1's pass begins with template child 0
+  for (const std::string& l : r.lines)
+    if (l.rfind("# ", 0) == 0 && l.find(" clone 1/0 ") != std::string::npos)
+      times.push_back(std::stod(l.substr(2)));
+  return times;
+}
+
+TEST(Pause, ResumingWaitsForTheFingerAndCountsOnlyTimePlayed) {
+  struct Case {
+    std::string name;
+    std::string script;  // after the hold from 0.5 s
+    double completesAt;  // "In 60 seconds......": 59.5 plus the time not played
+  };
+  const std::vector<Case> cases = {
+      // Paused 0.7 s into the 10th second for 20 s; the finger comes back 5 s after RESUME.
+      {"one pause",
+       std::string("10.2 ") + kPause + "\n30.2 " + kResume + "\n35.2 press 0 -1.83\n", 59.5 + 25},
+      // Ten pauses of 0.1 s, each resumed and held again at once: nothing gained, nothing lost.
+      {"ten short pauses", [] {
+         std::string s;
+         for (int i = 0; i < 10; ++i) {
+           const double t = 20 + i * 0.2;
+           s += std::to_string(t) + " " + kPause + "\n" + std::to_string(t + 0.1) + " " + kResume +
+                "\n" + std::to_string(t + 0.1) + " press 0 -1.83\n";
+         }
+         return s;
+       }(), 59.5 + 1.0},
+      // A pause in the first second of the attempt carries the first second on too.
+      {"a pause before the second point",
+       std::string("0.8 ") + kPause + "\n5 " + kResume + "\n6 press 0 -1.83\n", 59.5 + 5.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = run(unharmed(), std::string(kHold) + c.script + "100 state\n");
+    EXPECT_NEAR(r.timeOf("In 60 seconds......"), c.completesAt, 1e-9);
+    EXPECT_EQ(r.count("In 60 seconds......"), 1u) << "one score timer";
+    EXPECT_EQ(r.lastState()["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
+  }
+}
+
+TEST(Pause, AfterResumeTheHintAsksForTheFingerAndNothingCountsUntilThen) {
+  const auto r = run(unharmed(), std::string(kHold) + "10.2 " + kPause + "\n10.3 state\n" +
+                                     "12 " + kResume + "\n12.1 state\n20 state\n" +
+                                     "21 press 0 -1.83\n21.1 state\n22 state\n");
   const auto s = r.states();
   EXPECT_EQ(s[0]["popups"], nlohmann::json::array({"PausePanel"}));
   EXPECT_EQ(s[0]["running"], false);
-  EXPECT_EQ(s[0]["character"]["active"], false);
-  EXPECT_EQ(s[1]["score"], 10) << "no point while paused";
-  EXPECT_EQ(s[2]["score"], 10);
-  EXPECT_EQ(s[3]["score"], 11) << "the interrupted second goes on where it stopped";
-  EXPECT_EQ(s[3]["character"]["active"], true);
-  // 10 points before the first pause, 59 - 10 after: the level ends 21 s (the pauses) late.
-  EXPECT_DOUBLE_EQ(r.timeOf("In 60 seconds......"), 59.5 + 20 + 1);
-  EXPECT_EQ(r.count("In 60 seconds......"), 1u) << "one score timer";
-  EXPECT_EQ(s[4]["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
+  EXPECT_EQ(s[1]["running"], true);
+  EXPECT_EQ(s[1]["character"]["active"], true);
+  EXPECT_EQ(s[2]["score"], 10) << "no point while the attempt waits for the finger";
+  EXPECT_EQ(s[3]["score"], 10);
+  EXPECT_EQ(s[4]["score"], 11) << "0.3 s of the 11th second were left at the pause";
 }
 
-TEST(Pause, AfterResumingTheWavesKeepComingWithOneRunnerAtATime) {
-  host::Options o = level(1);
-  o.invulnerable = true;
-  o.trace = true;
-  // Paused during the first pass (hosted by the character, which the pause ends) and again
-  // during a later pass (hosted by the director, which plays on).
-  const auto r = run(o, std::string(kHold) +
-                            "3 call GameController.openPausePanel\n4 call GameController.playOfPause\n"
-                            "20 call GameController.openPausePanel\n"
-                            "21 call GameController.playOfPause\n50 state\n");
-  std::vector<double> firstWaves;  // level 1's pass begins with template child 0
-  for (const std::string& l : r.lines)
-    if (l.rfind("# ", 0) == 0 && l.find(" clone 1/0 ") != std::string::npos)
-      firstWaves.push_back(std::stod(l.substr(2)));
-  ASSERT_GE(firstWaves.size(), 3u);
-  EXPECT_DOUBLE_EQ(firstWaves[0], 0.5);
-  EXPECT_DOUBLE_EQ(firstWaves[1], 4.0) << "a new pass begins on resuming";
-  for (size_t i = 2; i < firstWaves.size(); ++i)
-    EXPECT_DOUBLE_EQ(firstWaves[i] - firstWaves[i - 1], 12.0) << "one runner, passes of 12 s";
-  EXPECT_EQ(r.lastState()["running"], true);
+TEST(Pause, ThePassUnderWayGoesOnWithItsWaitAndNoDuplicateWaves) {
+  // Paused during the first pass (hosted by the character) and during a later one (hosted
+  // by the director); each resumed with a press 3 s after the pause.
+  for (const double at : {0.55, 3.0, 20.0}) {
+    SCOPED_TRACE(at);
+    std::ostringstream script;
+    script << kHold << at << " " << kPause << "\n" << at + 1 << " " << kResume << "\n"
+           << at + 3 << " press 0 -1.83\n50 state\n";
+    host::Options o = unharmed();
+    o.trace = true;
+    const auto r = run(o, script.str());
+    const auto waves = firstWaves(r);
+    ASSERT_GE(waves.size(), 3u);
+    EXPECT_DOUBLE_EQ(waves[0], 0.5);
+    // Passes of 12 s; the one the pause fell in lasts 3 s longer.
+    for (size_t i = 1; i < waves.size(); ++i) {
+      const double gap = waves[i] - waves[i - 1];
+      const bool paused = waves[i - 1] <= at && at < waves[i];
+      EXPECT_NEAR(gap, paused ? 15.0 : 12.0, 1e-9) << "pass " << i;
+    }
+  }
+}
+
+TEST(Pause, TheBandMusicComesBackOnResumeBegunOrNot) {
+  for (const bool begun : {false, true}) {
+    SCOPED_TRACE(begun);
+    const std::string before = begun ? kHold : "";
+    const auto r = run(level(6), before + "2 " + kPause + "\n2.1 state\n3 " + kResume +
+                                     "\n3.1 state\n");
+    const auto s = r.states();
+    EXPECT_EQ(s[0]["sounds"], nlohmann::json::array()) << "pausing silences everything";
+    EXPECT_EQ(s[1]["sounds"], nlohmann::json::array({"MusicBand2"}));
+  }
 }
 
 TEST(Pause, BackKeyRestartsFromThePanelsAndGoesHomeOtherwise) {

@@ -10,19 +10,21 @@ namespace {
 
 constexpr const char* kScriptEvents = R"(
 Input scripts have one event per line, "<game time in s> <event> [args]":
-  press X Y          the pointer goes down at world point X Y (on the character: a drag)
-  drag X Y           the pointer moves to world point X Y
-  release            the pointer goes up
+  press X Y [ID]     pointer ID (0 unless given) goes down at world point X Y
+  drag X Y [ID]      the pointer moves to world point X Y
+  release [ID]       the pointer goes up (only the dragging one ends an attempt)
   back               the back key
   call Class.method [int]   call a public operation of that behaviour in the scene
-  click NAME         press the button of the object named NAME
+  click NAME         tap the button of the object named NAME (refused, status 2, when
+                     a player could not: hidden, under a popup or an ad)
   ad watch           the showing ad plays to its end (a rewarded video pays)
   ad close           the showing ad is closed now (a video closed early pays nothing)
+  ad tap             the showing ad (or the banner) is tapped: it leaves the application
   state              print the game's state as one JSON line (after that frame)
 Blank lines and lines starting with '#' are ignored. An event runs in the first frame
 at or after its time. World points: x from -2.8 to 2.8, y from -5 to 5.
 While an interstitial or a rewarded video is showing it takes the input: press, drag,
-release and click do not reach the game, and back closes the ad.
+release do not reach the game, a click on the game is refused, and back closes the ad.
 )";
 
 struct Row {

@@ -110,6 +110,7 @@ void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
   world_ = std::make_unique<qf::World>(
       types_, services, stage(), ticksPerSecond > 0 ? ticksPerSecond : options_.fps, options_.seed);
   if (!options_.assetsDir.empty()) world_->setAssetsDir(options_.assetsDir);
+  if (!clipLengths_.empty()) silentAudio_.setClipLengths(clipLengths_, world_->clock());
   if (trace_) world_->setTrace(trace_);
   world_->setCollisionEvents(!options_.invulnerable);
   if (ownAds_) {
@@ -293,6 +294,11 @@ std::string Session::stateJson() const {
     j["ad"] = nullptr;
   j["banner"] = simAds_ && simAds_->bannerVisible();
   return j.dump();
+}
+
+void Session::setClipLengths(std::map<std::string, double> seconds) {
+  clipLengths_ = std::move(seconds);
+  if (world_) silentAudio_.setClipLengths(clipLengths_, world_->clock());
 }
 
 void Session::setAutoPlayer(std::unique_ptr<AutoPlayer> player) { autoPlayer_ = std::move(player); }

@@ -5,6 +5,7 @@
 // events into calls here and shows the frames.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,10 @@ class Session {
   // The first script event that could not be carried out as written (a click on a hidden
   // button); empty while there is none. A scripted run stops there.
   const std::string& scriptRefusal() const { return refusal_; }
+  // How long each clip sounds (name -> seconds), for the stand-in audio of a run without a
+  // sound card: a one-shot then stops playing when its time is up.
+  void setClipLengths(std::map<std::string, double> seconds);
+
   // A player that plays by itself (--bot).
   void setAutoPlayer(std::unique_ptr<AutoPlayer> player);
   AutoPlayer* autoPlayer() { return autoPlayer_.get(); }
@@ -139,6 +144,7 @@ class Session {
   ScriptPlayer script_;
   std::unique_ptr<AutoPlayer> autoPlayer_;
   std::function<void(const std::string&)> trace_;
+  std::map<std::string, double> clipLengths_;
   std::string refusal_;
   bool quit_ = false;
 };

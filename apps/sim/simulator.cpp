@@ -3,17 +3,37 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 
 #include "apps/host/bot.h"
 #include "apps/host/command_line.h"
 #include "apps/host/session.h"
 #include "platform/diagnostics.h"
 #include "platform/log.h"
+#include "tools/synth/synth.h"
 
 namespace sim {
 namespace {
+
+// How long each of the game's clips sounds, from their descriptions (assets/audio/); a clip
+// that cannot be read is left out and plays until it is stopped.
+std::map<std::string, double> clipLengths(const std::string& assets) {
+  std::map<std::string, double> lengths;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(assets + "/audio", ec)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    try {
+      lengths[entry.path().stem().string()] =
+          synth::seconds(synth::parseClip(nlohmann::json::parse(in)));
+    } catch (const std::exception&) {
+    }
+  }
+  return lengths;
+}
 
 std::string stamp(double t) {
   char buf[32];
@@ -42,7 +62,9 @@ int runSimulation(const host::Options& options, const std::vector<host::ScriptEv
   int status = 0;
   std::string error;
   if (options.bot) session.setAutoPlayer(std::make_unique<host::Bot>(session, options.seed));
-  if (!session.start({}, 0, error)) {
+  session.prepare({}, 0);
+  session.setClipLengths(clipLengths(session.world().assetsDir()));
+  if (!session.begin(error)) {
     qf::reportError(error);
     status = 1;
   } else {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/play/attempt_routines.h"
 #include "game/state/game_manager.h"
 #include "game/state/level_number.h"
 #include "game/state/settings_keys.h"
@@ -37,6 +38,11 @@ void Controllers::onPointerDrag() {
   self.setPosition({moved.x, moved.y, 0});
 
   if (qf::SceneObject* hint = tapToHold.get()) hint->setActive(false);
+  if (resumeOnDrag_) {
+    // The first drag after a resumed pause: the attempt goes on exactly where it stopped.
+    resumeOnDrag_ = false;
+    w.resumeRoutines(nullptr, isAttemptRoutine);
+  }
   if (c == 1) {
     if (SpawningObjects* director = spawn.get()) {
       w.startRoutine(self, director->Addscore());
@@ -46,12 +52,17 @@ void Controllers::onPointerDrag() {
   }
 }
 
+bool Controllers::won() const {
+  const SpawningObjects* director = spawn.get();
+  return director && director->won();
+}
+
 void Controllers::onPointerRelease() {
-  if (GameManager::isGameRunning) gameOver();
+  if (GameManager::isGameRunning && !won()) gameOver();
 }
 
 void Controllers::onCollisionStart(qf::SceneObject& other) {
-  if (other.tag() == "obstacle") gameOver();
+  if (other.tag() == "obstacle" && !won()) gameOver();
 }
 
 void Controllers::gameOver() {

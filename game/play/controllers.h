@@ -32,7 +32,14 @@ class Controllers : public qf::Behaviour {
   void play();
   void ResetPositionandRotationOfPlayer();
 
+  // After a pause, the attempt waits for the player to take hold of the character again:
+  // its first drag then lets the score timer and the waves go on.
+  void resumeOnNextDrag() { resumeOnDrag_ = true; }
+
  private:
   [[maybe_unused]] int32_t k = 0, j = 0, highestScore = 0;
   qf::Vec3 mousePosition{};
+  bool resumeOnDrag_ = false;
+
+  bool won() const;
 };

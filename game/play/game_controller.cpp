@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
-#include "game/choreography/spawning_run.h"
-#include "game/play/score_timer.h"
+#include "game/play/attempt_routines.h"
 #include "game/state/game_manager.h"
 #include "game/state/level_band.h"
 #include "game/state/settings_keys.h"
 #include "platform/log.h"
 #include "platform/world.h"
-
-namespace {
-bool isScoreTimer(const qf::Routine& r) { return dynamic_cast<const ScoreTimer*>(&r) != nullptr; }
-bool isRunner(const qf::Routine& r) { return dynamic_cast<const SpawningRun*>(&r) != nullptr; }
-}  // namespace
 
 void GameController::start() { s = 0; }
 
@@ -39,39 +33,41 @@ void GameController::openPausePanel() {
   Controllers* player = controll.get();
   if (!GameManager::isGameRunning || !player || !player->object().activeSelf()) return;
   qf::World& w = world();
-  carryOn_ = Controllers::c == 0;  // the score timer and the waves had begun
-  pausedAtTicks_ = w.clock().now();
-  // The score stands still while paused.
-  w.stopRoutines(nullptr, isScoreTimer);
+  SpawningObjects* director = SpawningObjects::instance.get();
+  if (Controllers::c == 0 && director) {
+    // The score timer and the waves stop where they are, to the tick, and wait for the
+    // player: the first run, hosted by the character, moves to the director first so that
+    // putting the character away does not end it.
+    w.moveRoutines(player->object(), director->object(), isAttemptRoutine);
+    w.suspendRoutines(nullptr, isAttemptRoutine);
+    suspended_ = true;
+  }
 
   GameManager::isGameRunning = false;
   if (qf::SceneObject* panel = pausePanel.get()) panel->setActive(true);
   player->object().setActive(false);
-  if (SpawningObjects* director = SpawningObjects::instance.get())
+  if (director)
     for (size_t i = 0; i < director->audio.size(); ++i) director->stopAudio(i);
 }
 
 void GameController::playOfPause() {
   if (qf::SceneObject* panel = pausePanel.get()) panel->setActive(false);
   GameManager::isGameRunning = true;
-  if (Controllers* player = controll.get()) player->object().setActive(true);
-  if (!carryOn_) return;
-  carryOn_ = false;
+  Controllers* player = controll.get();
+  if (player) player->object().setActive(true);
 
   SpawningObjects* director = SpawningObjects::instance.get();
   if (!director) return;
-  qf::World& w = world();
-  // The score goes on from where it stood: what was left of the interrupted second first.
-  const int64_t rate = w.clock().ticksPerSecond();
-  const int64_t intoSecond = std::clamp<int64_t>(pausedAtTicks_ - director->lastTickTicks, 0, rate);
-  w.stopRoutines(nullptr, isScoreTimer);
-  w.startRoutine(director->object(),
-                 ScoreTimer::resumed(*director, static_cast<double>(rate - intoSecond) / rate));
-  // The waves keep coming: a pass still under way goes on, otherwise a new one begins.
-  if (w.countRoutines(nullptr, isRunner) == 0) w.startRoutine(director->object(), director->spawning());
+  // The band music comes back whenever the setting allows it, begun or not.
   const int band = levelBand(GameManager::selectedLevel, SpawningObjects::currentLevel);
-  if (band > 0 && w.settings().getInt(keys::kSound, 0) == 0)
+  if (band > 0 && world().settings().getInt(keys::kSound, 0) == 0)
     director->playAudio(static_cast<size_t>(band - 1));
+  if (!suspended_ || !player) return;
+  // The attempt goes on from the first drag after the player takes hold again; until
+  // then the hint asks for it.
+  suspended_ = false;
+  if (qf::SceneObject* hint = player->tapToHold.get()) hint->setActive(true);
+  player->resumeOnNextDrag();
 }
 
 void GameController::home() { world().loadScene("MainScene"); }

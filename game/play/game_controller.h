@@ -27,7 +27,6 @@ class GameController : public qf::Behaviour {
 
  private:
   [[maybe_unused]] int32_t j = 0;
-  // A live attempt was paused; resuming carries it on.
-  bool carryOn_ = false;
-  int64_t pausedAtTicks_ = 0;
+  // The attempt's routines wait where the pause left them.
+  bool suspended_ = false;
 };

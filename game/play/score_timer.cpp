@@ -5,23 +5,15 @@
 #include "platform/log.h"
 #include "platform/world.h"
 
-std::unique_ptr<ScoreTimer> ScoreTimer::resumed(SpawningObjects& owner, double secondsLeft) {
-  auto t = std::make_unique<ScoreTimer>(owner);
-  t->firstWait_ = secondsLeft;
-  return t;
-}
-
 qf::Wait ScoreTimer::step(qf::World& world) {
-  if (firstWait_ >= 0 && state_ == 0) {
-    state_ = 1;
-    return qf::Wait::forSeconds(firstWait_);
-  }
   if (state_ == 0) {
     if (!GameManager::isGameRunning) return sixtyPointTest(world);
     state_ = 1;
     SpawningObjects::s += 1;
-    if (SpawningObjects* o = owner_.get()) o->lastTickTicks = world.clock().now();
-    if (SpawningObjects* o = owner_.get()) setText(o->score, std::to_string(SpawningObjects::s));
+    if (SpawningObjects* o = owner_.get()) {
+      setText(o->score, std::to_string(SpawningObjects::s));
+      if (SpawningObjects::s == 60) o->attemptWon();
+    }
     return qf::Wait::forSeconds(1);
   }
   if (state_ == 1) {

@@ -56,13 +56,16 @@ class SpawningObjects : public qf::Behaviour {
   void playAudio(size_t entry);
   void stopAudio(size_t entry);
   bool completed() const { return completed_; }
-  // Game time (clock ticks) of the last score tick, for carrying a paused attempt on.
-  int64_t lastTickTicks = 0;
+  // The 60th point makes the attempt a win: from then on nothing ends it in a game over,
+  // and the level completes (at once, or when the interstitial closes).
+  void attemptWon() { won_ = true; }
+  bool won() const { return won_; }
 
  private:
   [[maybe_unused]] int32_t j = 0;
   std::vector<qf::ObjectRef> instantiatedObjects;
   bool completed_ = false;  // the level completes once per attempt
+  bool won_ = false;
 };
 
 // Writes a label's text; nothing when the label is gone.

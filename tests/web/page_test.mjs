@@ -269,6 +269,29 @@ describe('the web game on a phone', () => {
     await touch.up();
   });
 
+  test('a second finger taps pause while the first holds the character', async () => {
+    const s0 = await startOver(page);
+    const at = await page.evaluate(([wx, wy]) => window.quillfen.worldToPage(wx, wy), s0.character.position);
+    const pause = await page.evaluate(() => window.quillfen.widget('PauseButton'));
+    const px = pause.x + pause.width / 2, py = pause.y + pause.height / 2;
+    const cdp = await page.context().newCDPSession(page);
+    const send = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    const holding = { x: at.x + 2, y: at.y, id: 1 };
+    await send('touchStart', [{ x: at.x, y: at.y, id: 1 }]);
+    await send('touchMove', [holding]);
+    const s1 = await waitForState(page, 'the attempt', (s) => s.running && s.score >= 1);
+    // touchStart and touchMove list every finger that is down; touchEnd ends the ones listed.
+    await send('touchStart', [holding, { x: px, y: py, id: 2 }]);
+    await send('touchEnd', [{ x: px, y: py, id: 2 }]);
+    const s2 = await waitForState(page, 'the pause panel', (s) => s.popups.includes('PausePanel'), 3000);
+    assert.ok(!s2.popups.includes('GameOverPopUp'), `the pause ended nothing: ${s2.popups}`);
+    assert.ok(s2.score >= s1.score);
+    await send('touchEnd', []);
+    await page.waitForTimeout(200);
+    const s3 = await state(page);
+    assert.deepEqual(s3.popups, ['PausePanel'], 'the holding finger\'s release under the panel ends nothing');
+  });
+
   test('the page offers the simulator\'s script events', async () => {
     const answer = await page.evaluate(() => window.quillfen.send('state'));
     assert.equal(JSON.parse(answer).scene, 'GamePlay');

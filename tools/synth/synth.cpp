@@ -253,6 +253,16 @@ Clip parseClip(const json& j) {
   return c;
 }
 
+double seconds(const Clip& clip) {
+  const double beat = 60.0 / clip.tempo;
+  if (clip.length > 0) return clip.length * beat;
+  double end = 0;
+  for (const Track& t : clip.tracks)
+    for (const Note& n : t.notes)
+      end = std::max(end, (n.start + n.length) * beat + t.instrument.release);
+  return end;
+}
+
 std::vector<float> render(const Clip& clip) {
   std::vector<double> mix;
   uint32_t seed = 12345;

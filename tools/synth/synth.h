@@ -64,6 +64,9 @@ Clip parseClip(const nlohmann::json& j);
 double noteFrequency(const std::string& name);
 // Mono samples in [-1, 1].
 std::vector<float> render(const Clip& clip);
+// How long the clip sounds, in seconds: a looping clip its length; any other until its
+// last note has died away (its echo left aside).
+double seconds(const Clip& clip);
 // 16-bit mono PCM. False when the file cannot be written.
 bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate);
 
