@@ -37,7 +37,7 @@ struct World::InvokeSlot {
 
 World::World(const TypeRegistry& types, Services services, int64_t ticksPerSecond, uint64_t seed)
     : types_(types), services_(services), clock_(ticksPerSecond), random_(seed) {
-  assetsDir_ = QUILLFEN_ASSETS_DIR;
+  assetsDir_ = "assets";  // the backend names the real folder
   auto keep = [this](auto p) {
     auto* raw = p.get();
     fallbacks_.push_back(std::move(p));

@@ -1,41 +1,19 @@
 #include "apps/desktop/desktop_game.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include <SDL_image.h>
 
+#include "apps/host/install_paths.h"
 #include "platform/log.h"
 #include "platform/world.h"
-
-#ifndef QUILLFEN_AUDIO_DIR
-#define QUILLFEN_AUDIO_DIR "audio"
-#endif
 
 namespace desktop {
 namespace {
 
 constexpr int64_t kRealTicksPerSecond = 1'000'000;
-
-bool isFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Generated clips: QUILLFEN_AUDIO_DIR from the environment, an "audio" folder next to
-// the program, or the build's folder.
-std::string audioFolder() {
-  if (const char* env = std::getenv("QUILLFEN_AUDIO_DIR"); env && *env) return env;
-  if (char* base = SDL_GetBasePath()) {
-    const std::string beside = std::string(base) + "audio";
-    SDL_free(base);
-    if (isFolder(beside)) return beside;
-  }
-  return QUILLFEN_AUDIO_DIR;
-}
 
 void printLine(const std::string& line) {
   std::fputs(line.c_str(), stdout);
@@ -109,7 +87,7 @@ bool DesktopGame::open(std::string& error) {
   const std::string settingsPath =
       options_.game.settingsFile ? *options_.game.settingsFile : qf::defaultSettingsPath();
   settings_ = std::make_unique<qf::FileSettings>(settingsPath);
-  audio_ = std::make_unique<qf::SdlAudio>(audioFolder());
+  audio_ = std::make_unique<qf::SdlAudio>(host::audioDir());
   share_ = std::make_unique<qf::ClipboardShare>(toast_);
 
   qf::Services services;
@@ -130,7 +108,8 @@ bool DesktopGame::open(std::string& error) {
   overlay_ = std::make_unique<qf::AdOverlay>(session_->ads());
 
   sprites_.load(w.assetsDir() + "/art/sprites.json");
-  text_ = std::make_unique<qf::TextCache>(renderer_, options_.font);
+  text_ = std::make_unique<qf::TextCache>(renderer_,
+                                          options_.font.empty() ? host::fontFile() : options_.font);
   scene_ = std::make_unique<qf::SceneRenderer>(sprites_);
   painter_ = std::make_unique<qf::SdlPainter>(renderer_, text_.get());
   painter_->setFeather(1.0f);  // soft edges

@@ -31,9 +31,10 @@ options:
   --invulnerable     obstacle contacts do not end the attempt
   --bot              play by itself
   --trace            engine events as "# ..." lines
-  --assets DIR       the content folder (default: the game's assets)
-  --font FILE        the font for labels (default: QUILLFEN_FONT, else
-                     /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+  --assets DIR       the content folder (default: share/quillfen next to the program's
+                     bin folder, or assets/ beside the program in a build folder)
+  --font FILE        the font for labels (default: QUILLFEN_FONT, else one installed with
+                     the game, else /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
   --window WxH       the window size at start (default 450x800)
   --help             this text
 

@@ -55,7 +55,8 @@ options:
   --bot              play by itself, as a careful player would
   --ads fill|nofill  whether the simulated ad service fills requests (default fill)
   --ad-latency S     seconds until an ad request answers (default 1)
-  --assets DIR       the content folder (default: the game's assets)
+  --assets DIR       the content folder (default: share/quillfen next to the program's
+                     bin folder, or assets/ beside the program in a build folder)
   --help             this text
 
 Output: every line the game logs, as "<game time> <line>".

@@ -19,7 +19,7 @@ struct Options {
   bool bot = false;
   bool adsFill = true;
   double adLatency = 1.0;
-  std::string assetsDir;  // empty: the built-in assets folder
+  std::string assetsDir;  // empty: the content found beside the program
   std::optional<std::string> scriptFile;  // "-" or none: standard input
   bool help = false;
 };

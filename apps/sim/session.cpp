@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/host/install_paths.h"
 #include "game/ads/ad_demo_script.h"
 #include "game/choreography/wave_mark.h"
 #include "game/frontend/ui_manager.h"
@@ -102,7 +103,7 @@ GameSession::GameSession(const Options& options, qf::Services given, int64_t tic
   world_ = std::make_unique<qf::World>(types_, services,
                                        ticksPerSecond > 0 ? ticksPerSecond : options.fps,
                                        options.seed);
-  if (!options.assetsDir.empty()) world_->setAssetsDir(options.assetsDir);
+  world_->setAssetsDir(options.assetsDir.empty() ? host::assetsDir() : options.assetsDir);
   world_->setCollisionEvents(!options.invulnerable);
   if (ads_) {
     ads_->attachClock(world_->clock());
