@@ -15,6 +15,11 @@ namespace {
 
 constexpr int64_t kRealTicksPerSecond = 1'000'000;
 
+bool hasEnvironment(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
 void printLine(const std::string& line) {
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
@@ -50,6 +55,12 @@ DesktopGame::~DesktopGame() {
 }
 
 bool DesktopGame::open(std::string& error) {
+  // Told before SDL starts: its drivers print their own complaints when there is none.
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && !hasEnvironment("SDL_VIDEODRIVER") &&
+      !hasEnvironment("DISPLAY") && !hasEnvironment("WAYLAND_DISPLAY")) {
+    error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = std::string("no display (SDL: ") + SDL_GetError() + ")";
