@@ -14,10 +14,10 @@ as_root=()
 [[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null && as_root=(sudo)
 apt_install() {  # packages...
   echo "web: installing $*"
-  export DEBIAN_FRONTEND=noninteractive
-  "${as_root[@]}" apt-get install -y -q --no-install-recommends "$@" >/dev/null 2>&1 ||
-    { "${as_root[@]}" apt-get update -q >/dev/null 2>&1 &&
-      "${as_root[@]}" apt-get install -y -q --no-install-recommends "$@" >/dev/null 2>&1; }
+  local apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+  "${apt[@]}" install -y -q --no-install-recommends "$@" >/dev/null 2>&1 ||
+    { "${apt[@]}" update -q >/dev/null 2>&1 &&
+      "${apt[@]}" install -y -q --no-install-recommends "$@" >/dev/null 2>&1; }
 }
 skip() {
   echo "web: SKIPPED: $*"
