@@ -350,6 +350,8 @@ describe('leaving and linking out', () => {
     const popup = page.waitForEvent('popup', { timeout: 5000 });
     await tapWidget(page, 'RateButton');
     const tab = await popup;
+    // The new tab may not have committed its address when the popup event comes.
+    await tab.waitForURL(/^https:/, { timeout: 5000 }).catch(() => {});
     assert.match(tab.url(), /^https:\/\/[^/]+\/store\/apps\/details\?id=/);
     assert.equal(new URL(page.url()).origin + '/', address, 'the game stays where it was');
     await context.close();

@@ -35,7 +35,15 @@ fi
 command -v npm >/dev/null || apt_install npm
 command -v npm >/dev/null || skip "npm is not installed and apt-get could not install it"
 
-if [[ ! -f tests/web/node_modules/playwright-core/package.json ]]; then
+# The lockfile's playwright-core: installed when missing or when another version is there
+# (an older checkout's node_modules).
+locked() {
+  (cd tests/web && node -e '
+    const want = require("./package-lock.json").packages["node_modules/playwright-core"].version;
+    const have = require("./node_modules/playwright-core/package.json").version;
+    process.exit(want === have ? 0 : 1);' 2>/dev/null)
+}
+if ! locked; then
   echo "web: installing playwright-core"
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) ||
     { echo "web: npm could not install playwright-core"; echo "web: 0 passed, 1 failed"; exit 1; }
