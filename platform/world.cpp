@@ -51,7 +51,7 @@ World::World(const TypeRegistry& types, Services services, const Stage& stage,
     throw std::logic_error(
         "a second World was made while another is running; the game's class-wide state "
         "belongs to one World, so end the first before making the next");
-  assetsDir_ = QUILLFEN_ASSETS_DIR;
+  assetsDir_ = "assets";  // the backend names the real folder
   auto keep = [this](auto p) {
     auto* raw = p.get();
     fallbacks_.push_back(std::move(p));

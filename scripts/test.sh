@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, then builds and runs every test twice: a normal build in build/ (benchmarks
-# built and given a short smoke run) and an AddressSanitizer + UndefinedBehaviorSanitizer
-# build in build-asan/; then runs the fuzz targets for a minute each (build-fuzz/). Exits
-# non-zero when anything fails.
+# built and given a short smoke run, the Debian package made and checked) and an
+# AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/; then the fuzz targets
+# for a minute each (build-fuzz/), and the web build and its browser test. Exits non-zero
+# when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,6 +59,21 @@ if [[ $normal_result -ne 1 && -x build/quillfen_bench ]]; then
   else
     record "benchmarks (smoke run)" "FAILED"
   fi
+fi
+
+# The Debian package from the normal build: its dependencies, its file list, and the
+# programs running from the unpacked tree.
+if [[ $normal_result -ne 1 ]]; then
+  note "Debian package"
+  package_started=$SECONDS
+  package_log=$(mktemp)
+  if tests/package_test.sh build | tee "$package_log"; then
+    record "Debian package (build/)" \
+      "ok, $(basename "$(tail -1 "$package_log")") in $(elapsed $((SECONDS - package_started)))"
+  else
+    record "Debian package (build/)" "FAILED: $(grep -m1 '^FAIL' "$package_log" || echo 'see above')"
+  fi
+  rm -f "$package_log"
 fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

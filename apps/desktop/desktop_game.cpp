@@ -1,45 +1,31 @@
 #include "apps/desktop/desktop_game.h"
 
 #include <SDL_image.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "apps/host/bot.h"
+#include "apps/host/install_paths.h"
 #include "game/game_config.h"
 #include "platform/diagnostics.h"
 #include "platform/world.h"
 
-#ifndef QUILLFEN_AUDIO_DIR
-#define QUILLFEN_AUDIO_DIR "audio"
-#endif
-
 namespace desktop {
 namespace {
 
-bool isFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool hasEnvironment(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
 }
 
-// Generated clips: QUILLFEN_AUDIO_DIR from the environment, an "audio" folder next to
-// the program, or the build's folder.
-std::string audioFolder() {
-  if (const char* env = std::getenv("QUILLFEN_AUDIO_DIR"); env && *env) return env;
-  if (char* base = SDL_GetBasePath()) {
-    const std::string beside = std::string(base) + "audio";
-    SDL_free(base);
-    if (isFolder(beside)) return beside;
-  }
-  return QUILLFEN_AUDIO_DIR;
-}
-
-// The font for labels: --font, else the game's font variable, else Debian's DejaVu.
+// The font for labels: --font, else the game's font variable or one installed with the
+// game, else Debian's DejaVu.
 std::string fontPath(const std::string& given) {
   if (!given.empty()) return given;
   if (const char* env = std::getenv(gameConfig().fontVariable.c_str()); env && *env) return env;
+  if (const std::string installed = host::fontFile(); !installed.empty()) return installed;
   return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 
@@ -78,6 +64,12 @@ DesktopGame::~DesktopGame() {
 }
 
 bool DesktopGame::open(std::string& error) {
+  // Told before SDL starts: its drivers print their own complaints when there is none.
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && !hasEnvironment("SDL_VIDEODRIVER") &&
+      !hasEnvironment("DISPLAY") && !hasEnvironment("WAYLAND_DISPLAY")) {
+    error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = std::string("no display (SDL: ") + SDL_GetError() + ")";
@@ -117,7 +109,7 @@ bool DesktopGame::open(std::string& error) {
           ? *options_.settingsFile
           : qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
   settings_ = std::make_unique<qf::FileSettings>(settingsPath);
-  audio_ = std::make_unique<qf::SdlAudio>(audioFolder());
+  audio_ = std::make_unique<qf::SdlAudio>(host::audioDir());
   share_ = std::make_unique<qf::ClipboardShare>(session_->toast());
 
   if (options_.trace)

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   if (!game.open(error)) {
     if (error.rfind("no display", 0) == 0)
       std::cerr << "quillfen: " << error
-                << ". Run it under a desktop session, or headless with: xvfb-run build/quillfen\n";
+                << ". Start it from a desktop session, or without one: xvfb-run " << argv[0]
+                << '\n';
     else
       std::cerr << "quillfen: " << error << '\n';
     return 1;

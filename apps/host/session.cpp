@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "apps/host/install_paths.h"
 #include "game/game_config.h"
 #include "game/game_interface.h"
 #include "game/game_types.h"
@@ -109,7 +110,7 @@ void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
   }
   world_ = std::make_unique<qf::World>(
       types_, services, stage(), ticksPerSecond > 0 ? ticksPerSecond : options_.fps, options_.seed);
-  if (!options_.assetsDir.empty()) world_->setAssetsDir(options_.assetsDir);
+  world_->setAssetsDir(options_.assetsDir.empty() ? assetsDir() : options_.assetsDir);
   if (!clipLengths_.empty()) silentAudio_.setClipLengths(clipLengths_, world_->clock());
   if (trace_) world_->setTrace(trace_);
   world_->setCollisionEvents(!options_.invulnerable);

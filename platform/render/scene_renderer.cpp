@@ -31,15 +31,19 @@ void collect(const SceneObject& o, size_t& order, std::vector<DrawItem>& items) 
   for (const auto& child : o.children()) collect(*child, order, items);
 }
 
+void sortForDrawing(std::vector<DrawItem>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
+  });
+}
+
 }  // namespace
 
 std::vector<DrawItem> collectDrawItems(const World& world) {
   std::vector<DrawItem> items;
   size_t order = 0;
   for (const auto& root : world.roots()) collect(*root, order, items);
-  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-    return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
-  });
+  sortForDrawing(items);
   return items;
 }
 
@@ -54,6 +58,21 @@ void SceneRenderer::draw(const World& world, const Letterbox& box, Painter& pain
   const float left = std::floor(box.offsetX), top = std::floor(box.offsetY);
   painter.setClip(Rect{left, top, std::ceil(box.canvasWidth * box.scale),
                        std::ceil(box.canvasHeight * box.scale)});
+  drawItems(painter, box);
+  painter.flush();
+  painter.setClip(std::nullopt);
+}
+
+void SceneRenderer::drawObject(const SceneObject& object, const Letterbox& box, Painter& painter) {
+  items_.clear();
+  size_t order = 0;
+  collect(object, order, items_);
+  sortForDrawing(items_);
+  drawItems(painter, box);
+  painter.flush();
+}
+
+void SceneRenderer::drawItems(Painter& painter, const Letterbox& box) {
   for (const Item& item : items_) {
     if (auto* shape = dynamic_cast<const Shape*>(item.component)) {
       drawShape(painter, box, *shape);
@@ -66,8 +85,6 @@ void SceneRenderer::draw(const World& world, const Letterbox& box, Painter& pain
                {s.x, s.y});
     }
   }
-  painter.flush();
-  painter.setClip(std::nullopt);
 }
 
 void SceneRenderer::drawShape(Painter& painter, const Letterbox& box, const Shape& shape) {

@@ -33,6 +33,9 @@ class SceneRenderer {
 
   // Clears the output (the bars black) and draws the scene into the letterboxed picture.
   void draw(const World& world, const Letterbox& box, Painter& painter);
+  // One object and what is under it, in the same order, with no clearing and no clip: a
+  // figure on its own (the game's icon is the character drawn this way).
+  void drawObject(const SceneObject& object, const Letterbox& box, Painter& painter);
 
   // For overlays, in canvas pixels. Text is centred vertically in `rect`.
   void drawText(Painter& painter, const Letterbox& box, const std::string& text, const Rect& rect,
@@ -49,6 +52,7 @@ class SceneRenderer {
   const Stage& stage() const { return stage_; }
 
  private:
+  void drawItems(Painter& painter, const Letterbox& box);
   void drawShape(Painter& painter, const Letterbox& box, const Shape& shape);
 
   SpriteCatalogue& sprites_;

@@ -392,6 +392,8 @@ describe('leaving and linking out', () => {
     const popup = page.waitForEvent('popup', { timeout: 5000 });
     await tapWidget(page, 'RateButton');
     const tab = await popup;
+    // The new tab may not have committed its address when the popup event comes.
+    await tab.waitForURL(/^https:/, { timeout: 5000 }).catch(() => {});
     assert.match(tab.url(), /^https:\/\/[^/]+\/store\/apps\/details\?id=/);
     assert.equal(new URL(page.url()).origin + '/', address, 'the game stays where it was');
     await context.close();
@@ -573,11 +575,15 @@ describe('installable and offline', () => {
       assert.ok(icon, `an icon ${sizes} ${purpose}`);
       const png = decodePng(Buffer.from(await (await fetch(new URL(icon.src, href))).arrayBuffer()));
       assert.equal(`${png.width}x${png.height}`, sizes);
-      // The character's yellow in the middle, the night blue in the corner.
+      // The character's yellow in the middle; in the corner the night sky behind a maskable
+      // icon, nothing behind the others.
       const [r, g, b] = png.at(png.width / 2, png.height * 0.6);
       assert.ok(r > 200 && g > 180 && b < 140, `the character at the icon's centre, got ${[r, g, b]}`);
-      const [cr, cg, cb] = png.at(2, 2);
-      assert.ok(cb > cr && cr < 40, `the background in the corner, got ${[cr, cg, cb]}`);
+      const [cr, cg, cb, ca] = png.at(2, 2);
+      if (purpose === 'maskable')
+        assert.ok(cb > cr && cr < 40 && ca === 255, `the background in the corner, got ${[cr, cg, cb, ca]}`);
+      else
+        assert.equal(ca, 0, `a clear corner, got ${[cr, cg, cb, ca]}`);
     }
     await context.close();
   });

@@ -61,7 +61,7 @@ export function decodePng(buffer) {
     height,
     at(x, y) {
       const o = (Math.round(y) * width + Math.round(x)) * 4;
-      return [pixels[o], pixels[o + 1], pixels[o + 2]];
+      return [pixels[o], pixels[o + 1], pixels[o + 2], pixels[o + 3]];
     },
   };
 }

@@ -15,10 +15,10 @@ as_root=()
 [[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null && as_root=(sudo)
 apt_install() {  # packages...
   echo "web: installing $*"
-  export DEBIAN_FRONTEND=noninteractive
-  "${as_root[@]}" apt-get install -y -q --no-install-recommends "$@" >/dev/null 2>&1 ||
-    { "${as_root[@]}" apt-get update -q >/dev/null 2>&1 &&
-      "${as_root[@]}" apt-get install -y -q --no-install-recommends "$@" >/dev/null 2>&1; }
+  local apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+  "${apt[@]}" install -y -q --no-install-recommends "$@" >/dev/null 2>&1 ||
+    { "${apt[@]}" update -q >/dev/null 2>&1 &&
+      "${apt[@]}" install -y -q --no-install-recommends "$@" >/dev/null 2>&1; }
 }
 skip() {
   echo "web: SKIPPED: $*"
@@ -36,8 +36,17 @@ fi
 command -v npm >/dev/null || apt_install npm
 command -v npm >/dev/null || skip "npm is not installed and apt-get could not install it"
 
-if [[ ! -f tests/web/node_modules/playwright-core/package.json ||
-      ! -f tests/web/node_modules/lighthouse/package.json ]]; then
+# The lockfile's playwright-core and lighthouse: installed when missing or when another
+# version is there (an older checkout's node_modules).
+locked() {
+  (cd tests/web && node -e '
+    const lock = require("./package-lock.json").packages;
+    for (const name of ["playwright-core", "lighthouse"]) {
+      const have = require("./node_modules/" + name + "/package.json").version;
+      if (lock["node_modules/" + name].version !== have) process.exit(1);
+    }' 2>/dev/null)
+}
+if ! locked; then
   echo "web: installing playwright-core and lighthouse"
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) ||
     { echo "web: npm could not install the test's packages"; echo "web: 0 passed, 1 failed"; exit 1; }
