@@ -109,9 +109,12 @@ void describeState(const qf::World& w, nlohmann::ordered_json& j) {
   j["labels"] = labels;
   j["obstacles"] = w.findActiveWithTag("obstacle").size();
   j["leaves"] = w.findActiveWithTag("leaves").size();
+  // The store's keys are sorted and unique: appended as they come, not looked up one by
+  // one (an ordered object's insert searches it, which made a big settings file slow).
   ordered_json settings = ordered_json::object();
-  for (auto& [k, v] : w.settings().all()) settings[k] = v;
-  j["settings"] = settings;
+  auto& entries = settings.get_ref<ordered_json::object_t&>();
+  for (auto& [k, v] : w.settings().all()) entries.ordered_json::object_t::Container::emplace_back(k, v);
+  j["settings"] = std::move(settings);
   ordered_json clones = ordered_json::array();
   for (auto& root : w.roots()) {
     const WaveMark* mark = root->getComponent<WaveMark>();
