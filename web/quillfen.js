@@ -33,7 +33,7 @@
 
   // ---- what the game calls (platform/web/browser.cpp)
   const host = {};
-  globalThis.quillfenHost = host;
+  globalThis.pageHost = host;
   host.log = log;
 
   // Settings: "v<value>", "n" for nothing stored, "e<why>" when the browser refuses.

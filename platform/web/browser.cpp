@@ -7,33 +7,33 @@
 
 // clang-format off
 EM_JS(char*, qf_js_storage_read, (const char* key), {
-  var answer = quillfenHost.storageRead(UTF8ToString(key));
+  var answer = pageHost.storageRead(UTF8ToString(key));
   var size = lengthBytesUTF8(answer) + 1;
   var copy = _malloc(size);
   stringToUTF8(answer, copy, size);
   return copy;
 });
 EM_JS(char*, qf_js_storage_write, (const char* key, const char* value), {
-  var answer = quillfenHost.storageWrite(UTF8ToString(key), UTF8ToString(value));
+  var answer = pageHost.storageWrite(UTF8ToString(key), UTF8ToString(value));
   var size = lengthBytesUTF8(answer) + 1;
   var copy = _malloc(size);
   stringToUTF8(answer, copy, size);
   return copy;
 });
 EM_JS(void, qf_js_audio_play, (double source, const char* clip, int loop, double volume), {
-  quillfenHost.audioPlay(source, UTF8ToString(clip), loop !== 0, volume);
+  pageHost.audioPlay(source, UTF8ToString(clip), loop !== 0, volume);
 });
-EM_JS(void, qf_js_audio_stop, (double source), { quillfenHost.audioStop(source); });
+EM_JS(void, qf_js_audio_stop, (double source), { pageHost.audioStop(source); });
 EM_JS(int, qf_js_audio_playing, (double source), {
-  return quillfenHost.audioIsPlaying(source) ? 1 : 0;
+  return pageHost.audioIsPlaying(source) ? 1 : 0;
 });
-EM_JS(int, qf_js_online, (), { return quillfenHost.online() ? 1 : 0; });
+EM_JS(int, qf_js_online, (), { return pageHost.online() ? 1 : 0; });
 EM_JS(int, qf_js_share, (const char* subject, const char* text), {
-  return quillfenHost.share(UTF8ToString(subject), UTF8ToString(text)) ? 1 : 0;
+  return pageHost.share(UTF8ToString(subject), UTF8ToString(text)) ? 1 : 0;
 });
-EM_JS(void, qf_js_open, (const char* url), { quillfenHost.openUrl(UTF8ToString(url)); });
-EM_JS(void, qf_js_quit, (), { quillfenHost.quit(); });
-EM_JS(void, qf_js_log, (const char* line), { quillfenHost.log(UTF8ToString(line)); });
+EM_JS(void, qf_js_open, (const char* url), { pageHost.openUrl(UTF8ToString(url)); });
+EM_JS(void, qf_js_quit, (), { pageHost.quit(); });
+EM_JS(void, qf_js_log, (const char* line), { pageHost.log(UTF8ToString(line)); });
 EM_JS(void, qf_js_diagnostic, (int isError, const char* line), {
   var text = UTF8ToString(line);
   if (isError) console.error(text); else console.warn(text);
@@ -41,10 +41,10 @@ EM_JS(void, qf_js_diagnostic, (int isError, const char* line), {
 EM_JS(void, qf_js_draw, (const uint32_t* words, int count, const char* const* strings, int stringCount), {
   var texts = [];
   for (var k = 0; k < stringCount; ++k) texts.push(UTF8ToString(HEAPU32[(strings >> 2) + k]));
-  quillfenHost.drawCommands(HEAPU32, HEAPF32, words >> 2, count, texts);
+  pageHost.drawCommands(HEAPU32, HEAPF32, words >> 2, count, texts);
 });
 EM_JS(int, qf_js_image_available, (const char* file), {
-  return quillfenHost.imageAvailable(UTF8ToString(file)) ? 1 : 0;
+  return pageHost.imageAvailable(UTF8ToString(file)) ? 1 : 0;
 });
 // clang-format on
 

@@ -1,6 +1,6 @@
 #pragma once
 // The device's services in a browser, each a thin call into the page's host object
-// (web/quillfen.js, `quillfenHost`): localStorage, WebAudio, navigator.onLine, the share
+// (web/quillfen.js, `pageHost`): localStorage, WebAudio, navigator.onLine, the share
 // sheet or the clipboard, new tabs, the console, and the Canvas 2D that replays a
 // CanvasPainter's commands. Built only with emscripten.
 #include <cstdint>
