@@ -425,6 +425,20 @@ describe('leaving and linking out', () => {
   });
 });
 
+describe('the page\'s address', () => {
+  test('a crafted value is refused with a console line and the game starts without it', async () => {
+    const context = await browser.newContext(PHONE);
+    const { page, lines } = await openGame(context, '?level=3%0A--assets%0A/nowhere&ads=nofill');
+    const s = await waitForState(page, 'the menu', (st) => st.scene === 'MainScene');
+    assert.equal(s.scene, 'MainScene', 'the level option was refused, so the game opens on the menu');
+    const refusals = lines.filter((l) => l.startsWith("the page's option 'level'"));
+    assert.equal(refusals.length, 1, `one console line: ${lines.join(' | ')}`);
+    assert.ok(!refusals[0].includes('\n'));
+    assert.deepEqual(lines.filter((l) => l.startsWith('PAGE ERROR')), []);
+    await context.close();
+  });
+});
+
 describe('a browser that refuses storage', () => {
   test('the game plays on with one log line and keeps its settings in memory', async () => {
     const context = await browser.newContext(PHONE);
