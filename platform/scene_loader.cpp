@@ -87,7 +87,7 @@ class Builder : public ReferenceResolver {
     ss << in.rdbuf();
     try {
       return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // bad syntax, or a number too big for a double
       throw SceneError(relative + ": not valid JSON: " + e.what());
     }
   }

@@ -159,6 +159,12 @@ TEST_F(ContentCopy, ALevelScriptIsReadAsStrictlyAsTheScene) {
   EXPECT_EQ(load("GamePlay"), "");
 }
 
+TEST_F(ContentCopy, ANumberTooBigForADoubleIsBadJsonNotACrash) {
+  write("scenes/Huge.json", std::string(R"({"objects": [{"name": "X", "position": [2e999, 0]}]})"));
+  const std::string error = load("Huge");
+  EXPECT_EQ(error.rfind("scenes/Huge.json: not valid JSON: ", 0), 0u) << error;
+}
+
 TEST_F(ContentCopy, ObjectsNestedWithoutEndAreRefusedQuickly) {
   // 100,000 levels would need all the stack (and each level once copied its subtree).
   const int depth = 100000;
