@@ -10,8 +10,7 @@ struct Tweens::Tween {
   ObjectRef target;
   TweenSpec params;
   uint64_t startFrame = 0;  // the frame it was started in; it first advances in the next
-  int64_t durationTicks = 0;
-  int64_t elapsedTicks = 0;
+  TweenTiming timing;
   bool paused = false;
   bool ended = false;  // cancelled or done; removed at the next safe point
 
@@ -24,42 +23,8 @@ struct Tweens::Tween {
 
 namespace {
 
-// Exact at both ends, so a loop shows its start and its target to the last bit.
-float lerp(float a, float b, double p) {
-  if (p <= 0) return a;
-  if (p >= 1) return b;
-  return static_cast<float>(a + (static_cast<double>(b) - a) * p);
-}
-
 Vec3 lerp(const Vec3& a, const Vec3& b, double p) {
-  return {lerp(a.x, b.x, p), lerp(a.y, b.y, p), lerp(a.z, b.z, p)};
-}
-
-struct LoopPosition {
-  double progress;  // 0 = start value, 1 = target
-  bool done;        // a Times tween that has made all its passes
-};
-
-// Where `elapsed` ticks put a tween in its loop, by integer arithmetic so that time left
-// over at a loop boundary carries into the next pass.
-LoopPosition loopPosition(LoopMode mode, int times, int64_t duration, int64_t elapsed) {
-  if (duration <= 0) return {1.0, mode == LoopMode::Times};
-  const double d = static_cast<double>(duration);
-  switch (mode) {
-    case LoopMode::PingPong: {
-      const int64_t phase = elapsed % (2 * duration);
-      const int64_t fromStart = phase <= duration ? phase : 2 * duration - phase;
-      return {static_cast<double>(fromStart) / d, false};
-    }
-    case LoopMode::Restart:
-      return {static_cast<double>(elapsed % duration) / d, false};
-    case LoopMode::Times: {
-      const int64_t passes = std::max(times, 1);
-      if (elapsed / duration >= passes) return {1.0, true};
-      return {static_cast<double>(elapsed % duration) / d, false};
-    }
-  }
-  return {1.0, true};
+  return {tweenLerp(a.x, b.x, p), tweenLerp(a.y, b.y, p), tweenLerp(a.z, b.z, p)};
 }
 
 // Whole clock ticks of a duration; huge or infinite durations are capped far beyond any
@@ -93,7 +58,9 @@ uint64_t Tweens::start(SceneObject& target, const TweenSpec& params) {
   t->target = &target;
   t->params = params;
   t->startFrame = clock_.frameIndex();
-  t->durationTicks = durationTicks(clock_, params.duration);
+  t->timing.loop = params.loop;
+  t->timing.times = params.times;
+  t->timing.durationTicks = durationTicks(clock_, params.duration);
   switch (params.kind) {
     case TweenKind::MoveX:
       t->from = target.position().x;
@@ -127,16 +94,16 @@ void Tweens::apply(Tween& t, SceneObject& target, double progress) {
   switch (t.params.kind) {
     case TweenKind::MoveX: {
       Vec3 p = target.position();
-      p.x = lerp(t.from, t.to, progress);
+      p.x = tweenLerp(t.from, t.to, progress);
       target.setPosition(p);
       break;
     }
     case TweenKind::RotateZ:
       target.setRotation(
-          fromEuler({t.startEuler.x, t.startEuler.y, lerp(t.from, t.to, progress)}));
+          fromEuler({t.startEuler.x, t.startEuler.y, tweenLerp(t.from, t.to, progress)}));
       break;
     case TweenKind::RotateAround:
-      target.setRotation(angleAxis(lerp(t.from, t.to, progress), t.params.value) *
+      target.setRotation(angleAxis(tweenLerp(t.from, t.to, progress), t.params.value) *
                          t.startRotation);
       break;
     case TweenKind::Scale:
@@ -144,7 +111,7 @@ void Tweens::apply(Tween& t, SceneObject& target, double progress) {
       break;
     case TweenKind::ScaleY: {
       Vec3 s = target.localScale();
-      s.y = lerp(t.from, t.to, progress);
+      s.y = tweenLerp(t.from, t.to, progress);
       target.setLocalScale(s);
       break;
     }
@@ -165,14 +132,7 @@ void Tweens::advance() {
       t.ended = true;
       continue;
     }
-    t.elapsedTicks += step;
-    // A forever loop only needs its place in the cycle; keeps the count small.
-    if (t.params.loop == LoopMode::PingPong && t.durationTicks > 0)
-      t.elapsedTicks %= 2 * t.durationTicks;
-    else if (t.params.loop == LoopMode::Restart && t.durationTicks > 0)
-      t.elapsedTicks %= t.durationTicks;
-    const LoopPosition at =
-        loopPosition(t.params.loop, t.params.times, t.durationTicks, t.elapsedTicks);
+    const TweenPosition at = t.timing.advance(step);
     apply(t, *target, at.progress);
     if (at.done) t.ended = true;
   }
