@@ -59,6 +59,13 @@ Vec3 toEuler(const Quat& q) {
   return {wrap360(ex), wrap360(ey), wrap360(ez)};
 }
 
+float zAngleDegrees(const Quat& q) {
+  const double x = q.x, y = q.y, z = q.z, w = q.w;
+  const double sinX = std::clamp(2.0 * (w * x - y * z), -1.0, 1.0);
+  if (std::abs(sinX) > 0.9999995) return wrap360(0.0);
+  return wrap360(std::atan2(2.0 * (x * y + w * z), 1.0 - 2.0 * (x * x + z * z)) * kRadToDeg);
+}
+
 Quat fromToRotation(Vec3 from, Vec3 to) {
   const float lf = from.length(), lt = to.length();
   if (lf == 0 || lt == 0) return Quat::identity();

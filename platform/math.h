@@ -41,6 +41,8 @@ Quat angleAxis(float degrees, Vec3 axis);
 Quat fromEuler(Vec3 degrees);
 // Each angle in [0, 360).
 Vec3 toEuler(const Quat& q);
+// toEuler(q).z alone, to the last bit, at a third of the work.
+float zAngleDegrees(const Quat& q);
 // The rotation that turns direction `from` onto `to`; the identity when either is zero.
 Quat fromToRotation(Vec3 from, Vec3 to);
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <map>
-#include <set>
-#include <tuple>
 
 #include "platform/world.h"
 
@@ -29,7 +29,7 @@ constexpr int kEllipseSegments = 24;           // as drawn (convexPieces' defaul
 constexpr float kWeld = 0.5f * b2_linearSlop;  // Box2D merges polygon vertices closer than this
 
 // The z angle of a world rotation in radians.
-float zAngle(const Quat& q) { return toEuler(q).z * kDegToRad; }
+float zAngle(const Quat& q) { return zAngleDegrees(q) * kDegToRad; }
 
 // Difference of two angles in radians, in (-pi, pi].
 float angleDelta(float a, float b) {
@@ -41,45 +41,148 @@ float angleDelta(float a, float b) {
 
 // A polygon Box2D can take without silently replacing it: at least three vertices that
 // it will not weld together, and some area.
-bool usablePolygon(const std::vector<b2Vec2>& pts) {
-  std::vector<b2Vec2> distinct;
-  for (const b2Vec2& p : pts) {
+bool usablePolygon(const b2Vec2* pts, int count) {
+  b2Vec2 distinct[b2_maxPolygonVertices];
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
     bool near = false;
-    for (const b2Vec2& q : distinct)
-      if (b2DistanceSquared(p, q) < 4 * kWeld * kWeld) near = true;
-    if (!near) distinct.push_back(p);
+    for (int j = 0; j < n; ++j)
+      if (b2DistanceSquared(pts[i], distinct[j]) < 4 * kWeld * kWeld) near = true;
+    if (!near) distinct[n++] = pts[i];
   }
-  if (distinct.size() < 3) return false;
+  if (n < 3) return false;
   float area = 0;
-  for (size_t i = 0; i < distinct.size(); ++i)
-    area += b2Cross(distinct[i], distinct[(i + 1) % distinct.size()]);
+  for (int i = 0; i < n; ++i) area += b2Cross(distinct[i], distinct[(i + 1) % n]);
   return std::fabs(area) / 2 > kMinPieceArea;
+}
+
+// What a collider's geometry is made of in its object's own space, before the object's
+// scale: worked out once for each geometry.
+struct Primitive {
+  bool circle = false;
+  Vec2 centre{};
+  float radius = 0;
+  // A polygon's outline; for a circle, the four fans (eight points each) it collides as
+  // while it is squashed.
+  std::vector<Vec2> outline;
+};
+
+Primitive polygonPrimitive(std::vector<Vec2> outline) {
+  Primitive p;
+  p.outline = std::move(outline);
+  return p;
+}
+
+// Evenly scaled round parts are true circles. Squashed ones (a scale-Y pulse) are drawn as
+// ellipses, so they collide as the same 24-gon the drawing uses, cut into four fans of
+// six edges.
+Primitive circlePrimitive(Vec2 centre, float radius) {
+  Primitive p;
+  p.circle = true;
+  p.centre = centre;
+  p.radius = radius;
+  constexpr int kRim = kEllipseSegments, kFan = kEllipseSegments / 4;
+  for (int f = 0; f < 4; ++f) {
+    p.outline.push_back(centre);
+    for (int k = f * kFan; k <= (f + 1) * kFan; ++k) {
+      const float a = 2 * kPi * (k % kRim) / kRim;
+      p.outline.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+  }
+  return p;
+}
+constexpr size_t kFanPoints = kEllipseSegments / 4 + 2;
+
+std::vector<Primitive> primitivesOf(const Geometry& g) {
+  std::vector<Primitive> out;
+  const float cr = std::cos(g.rotation * kDegToRad), sr = std::sin(g.rotation * kDegToRad);
+  auto place = [&](Vec2 v) {  // geometry space to the object's local space
+    return Vec2{g.offset.x + cr * v.x - sr * v.y, g.offset.y + sr * v.x + cr * v.y};
+  };
+  switch (g.kind) {
+    case Geometry::Kind::Circle:
+      out.push_back(circlePrimitive(g.offset, g.radius));
+      break;
+    case Geometry::Kind::Capsule: {
+      // The straight part as a box, the ends as circles.
+      Geometry middle = g;
+      middle.kind = Geometry::Kind::Box;
+      middle.size = {g.size.x, 2 * g.radius};
+      out.push_back(polygonPrimitive(convexPieces(middle).front()));
+      out.push_back(circlePrimitive(place({-g.size.x / 2, 0}), g.radius));
+      out.push_back(circlePrimitive(place({g.size.x / 2, 0}), g.radius));
+      break;
+    }
+    default:
+      for (auto& piece : convexPieces(g)) out.push_back(polygonPrimitive(std::move(piece)));
+      break;
+  }
+  return out;
 }
 
 }  // namespace
 
 struct Physics::Impl : b2ContactFilter, b2ContactListener {
+  // One convex piece of a collider, in body space (already scaled).
+  struct Piece {
+    bool isCircle = false;
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+  };
+
   struct Entry {
-    Handle<Collider> collider;
+    Collider* collider = nullptr;  // removed before its collider goes
+    uint64_t colliderId = 0;
     uint64_t objectId = 0;
     b2Body* body = nullptr;
+    std::vector<b2Fixture*> fixtures;  // in the order they were made
+    // Looked up again when the object's components change.
+    bool refresh = true;
+    Handle<Body> settings;
+    bool hasBehaviourNow = false;
+    // As the last step saw them.
     Body::Type type = Body::Type::Driven;
     bool hasBehaviour = false;
-    // What the fixtures were made from.
+    bool active = false;  // in `active`
+    bool dirty = false;   // in `dirty`
+    // What the fixtures were made from, and the pieces they were made of.
     bool built = false;
     Geometry builtGeometry;
+    std::vector<Primitive> primitives;  // of builtGeometry
     Vec2 builtScale{};
     bool builtTrigger = false;
+    std::vector<Piece> pieces;  // kept, so a pulse rebuilds into the same storage
     // Falling bodies: the pose last written to the object, so a script that moves the
     // object is noticed and the body jumps there.
     Vec2 writtenPosition{};
     float writtenAngle = 0;
+    // The z angle of the last world rotation seen, so a part that does not turn costs no
+    // trigonometry.
+    Quat seenRotation{};
+    float seenAngle = 0;
+  };
+
+  // A pair of colliders touching, by their ids (the smaller first).
+  struct Touch {
+    uint64_t a = 0, b = 0;
+    Entry* ea = nullptr;
+    Entry* eb = nullptr;
+    bool trigger = false;
+    bool operator<(const Touch& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool sameAs(const Touch& o) const { return a == o.a && b == o.b; }
+  };
+  struct Sent {
+    uint64_t receiver, other;
+    ContactEvent::Kind kind;
   };
 
   b2World world{b2Vec2(0.0f, -9.81f)};
-  std::map<uint64_t, Entry> entries;  // by collider entity id
-  std::set<std::pair<uint64_t, uint64_t>>
-      touching;                 // collider id pairs touching after the last step
+  std::map<uint64_t, std::unique_ptr<Entry>> entries;  // by collider entity id
+  // Entries taking part, in the order their colliders were made, and entries to look at
+  // again in the next step.
+  std::vector<Entry*> active, dirty, work;
+  std::vector<Touch> touching, now, started;  // touching: after the last step
+  std::vector<Sent> sent;
   std::vector<b2Body*> doomed;  // removed while the world was locked
   std::vector<ContactEvent> events;
 
@@ -87,23 +190,30 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     world.SetContactFilter(this);
     world.SetContactListener(this);
     world.SetAllowSleeping(false);
+    // Nothing here is ever pushed: the only bodies the solver moves fall under gravity
+    // and meet nothing but triggers, so there is no tunnelling to prevent.
+    world.SetContinuousPhysics(false);
   }
 
-  // Fixtures carry their collider's entity id (Box2D has no const getter for it).
-  static uint64_t idOf(const b2Fixture* f) {
-    return const_cast<b2Fixture*>(f)->GetUserData().pointer;
+  static bool byId(const Entry* a, const Entry* b) { return a->colliderId < b->colliderId; }
+
+  // Fixtures carry their entry (Box2D has no const getter for it).
+  static Entry* entryOf(const b2Fixture* f) {
+    return reinterpret_cast<Entry*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
   }
 
-  const Entry* find(uint64_t id) const {
-    auto it = entries.find(id);
-    return it == entries.end() ? nullptr : &it->second;
+  void markDirty(Entry& e) {
+    e.refresh = true;
+    if (e.dirty) return;
+    e.dirty = true;
+    dirty.push_back(&e);
   }
 
   // Which pairs may touch at all. Obstacles against obstacles and leaves against anything
   // but a trigger never do; this keeps the contact count to what the game listens for.
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-    const Entry* ea = find(idOf(a));
-    const Entry* eb = find(idOf(b));
+    const Entry* ea = entryOf(a);
+    const Entry* eb = entryOf(b);
     if (!ea || !eb || ea->objectId == eb->objectId) return false;
     const bool sa = a->IsSensor(), sb = b->IsSensor();
     if (ea->type == Body::Type::Dynamic && !sb) return false;
@@ -114,76 +224,50 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // Contacts are reported, never resolved: nothing the game moves gets pushed.
   void PreSolve(b2Contact* contact, const b2Manifold*) override { contact->SetEnabled(false); }
 
-  void destroyBody(b2Body* body) {
-    if (world.IsLocked())
-      doomed.push_back(body);
-    else
-      world.DestroyBody(body);
+  void destroyBody(Entry& e) {
+    if (world.IsLocked()) {
+      for (b2Fixture* f : e.fixtures) f->GetUserData().pointer = 0;  // the entry goes now
+      doomed.push_back(e.body);
+    } else {
+      world.DestroyBody(e.body);
+    }
+    e.body = nullptr;
+    e.fixtures.clear();
   }
 
-  // One convex piece of a collider, in body space (already scaled).
-  struct Piece {
-    bool isCircle = false;
-    b2CircleShape circle;
-    b2PolygonShape polygon;
-  };
+  void addPolygon(Entry& e, const Vec2* outline, size_t count, Vec2 scale) {
+    if (count > b2_maxPolygonVertices) return;
+    b2Vec2 pts[b2_maxPolygonVertices];
+    for (size_t i = 0; i < count; ++i) pts[i].Set(outline[i].x * scale.x, outline[i].y * scale.y);
+    const int32 n = static_cast<int32>(count);
+    if (!usablePolygon(pts, n)) return;
+    e.pieces.emplace_back();
+    e.pieces.back().polygon.Set(pts, n);
+  }
 
-  static std::vector<Piece> piecesOf(const Geometry& g, Vec2 scale) {
-    std::vector<Piece> out;
-    auto addPolygon = [&](const std::vector<Vec2>& piece) {
-      std::vector<b2Vec2> pts;
-      for (const Vec2& v : piece) pts.emplace_back(v.x * scale.x, v.y * scale.y);
-      if (pts.size() > b2_maxPolygonVertices || !usablePolygon(pts)) return;
-      out.emplace_back();
-      out.back().polygon.Set(pts.data(), static_cast<int32>(pts.size()));
-    };
-    // Evenly scaled round parts are true circles. Squashed ones (a scale-Y pulse) are
-    // drawn as ellipses, so they collide as the same 24-gon the drawing uses, cut
-    // into four fans of six edges.
-    auto addCircle = [&](Vec2 centre, float radius) {
-      const float ax = std::fabs(scale.x), ay = std::fabs(scale.y);
-      if (std::fabs(ax - ay) <= 0.01f * std::max(ax, ay)) {
-        if (radius * std::max(ax, ay) < kMinCircleRadius) return;
-        out.emplace_back();
-        out.back().isCircle = true;
-        out.back().circle.m_p.Set(centre.x * scale.x, centre.y * scale.y);
-        out.back().circle.m_radius = radius * std::max(ax, ay);
-        return;
-      }
-      constexpr int kRim = kEllipseSegments, kFan = kEllipseSegments / 4;
-      for (int f = 0; f < 4; ++f) {
-        std::vector<Vec2> piece{centre};
-        for (int k = f * kFan; k <= (f + 1) * kFan; ++k) {
-          const float a = 2 * kPi * (k % kRim) / kRim;
-          piece.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
-        }
-        addPolygon(piece);
-      }
-    };
-
-    const float cr = std::cos(g.rotation * kDegToRad), sr = std::sin(g.rotation * kDegToRad);
-    auto place = [&](Vec2 v) {  // geometry space to the object's local space
-      return Vec2{g.offset.x + cr * v.x - sr * v.y, g.offset.y + sr * v.x + cr * v.y};
-    };
-    switch (g.kind) {
-      case Geometry::Kind::Circle:
-        addCircle(g.offset, g.radius);
-        break;
-      case Geometry::Kind::Capsule: {
-        // The straight part as a box, the ends as circles.
-        Geometry middle = g;
-        middle.kind = Geometry::Kind::Box;
-        middle.size = {g.size.x, 2 * g.radius};
-        addPolygon(convexPieces(middle).front());
-        addCircle(place({-g.size.x / 2, 0}), g.radius);
-        addCircle(place({g.size.x / 2, 0}), g.radius);
-        break;
-      }
-      default:
-        for (const auto& piece : convexPieces(g)) addPolygon(piece);
-        break;
+  void addCircle(Entry& e, const Primitive& p, Vec2 scale) {
+    const float ax = std::fabs(scale.x), ay = std::fabs(scale.y);
+    if (std::fabs(ax - ay) <= 0.01f * std::max(ax, ay)) {
+      if (p.radius * std::max(ax, ay) < kMinCircleRadius) return;
+      e.pieces.emplace_back();
+      Piece& piece = e.pieces.back();
+      piece.isCircle = true;
+      piece.circle.m_p.Set(p.centre.x * scale.x, p.centre.y * scale.y);
+      piece.circle.m_radius = p.radius * std::max(ax, ay);
+      return;
     }
-    return out;
+    for (size_t f = 0; f < 4; ++f) addPolygon(e, &p.outline[f * kFanPoints], kFanPoints, scale);
+  }
+
+  // The collider's convex pieces at this scale, into the entry's own buffer.
+  void buildPieces(Entry& e, Vec2 scale) {
+    e.pieces.clear();
+    for (const Primitive& p : e.primitives) {
+      if (p.circle)
+        addCircle(e, p, scale);
+      else
+        addPolygon(e, p.outline.data(), p.outline.size(), scale);
+    }
   }
 
   // Parts that pulse in scale change their shapes every frame: when the pieces still
@@ -191,15 +275,17 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // place, which keeps the contacts; otherwise the fixtures are made afresh.
   void buildFixtures(Entry& e, const Collider& c, Vec2 scale) {
     b2Body* body = e.body;
+    if (!e.built || c.geometry != e.builtGeometry) {
+      e.builtGeometry = c.geometry;
+      e.primitives = primitivesOf(c.geometry);
+    }
     e.built = true;
-    e.builtGeometry = c.geometry;
     e.builtScale = scale;
     e.builtTrigger = c.trigger;
-    const std::vector<Piece> pieces = piecesOf(c.geometry, scale);
+    buildPieces(e, scale);
+    const std::vector<Piece>& pieces = e.pieces;
 
-    std::vector<b2Fixture*> fixtures;  // in the order they were made
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
-    std::reverse(fixtures.begin(), fixtures.end());
+    const std::vector<b2Fixture*>& fixtures = e.fixtures;
     bool inPlace = fixtures.size() == pieces.size() && !fixtures.empty();
     for (size_t i = 0; inPlace && i < pieces.size(); ++i) {
       const b2Fixture* f = fixtures[i];
@@ -226,51 +312,75 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     }
 
     for (b2Fixture* f : fixtures) body->DestroyFixture(f);
+    e.fixtures.clear();
     b2FixtureDef def;
     def.density = 1;
     def.friction = 0;
     def.isSensor = c.trigger;
-    def.userData.pointer = c.entityId();
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
     for (const Piece& p : pieces) {
       def.shape = p.isCircle ? static_cast<const b2Shape*>(&p.circle) : &p.polygon;
-      body->CreateFixture(&def);
+      e.fixtures.push_back(body->CreateFixture(&def));
     }
   }
 
   // Bodies follow their objects: created when first needed, switched off while the
-  // object is inactive or on its way out, rebuilt when the shape or scale changed.
+  // object is inactive or on its way out, rebuilt when the shape or scale changed. Only
+  // the entries taking part and those something happened to are looked at, in the order
+  // their colliders were made.
   void sync() {
     for (b2Body* b : doomed) world.DestroyBody(b);
     doomed.clear();
 
-    for (auto it = entries.begin(); it != entries.end();) {
-      Entry& e = it->second;
-      Collider* c = e.collider.get();
-      if (!c) {  // gone without saying goodbye
-        if (e.body) world.DestroyBody(e.body);
-        it = entries.erase(it);
-        continue;
-      }
-      ++it;
+    std::sort(dirty.begin(), dirty.end(), byId);
+    work.clear();
+    std::merge(active.begin(), active.end(), dirty.begin(), dirty.end(), std::back_inserter(work),
+               byId);
+    work.erase(std::unique(work.begin(), work.end()), work.end());
+    for (Entry* e : dirty) e->dirty = false;
+    dirty.clear();
+    active.clear();
+
+    for (Entry* entry : work) {
+      Entry& e = *entry;
+      e.active = false;
+      const Collider* c = e.collider;
       SceneObject& o = c->object();
       const bool enabled = !c->pendingDestroy() && !o.pendingDestroy() && o.activeInHierarchy();
       if (!enabled) {
         if (e.body && e.body->IsEnabled()) e.body->SetEnabled(false);
         continue;
       }
+      e.active = true;
+      active.push_back(&e);
 
-      const Body* settings = o.getComponent<Body>();
+      if (e.refresh) {
+        e.refresh = false;
+        e.settings = o.getComponent<Body>();
+        e.hasBehaviourNow = o.getComponent<Behaviour>() != nullptr;
+      }
+      const Body* settings = e.settings.get();
       const Body::Type type = settings ? settings->type : Body::Type::Driven;
-      const bool hasBehaviour = o.getComponent<Behaviour>() != nullptr;
+      const bool hasBehaviour = e.hasBehaviourNow;
       const bool filterChanged = e.body && (type != e.type || hasBehaviour != e.hasBehaviour);
-      e.objectId = o.entityId();
       e.type = type;
       e.hasBehaviour = hasBehaviour;
 
       const Vec3 pos = o.position();
-      const float angle = zAngle(o.rotation());
-      const b2BodyType b2type = type == Body::Type::Static ? b2_staticBody : b2_dynamicBody;
-      const float gravityScale = type == Body::Type::Dynamic ? settings->gravityScale : 0.0f;
+      const Quat rotation = o.rotation();
+      if (e.body == nullptr || std::memcmp(&rotation, &e.seenRotation, sizeof rotation) != 0) {
+        e.seenRotation = rotation;
+        e.seenAngle = zAngle(rotation);
+      }
+      const float angle = e.seenAngle;
+      // Box2D makes contacts only where at least one body is dynamic. Bodies that follow
+      // their objects are dynamic bodies with no gravity and no speed, except those that
+      // can only ever be met by a trigger or a behaviour on the other side (every part of
+      // a wave): those are static, so the solver never visits them.
+      const bool falls = type == Body::Type::Dynamic;
+      const bool inert = !falls && !c->trigger && !hasBehaviour;
+      const b2BodyType b2type = inert ? b2_staticBody : b2_dynamicBody;
+      const float gravityScale = falls ? settings->gravityScale : 0.0f;
 
       if (!e.body) {
         b2BodyDef def;
@@ -297,10 +407,10 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
           c->trigger != e.builtTrigger || c->geometry != e.builtGeometry)
         buildFixtures(e, *c, scale);
       if (filterChanged)
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+        for (b2Fixture* f : e.fixtures) f->Refilter();
 
       const b2Vec2& at = body->GetPosition();
-      if (type == Body::Type::Dynamic) {
+      if (falls) {
         // Moved by the simulation, unless a script put the object somewhere else.
         const bool moved = pos.x != e.writtenPosition.x || pos.y != e.writtenPosition.y ||
                            std::fabs(angleDelta(angle, e.writtenAngle)) > 1e-5f;
@@ -312,7 +422,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       } else {
         if (at.x != pos.x || at.y != pos.y || body->GetAngle() != angle)
           body->SetTransform(b2Vec2(pos.x, pos.y), angle);
-        if (type == Body::Type::Driven) {
+        if (b2type == b2_dynamicBody) {
           body->SetLinearVelocity(b2Vec2_zero);
           body->SetAngularVelocity(0);
         }
@@ -322,11 +432,10 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
 
   // Falling objects take the pose of their bodies (z and the 3D tilt stay theirs).
   void writeBack() {
-    for (auto& [id, e] : entries) {
+    for (Entry* entry : active) {
+      Entry& e = *entry;
       if (e.type != Body::Type::Dynamic || !e.body || !e.body->IsEnabled()) continue;
-      Collider* c = e.collider.get();
-      if (!c) continue;
-      SceneObject& o = c->object();
+      SceneObject& o = e.collider->object();
       const b2Vec2& p = e.body->GetPosition();
       const float angle = e.body->GetAngle();
       o.setPosition({p.x, p.y, o.position().z});
@@ -348,34 +457,48 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // several pieces once, and a pulsing part whose fixtures were rebuilt does not start
   // again while it keeps overlapping.
   void collectStarts() {
-    std::set<std::pair<uint64_t, uint64_t>> now;
-    std::map<std::pair<uint64_t, uint64_t>, bool> started;  // pair -> a trigger is involved
+    now.clear();
     for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext()) {
       if (!contact->IsTouching()) continue;
       const b2Fixture* fa = contact->GetFixtureA();
       const b2Fixture* fb = contact->GetFixtureB();
-      uint64_t a = idOf(fa), b = idOf(fb);
-      if (a == b) continue;
-      if (a > b) std::swap(a, b);
-      const auto key = std::make_pair(a, b);
-      now.insert(key);
-      if (!touching.count(key)) started[key] = started[key] || fa->IsSensor() || fb->IsSensor();
+      Entry* ea = entryOf(fa);
+      Entry* eb = entryOf(fb);
+      if (!ea || !eb || ea == eb) continue;
+      if (ea->colliderId > eb->colliderId) std::swap(ea, eb);
+      now.push_back({ea->colliderId, eb->colliderId, ea, eb, fa->IsSensor() || fb->IsSensor()});
     }
-    touching = std::move(now);
+    // One entry a pair, a trigger if any of its contacts involves one.
+    std::sort(now.begin(), now.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < now.size(); ++i) {
+      if (kept > 0 && now[kept - 1].sameAs(now[i]))
+        now[kept - 1].trigger = now[kept - 1].trigger || now[i].trigger;
+      else
+        now[kept++] = now[i];
+    }
+    now.resize(kept);
 
-    std::set<std::tuple<uint64_t, uint64_t, ContactEvent::Kind>> sent;
+    started.clear();
+    for (const Touch& t : now)
+      if (!std::binary_search(touching.begin(), touching.end(), t)) started.push_back(t);
+    touching.swap(now);
+
+    sent.clear();
     auto send = [&](SceneObject& receiver, SceneObject& other, ContactEvent::Kind kind) {
-      if (sent.emplace(receiver.entityId(), other.entityId(), kind).second)
-        events.push_back({kind, ObjectRef(&receiver), ObjectRef(&other)});
+      for (const Sent& s : sent)
+        if (s.receiver == receiver.entityId() && s.other == other.entityId() && s.kind == kind)
+          return;
+      sent.push_back({receiver.entityId(), other.entityId(), kind});
+      events.push_back({kind, ObjectRef(&receiver), ObjectRef(&other)});
     };
-    for (const auto& [key, trigger] : started) {
-      Collider* ca = find(key.first) ? find(key.first)->collider.get() : nullptr;
-      Collider* cb = find(key.second) ? find(key.second)->collider.get() : nullptr;
-      if (!ca || !cb) continue;
+    for (const Touch& t : started) {
       const auto kind =
-          trigger ? ContactEvent::Kind::TriggerEnter : ContactEvent::Kind::CollisionStart;
-      send(ca->object(), cb->object(), kind);
-      send(cb->object(), ca->object(), kind);
+          t.trigger ? ContactEvent::Kind::TriggerEnter : ContactEvent::Kind::CollisionStart;
+      SceneObject& a = t.ea->collider->object();
+      SceneObject& b = t.eb->collider->object();
+      send(a, b, kind);
+      send(b, a, kind);
     }
   }
 };
@@ -384,15 +507,31 @@ Physics::Physics() : impl_(std::make_unique<Impl>()) {}
 Physics::~Physics() = default;
 
 void Physics::add(Collider& c) {
-  Impl::Entry& e = impl_->entries[c.entityId()];
+  auto& slot = impl_->entries[c.entityId()];
+  if (!slot) slot = std::make_unique<Impl::Entry>();
+  Impl::Entry& e = *slot;
   e.collider = &c;
+  e.colliderId = c.entityId();
+  e.objectId = c.object().entityId();
+  impl_->markDirty(e);
 }
 
 void Physics::remove(Collider& c) {
   auto it = impl_->entries.find(c.entityId());
   if (it == impl_->entries.end()) return;
-  if (it->second.body) impl_->destroyBody(it->second.body);
+  Impl::Entry& e = *it->second;
+  if (e.body) impl_->destroyBody(e);
+  auto drop = [&](std::vector<Impl::Entry*>& list) {
+    list.erase(std::remove(list.begin(), list.end(), &e), list.end());
+  };
+  if (e.active) drop(impl_->active);
+  if (e.dirty) drop(impl_->dirty);
   impl_->entries.erase(it);
+}
+
+void Physics::changed(Collider& c) {
+  auto it = impl_->entries.find(c.entityId());
+  if (it != impl_->entries.end()) impl_->markDirty(*it->second);
 }
 
 void Physics::step(float dt) {
@@ -408,13 +547,19 @@ std::vector<ContactEvent> Physics::takeEvents() {
   return out;
 }
 
-std::vector<SceneObject*> Physics::hitTest(Vec2 point) const {
+void Physics::takeEvents(std::vector<ContactEvent>& out) {
+  out.clear();
+  out.swap(impl_->events);
+}
+
+std::vector<SceneObject*> Physics::hitTest(Vec2 point) {
   impl_->sync();
   struct Query : b2QueryCallback {
     b2Vec2 p;
-    std::set<uint64_t> ids;
+    std::vector<Impl::Entry*> found;
     bool ReportFixture(b2Fixture* f) override {
-      if (f->TestPoint(p)) ids.insert(Impl::idOf(f));
+      if (f->TestPoint(p))
+        if (Impl::Entry* e = Impl::entryOf(f)) found.push_back(e);
       return true;
     }
   } query;
@@ -425,17 +570,18 @@ std::vector<SceneObject*> Physics::hitTest(Vec2 point) const {
   impl_->world.QueryAABB(&query, box);
 
   // In the order the colliders were made, each object once.
+  std::sort(query.found.begin(), query.found.end(), Impl::byId);
+  query.found.erase(std::unique(query.found.begin(), query.found.end()), query.found.end());
   std::vector<SceneObject*> out;
-  for (uint64_t id : query.ids) {
-    const Impl::Entry* e = impl_->find(id);
-    Collider* c = e ? e->collider.get() : nullptr;
-    if (!c || !c->object().activeInHierarchy()) continue;
-    SceneObject* o = &c->object();
+  for (const Impl::Entry* e : query.found) {
+    SceneObject* o = &e->collider->object();
+    if (!o->activeInHierarchy()) continue;
     if (std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
   }
   return out;
 }
 
 size_t Physics::bodyCount() const { return static_cast<size_t>(impl_->world.GetBodyCount()); }
+size_t Physics::activeCount() const { return impl_->active.size(); }
 
 }  // namespace qf

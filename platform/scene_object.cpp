@@ -31,6 +31,7 @@ void SceneObject::setActive(bool active) {
   const bool wasActive = activeInHierarchy();
   active_ = active;
   if (wasActive && !active) world_->objectDeactivated(*this);
+  if (wasActive != activeInHierarchy()) world_->activationChanged(*this);
 }
 
 SceneObject* SceneObject::child(size_t index) const {
@@ -90,6 +91,7 @@ Component* SceneObject::getComponentByType(const std::string& typeName) const {
 Component& SceneObject::addComponent(std::unique_ptr<Component> c, const std::string& typeName) {
   c->object_ = this;
   c->typeName_ = typeName;
+  c->typeId_ = detail::typeIdOf(typeid(*c));
   components_.push_back(std::move(c));
   Component& added = *components_.back();
   added.attached();
@@ -98,9 +100,13 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> c, const std::st
 }
 
 SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
+  const bool wasActive = child->activeInHierarchy();
   child->parent_ = this;
+  child->attachOrder_ = world_->nextAttachOrder();
   children_.push_back(std::move(child));
-  return *children_.back();
+  SceneObject& added = *children_.back();
+  if (wasActive != added.activeInHierarchy()) world_->activationChanged(added);
+  return added;
 }
 
 void SceneObject::eraseDestroyed() {

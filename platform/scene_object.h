@@ -68,14 +68,14 @@ class SceneObject : public Entity {
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->pendingDestroy()) return t;
+      if (!c->pendingDestroy() && c->is<T>()) return static_cast<T*>(c.get());
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->pendingDestroy()) out.push_back(t);
+      if (!c->pendingDestroy() && c->is<T>()) out.push_back(static_cast<T*>(c.get()));
     return out;
   }
   Component* getComponentByType(const std::string& typeName) const;
@@ -92,7 +92,10 @@ class SceneObject : public Entity {
   void eraseDestroyed();  // drop components and children marked for destruction
 
  private:
+  friend class World;
+
   World* world_;
+  uint64_t attachOrder_ = 0;  // when it became a root or a child: orders siblings
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_ = true;

@@ -33,6 +33,7 @@ namespace qf {
 class Tweens;
 class Physics;
 class Button;
+struct ContactEvent;
 
 class World {
  public:
@@ -133,7 +134,11 @@ class World {
 
   // ---- hooks for the engine's own parts
   void objectDeactivated(SceneObject& object);
+  // The object became active or inactive in the hierarchy (with everything under it).
+  void activationChanged(SceneObject& object);
   void componentAdded(Component& component);
+  // Orders siblings: each object gets one when it becomes a root or a child.
+  uint64_t nextAttachOrder() { return ++attachOrders_; }
 
  private:
   struct RoutineSlot;
@@ -149,7 +154,14 @@ class World {
   void removeDestroyed();
   void schedule(RoutineSlot& slot, const Wait& wait);
   void awakeTree(SceneObject& root);
-  std::vector<Behaviour*> activeBehaviours() const;
+  void waitForStart(Behaviour& b);
+  void unpark(Behaviour& b);
+  void listForUpdates(Behaviour& b);
+  void refreshUpdateList();
+  static bool updatesBefore(const Behaviour* a, const Behaviour* b);
+  void collidersChanged(SceneObject& object);
+  void markDestroyed(SceneObject& object);
+  void addRoot(std::unique_ptr<SceneObject> object);
   Button* buttonAt(Vec2 screen) const;
 
   const TypeRegistry& types_;
@@ -161,7 +173,27 @@ class World {
   std::unique_ptr<Tweens> tweens_;
   std::unique_ptr<Physics> physics_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
-  std::vector<Handle<Behaviour>> pendingStarts_;
+  uint64_t attachOrders_ = 0;
+  // Behaviours waiting for their start, in the order they woke. One whose object is
+  // inactive when its turn comes is parked (taken off) until the object is activated.
+  struct PendingStart {
+    uint64_t order;
+    Handle<Behaviour> behaviour;
+  };
+  std::vector<PendingStart> pendingStarts_;
+  static constexpr size_t kNotStarting = static_cast<size_t>(-1);
+  size_t startCursor_ = kNotStarting;  // where runStarts is in pendingStarts_
+  uint64_t awakeOrders_ = 0;
+  // The behaviours that get per-frame updates, in scene order (depth first), kept as
+  // behaviours start, their objects are activated, deactivated and destroyed. Those
+  // that join wait in toList_ for the next update phase; the update phase itself only
+  // ever sees the list as it was when the phase began.
+  std::vector<Handle<Behaviour>> updateList_;
+  std::vector<Handle<Behaviour>> toList_;
+  bool updateListStale_ = false;  // something in the list may no longer be callable
+  // Reused every frame.
+  std::vector<Input::Event> inputEvents_;
+  std::vector<ContactEvent> contactEvents_;
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
   std::vector<std::unique_ptr<InvokeSlot>> invokes_;
   bool destroyQueued_ = false;
