@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "platform/collider_pieces.h"
 #include "platform/world.h"
 
 namespace qf {
@@ -23,10 +24,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = kPi / 180;
-constexpr float kMinPieceArea = 1e-5f;  // smaller pieces (a part scaled to nothing) never touch
-constexpr float kMinCircleRadius = 1e-3f;
-constexpr int kEllipseSegments = 24;           // as drawn (convexPieces' default)
-constexpr float kWeld = 0.5f * b2_linearSlop;  // Box2D merges polygon vertices closer than this
+// A proxy's box in Box2D's broad phase can stand this far beyond its fixture's own box
+// (the fat margin and the slack Box2D allows before it shrinks it), with some to spare.
+constexpr float kBroadPhaseSlack = 0.5f + 0.05f;
 
 // The z angle of a world rotation in radians.
 float zAngle(const Quat& q) { return zAngleDegrees(q) * kDegToRad; }
@@ -39,96 +39,27 @@ float angleDelta(float a, float b) {
   return d;
 }
 
-// A polygon Box2D can take without silently replacing it: at least three vertices that
-// it will not weld together, and some area.
-bool usablePolygon(const b2Vec2* pts, int count) {
-  b2Vec2 distinct[b2_maxPolygonVertices];
-  int n = 0;
-  for (int i = 0; i < count; ++i) {
-    bool near = false;
-    for (int j = 0; j < n; ++j)
-      if (b2DistanceSquared(pts[i], distinct[j]) < 4 * kWeld * kWeld) near = true;
-    if (!near) distinct[n++] = pts[i];
-  }
-  if (n < 3) return false;
-  float area = 0;
-  for (int i = 0; i < n; ++i) area += b2Cross(distinct[i], distinct[(i + 1) % n]);
-  return std::fabs(area) / 2 > kMinPieceArea;
+b2AABB grown(b2AABB box, float by) {
+  box.lowerBound -= b2Vec2(by, by);
+  box.upperBound += b2Vec2(by, by);
+  return box;
 }
 
-// What a collider's geometry is made of in its object's own space, before the object's
-// scale: worked out once for each geometry.
-struct Primitive {
-  bool circle = false;
-  Vec2 centre{};
-  float radius = 0;
-  // A polygon's outline; for a circle, the four fans (eight points each) it collides as
-  // while it is squashed.
-  std::vector<Vec2> outline;
-};
-
-Primitive polygonPrimitive(std::vector<Vec2> outline) {
-  Primitive p;
-  p.outline = std::move(outline);
-  return p;
+bool overlaps(const b2AABB& a, const b2AABB& b) {
+  return a.lowerBound.x <= b.upperBound.x && b.lowerBound.x <= a.upperBound.x &&
+         a.lowerBound.y <= b.upperBound.y && b.lowerBound.y <= a.upperBound.y;
 }
 
-// Evenly scaled round parts are true circles. Squashed ones (a scale-Y pulse) are drawn as
-// ellipses, so they collide as the same 24-gon the drawing uses, cut into four fans of
-// six edges.
-Primitive circlePrimitive(Vec2 centre, float radius) {
-  Primitive p;
-  p.circle = true;
-  p.centre = centre;
-  p.radius = radius;
-  constexpr int kRim = kEllipseSegments, kFan = kEllipseSegments / 4;
-  for (int f = 0; f < 4; ++f) {
-    p.outline.push_back(centre);
-    for (int k = f * kFan; k <= (f + 1) * kFan; ++k) {
-      const float a = 2 * kPi * (k % kRim) / kRim;
-      p.outline.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
-    }
-  }
-  return p;
-}
-constexpr size_t kFanPoints = kEllipseSegments / 4 + 2;
-
-std::vector<Primitive> primitivesOf(const Geometry& g) {
-  std::vector<Primitive> out;
-  const float cr = std::cos(g.rotation * kDegToRad), sr = std::sin(g.rotation * kDegToRad);
-  auto place = [&](Vec2 v) {  // geometry space to the object's local space
-    return Vec2{g.offset.x + cr * v.x - sr * v.y, g.offset.y + sr * v.x + cr * v.y};
-  };
-  switch (g.kind) {
-    case Geometry::Kind::Circle:
-      out.push_back(circlePrimitive(g.offset, g.radius));
-      break;
-    case Geometry::Kind::Capsule: {
-      // The straight part as a box, the ends as circles.
-      Geometry middle = g;
-      middle.kind = Geometry::Kind::Box;
-      middle.size = {g.size.x, 2 * g.radius};
-      out.push_back(polygonPrimitive(convexPieces(middle).front()));
-      out.push_back(circlePrimitive(place({-g.size.x / 2, 0}), g.radius));
-      out.push_back(circlePrimitive(place({g.size.x / 2, 0}), g.radius));
-      break;
-    }
-    default:
-      for (auto& piece : convexPieces(g)) out.push_back(polygonPrimitive(std::move(piece)));
-      break;
-  }
-  return out;
+bool overlaps(Vec2 centre, float radius, const b2AABB& box) {
+  const float dx = std::max({box.lowerBound.x - centre.x, 0.0f, centre.x - box.upperBound.x});
+  const float dy = std::max({box.lowerBound.y - centre.y, 0.0f, centre.y - box.upperBound.y});
+  return dx * dx + dy * dy <= radius * radius;
 }
 
 }  // namespace
 
 struct Physics::Impl : b2ContactFilter, b2ContactListener {
-  // One convex piece of a collider, in body space (already scaled).
-  struct Piece {
-    bool isCircle = false;
-    b2CircleShape circle;
-    b2PolygonShape polygon;
-  };
+  using Piece = pieces::Piece;
 
   struct Entry {
     Collider* collider = nullptr;  // removed before its collider goes
@@ -143,14 +74,17 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     // As the last step saw them.
     Body::Type type = Body::Type::Driven;
     bool hasBehaviour = false;
+    bool inert = false;   // only a listener can ever meet it (see sync)
     bool active = false;  // in `active`
     bool dirty = false;   // in `dirty`
     // What the fixtures were made from, and the pieces they were made of.
     bool built = false;
     Geometry builtGeometry;
-    std::vector<Primitive> primitives;  // of builtGeometry
+    std::vector<pieces::Primitive> primitives;  // of builtGeometry
+    float reach = 0;                            // of builtGeometry
     Vec2 builtScale{};
     bool builtTrigger = false;
+    bool builtPlain = false;    // the fixtures are the plain pieces
     std::vector<Piece> pieces;  // kept, so a pulse rebuilds into the same storage
     // Falling bodies: the pose last written to the object, so a script that moves the
     // object is noticed and the body jumps there.
@@ -160,6 +94,14 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     // trigonometry.
     Quat seenRotation{};
     float seenAngle = 0;
+    // An inert body left where it last followed its object, far from every listener,
+    // and its broad-phase boxes there (with Box2D's slack).
+    bool resting = false;
+    b2AABB restingBox{};
+    // Where the object is, for an inert body that may rest this step.
+    Vec3 pose{};
+    float poseAngle = 0;
+    Vec2 poseScale{};
   };
 
   // A pair of colliders touching, by their ids (the smaller first).
@@ -181,6 +123,8 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // Entries taking part, in the order their colliders were made, and entries to look at
   // again in the next step.
   std::vector<Entry*> active, dirty, work;
+  std::vector<Entry*> mayRest;     // inert entries whose following waits for the listeners
+  std::vector<b2AABB> listenerBoxes;  // every listener's broad-phase boxes, this step
   std::vector<Touch> touching, now, started;  // touching: after the last step
   std::vector<Sent> sent;
   std::vector<b2Body*> doomed;  // removed while the world was locked
@@ -235,55 +179,37 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     e.fixtures.clear();
   }
 
-  void addPolygon(Entry& e, const Vec2* outline, size_t count, Vec2 scale) {
-    if (count > b2_maxPolygonVertices) return;
-    b2Vec2 pts[b2_maxPolygonVertices];
-    for (size_t i = 0; i < count; ++i) pts[i].Set(outline[i].x * scale.x, outline[i].y * scale.y);
-    const int32 n = static_cast<int32>(count);
-    if (!usablePolygon(pts, n)) return;
-    e.pieces.emplace_back();
-    e.pieces.back().polygon.Set(pts, n);
+  // The union of the body's fixture boxes, grown by Box2D's broad-phase slack: where its
+  // proxies can stand.
+  b2AABB broadPhaseBox(const Entry& e) const {
+    b2AABB box = e.fixtures.front()->GetAABB(0);
+    for (const b2Fixture* f : e.fixtures) box.Combine(f->GetAABB(0));
+    return grown(box, kBroadPhaseSlack);
   }
 
-  void addCircle(Entry& e, const Primitive& p, Vec2 scale) {
-    const float ax = std::fabs(scale.x), ay = std::fabs(scale.y);
-    if (std::fabs(ax - ay) <= 0.01f * std::max(ax, ay)) {
-      if (p.radius * std::max(ax, ay) < kMinCircleRadius) return;
-      e.pieces.emplace_back();
-      Piece& piece = e.pieces.back();
-      piece.isCircle = true;
-      piece.circle.m_p.Set(p.centre.x * scale.x, p.centre.y * scale.y);
-      piece.circle.m_radius = p.radius * std::max(ax, ay);
-      return;
-    }
-    for (size_t f = 0; f < 4; ++f) addPolygon(e, &p.outline[f * kFanPoints], kFanPoints, scale);
-  }
-
-  // The collider's convex pieces at this scale, into the entry's own buffer.
-  void buildPieces(Entry& e, Vec2 scale) {
-    e.pieces.clear();
-    for (const Primitive& p : e.primitives) {
-      if (p.circle)
-        addCircle(e, p, scale);
-      else
-        addPolygon(e, p.outline.data(), p.outline.size(), scale);
-    }
+  bool nearAListener(Vec2 centre, float radius, const b2AABB& box) const {
+    for (const b2AABB& l : listenerBoxes)
+      if (overlaps(centre, radius, l) || overlaps(box, l)) return true;
+    return false;
   }
 
   // Parts that pulse in scale change their shapes every frame: when the pieces still
   // line up with the fixtures (same kinds, same vertex counts) the shapes are resized in
-  // place, which keeps the contacts; otherwise the fixtures are made afresh.
-  void buildFixtures(Entry& e, const Collider& c, Vec2 scale) {
+  // place, which keeps the contacts; otherwise the fixtures are made afresh. `moving`:
+  // the body is moved right after, which brings its bounds up to date anyway.
+  void buildFixtures(Entry& e, const Collider& c, Vec2 scale, bool moving) {
     b2Body* body = e.body;
     if (!e.built || c.geometry != e.builtGeometry) {
       e.builtGeometry = c.geometry;
-      e.primitives = primitivesOf(c.geometry);
+      e.primitives = pieces::primitivesOf(c.geometry);
+      e.reach = pieces::reachOf(e.primitives);
     }
     e.built = true;
     e.builtScale = scale;
     e.builtTrigger = c.trigger;
-    buildPieces(e, scale);
+    pieces::build(e.primitives, scale, e.pieces);
     const std::vector<Piece>& pieces = e.pieces;
+    e.builtPlain = pieces::plain(e.primitives, pieces);
 
     const std::vector<b2Fixture*>& fixtures = e.fixtures;
     bool inPlace = fixtures.size() == pieces.size() && !fixtures.empty();
@@ -306,7 +232,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         else
           *static_cast<b2PolygonShape*>(fixtures[i]->GetShape()) = pieces[i].polygon;
       }
-      body->SetTransform(body->GetPosition(), body->GetAngle());  // refreshes the bounds
+      if (!moving) body->SetTransform(body->GetPosition(), body->GetAngle());  // the bounds
       body->ResetMassData();
       return;
     }
@@ -324,11 +250,50 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     }
   }
 
+  // The shape and pose of a body that follows its object; `refilter`: its contacts are to
+  // be filtered again.
+  void follow(Entry& e, const Collider& c, const Vec3& pos, float angle, Vec2 scale,
+              bool refilter) {
+    b2Body* body = e.body;
+    const bool falls = e.type == Body::Type::Dynamic;
+    const b2Vec2& at = body->GetPosition();
+    const bool moving =
+        falls ? pos.x != e.writtenPosition.x || pos.y != e.writtenPosition.y ||
+                    std::fabs(angleDelta(angle, e.writtenAngle)) > 1e-5f
+              : at.x != pos.x || at.y != pos.y || body->GetAngle() != angle;
+    if (!e.built || scale.x != e.builtScale.x || scale.y != e.builtScale.y ||
+        c.trigger != e.builtTrigger || c.geometry != e.builtGeometry)
+      buildFixtures(e, c, scale, moving);
+    if (refilter)
+      for (b2Fixture* f : e.fixtures) f->Refilter();
+    if (falls) {
+      // Moved by the simulation, unless a script put the object somewhere else.
+      if (moving) {
+        body->SetTransform(b2Vec2(pos.x, pos.y), angle);
+        e.writtenPosition = {pos.x, pos.y};
+        e.writtenAngle = angle;
+      }
+    } else {
+      if (moving) body->SetTransform(b2Vec2(pos.x, pos.y), angle);
+      if (body->GetType() == b2_dynamicBody) {
+        body->SetLinearVelocity(b2Vec2_zero);
+        body->SetAngularVelocity(0);
+      }
+    }
+  }
+
   // Bodies follow their objects: created when first needed, switched off while the
   // object is inactive or on its way out, rebuilt when the shape or scale changed. Only
   // the entries taking part and those something happened to are looked at, in the order
-  // their colliders were made.
-  void sync() {
+  // their colliders were made (which keeps Box2D's own numbering of what it makes).
+  //
+  // An inert body (no trigger, no behaviour, not falling: every part of a wave) can only
+  // ever be met by a listener (a trigger or a behaviour that does not fall), so while it
+  // is far from every listener it need not follow its object: it rests where it is, and
+  // follows again, exactly, as soon as it comes near one. It only rests while its
+  // fixtures surely stay as they are (so Box2D makes and removes nothing other than it
+  // would have). `everyone`: no body rests (a point is about to be tested).
+  void sync(bool everyone = false) {
     for (b2Body* b : doomed) world.DestroyBody(b);
     doomed.clear();
 
@@ -340,6 +305,8 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     for (Entry* e : dirty) e->dirty = false;
     dirty.clear();
     active.clear();
+    mayRest.clear();
+    listenerBoxes.clear();
 
     for (Entry* entry : work) {
       Entry& e = *entry;
@@ -349,6 +316,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       const bool enabled = !c->pendingDestroy() && !o.pendingDestroy() && o.activeInHierarchy();
       if (!enabled) {
         if (e.body && e.body->IsEnabled()) e.body->SetEnabled(false);
+        e.resting = false;
         continue;
       }
       e.active = true;
@@ -374,14 +342,14 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       }
       const float angle = e.seenAngle;
       // Box2D makes contacts only where at least one body is dynamic. Bodies that follow
-      // their objects are dynamic bodies with no gravity and no speed, except those that
-      // can only ever be met by a trigger or a behaviour on the other side (every part of
-      // a wave): those are static, so the solver never visits them.
+      // their objects are dynamic bodies with no gravity and no speed, except the inert
+      // ones: those are static, so the solver never visits them.
       const bool falls = type == Body::Type::Dynamic;
-      const bool inert = !falls && !c->trigger && !hasBehaviour;
-      const b2BodyType b2type = inert ? b2_staticBody : b2_dynamicBody;
+      e.inert = !falls && !c->trigger && !hasBehaviour;
+      const b2BodyType b2type = e.inert ? b2_staticBody : b2_dynamicBody;
       const float gravityScale = falls ? settings->gravityScale : 0.0f;
 
+      bool fresh = false;
       if (!e.body) {
         b2BodyDef def;
         def.type = b2type;
@@ -395,38 +363,47 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         e.built = false;
         e.writtenPosition = {pos.x, pos.y};
         e.writtenAngle = angle;
+        fresh = true;
       }
       b2Body* body = e.body;
       if (body->GetType() != b2type) body->SetType(b2type);
       if (body->GetGravityScale() != gravityScale) body->SetGravityScale(gravityScale);
-      if (!body->IsEnabled()) body->SetEnabled(true);
+      if (!body->IsEnabled()) {
+        body->SetEnabled(true);
+        fresh = true;
+      }
 
       const Vec3 s = o.lossyScale();
       const Vec2 scale{s.x, s.y};
-      if (!e.built || scale.x != e.builtScale.x || scale.y != e.builtScale.y ||
-          c->trigger != e.builtTrigger || c->geometry != e.builtGeometry)
-        buildFixtures(e, *c, scale);
-      if (filterChanged)
-        for (b2Fixture* f : e.fixtures) f->Refilter();
-
-      const b2Vec2& at = body->GetPosition();
-      if (falls) {
-        // Moved by the simulation, unless a script put the object somewhere else.
-        const bool moved = pos.x != e.writtenPosition.x || pos.y != e.writtenPosition.y ||
-                           std::fabs(angleDelta(angle, e.writtenAngle)) > 1e-5f;
-        if (moved) {
-          body->SetTransform(b2Vec2(pos.x, pos.y), angle);
-          e.writtenPosition = {pos.x, pos.y};
-          e.writtenAngle = angle;
-        }
-      } else {
-        if (at.x != pos.x || at.y != pos.y || body->GetAngle() != angle)
-          body->SetTransform(b2Vec2(pos.x, pos.y), angle);
-        if (b2type == b2_dynamicBody) {
-          body->SetLinearVelocity(b2Vec2_zero);
-          body->SetAngularVelocity(0);
-        }
+      // An inert body whose fixtures only ever change in place waits for the listeners.
+      if (e.inert && !fresh && !everyone && e.built && e.builtPlain && !e.fixtures.empty() &&
+          c->trigger == e.builtTrigger && c->geometry == e.builtGeometry &&
+          pieces::surelyPlainAt(e.primitives, scale)) {
+        if (filterChanged)
+          for (b2Fixture* f : e.fixtures) f->Refilter();
+        e.pose = pos;
+        e.poseAngle = angle;
+        e.poseScale = scale;
+        mayRest.push_back(&e);
+        continue;
       }
+      e.resting = false;
+      follow(e, *c, pos, angle, scale, filterChanged);
+      if (!e.inert && !falls && !e.fixtures.empty()) listenerBoxes.push_back(broadPhaseBox(e));
+    }
+
+    for (Entry* entry : mayRest) {
+      Entry& e = *entry;
+      const float maxScale = std::max(std::fabs(e.poseScale.x), std::fabs(e.poseScale.y));
+      const float radius = e.reach * maxScale * 1.001f + 2 * b2_polygonRadius;
+      const b2AABB box = e.resting ? e.restingBox : broadPhaseBox(e);
+      if (!nearAListener({e.pose.x, e.pose.y}, radius, box)) {
+        e.resting = true;
+        e.restingBox = box;
+        continue;
+      }
+      e.resting = false;
+      follow(e, *e.collider, e.pose, e.poseAngle, e.poseScale, false);
     }
   }
 
@@ -553,7 +530,7 @@ void Physics::takeEvents(std::vector<ContactEvent>& out) {
 }
 
 std::vector<SceneObject*> Physics::hitTest(Vec2 point) {
-  impl_->sync();
+  impl_->sync(true);
   struct Query : b2QueryCallback {
     b2Vec2 p;
     std::vector<Impl::Entry*> found;
