@@ -66,6 +66,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     uint64_t colliderId = 0;
     uint64_t objectId = 0;
     b2Body* body = nullptr;
+    b2Joint* tie = nullptr;            // to the hub, while the body is dynamic
     std::vector<b2Fixture*> fixtures;  // in the order they were made
     // Looked up again when the object's components change.
     bool refresh = true;
@@ -119,6 +120,13 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   };
 
   b2World world{b2Vec2(0.0f, -9.81f)};
+  // Box2D 2.4 solves each island on its own, and times every solve with the system clock
+  // seven times over. Our bodies never touch (contacts are only reported), so each dynamic
+  // body would be an island of one. They are all tied instead to one hub by joints that
+  // carry no force, which makes them one island: the same motion for every body, one
+  // solve a step. With no contact ever solved (see PreSolve) and these joints doing
+  // nothing, the solver needs no iterations.
+  b2Body* hub = nullptr;
   std::map<uint64_t, std::unique_ptr<Entry>> entries;  // by collider entity id
   // Entries taking part, in the order their colliders were made, and entries to look at
   // again in the next step.
@@ -168,7 +176,30 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // Contacts are reported, never resolved: nothing the game moves gets pushed.
   void PreSolve(b2Contact* contact, const b2Manifold*) override { contact->SetEnabled(false); }
 
+  // Ties a dynamic body to the hub, or unties one that is no longer dynamic.
+  void tieToHub(Entry& e) {
+    const bool dynamic = e.body->GetType() == b2_dynamicBody;
+    if (dynamic == (e.tie != nullptr)) return;
+    if (!dynamic) {
+      world.DestroyJoint(e.tie);
+      e.tie = nullptr;
+      return;
+    }
+    if (!hub) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.gravityScale = 0;
+      def.allowSleep = false;
+      hub = world.CreateBody(&def);
+    }
+    b2FrictionJointDef def;  // no force, no torque
+    def.Initialize(hub, e.body, e.body->GetPosition());
+    def.collideConnected = true;  // the hub has no fixtures: it changes no pair
+    e.tie = world.CreateJoint(&def);
+  }
+
   void destroyBody(Entry& e) {
+    e.tie = nullptr;  // goes with the body
     if (world.IsLocked()) {
       for (b2Fixture* f : e.fixtures) f->GetUserData().pointer = 0;  // the entry goes now
       doomed.push_back(e.body);
@@ -360,6 +391,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         def.bullet = false;
         def.userData.pointer = c->entityId();
         e.body = world.CreateBody(&def);
+        e.tie = nullptr;
         e.built = false;
         e.writtenPosition = {pos.x, pos.y};
         e.writtenAngle = angle;
@@ -367,6 +399,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       }
       b2Body* body = e.body;
       if (body->GetType() != b2type) body->SetType(b2type);
+      tieToHub(e);
       if (body->GetGravityScale() != gravityScale) body->SetGravityScale(gravityScale);
       if (!body->IsEnabled()) {
         body->SetEnabled(true);
@@ -513,7 +546,7 @@ void Physics::changed(Collider& c) {
 
 void Physics::step(float dt) {
   impl_->sync();
-  impl_->world.Step(std::max(dt, 0.0f), 8, 3);
+  impl_->world.Step(std::max(dt, 0.0f), 0, 0);
   impl_->writeBack();
   impl_->collectStarts();
 }
@@ -558,7 +591,9 @@ std::vector<SceneObject*> Physics::hitTest(Vec2 point) {
   return out;
 }
 
-size_t Physics::bodyCount() const { return static_cast<size_t>(impl_->world.GetBodyCount()); }
+size_t Physics::bodyCount() const {
+  return static_cast<size_t>(impl_->world.GetBodyCount()) - (impl_->hub ? 1 : 0);
+}
 size_t Physics::activeCount() const { return impl_->active.size(); }
 
 }  // namespace qf
