@@ -313,8 +313,8 @@ void BM_Level19WholeAttempt(benchmark::State& state) {
   }
   // Per frame of the attempt, scene loading included.
   const double frames = static_cast<double>(kFirstDragFrame + kAttemptFrames);
-  state.counters["us_per_frame"] = benchmark::Counter(
-      frames * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_frame"] = benchmark::Counter(
+      frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] =
       static_cast<double>(counting::allocations() - before) /
       (frames * static_cast<double>(std::max<int64_t>(state.iterations(), 1)));

@@ -101,7 +101,6 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     b2AABB restingBox{};
     // Where the object is, for an inert body that may rest this step.
     Vec3 pose{};
-    float poseAngle = 0;
     Vec2 poseScale{};
   };
 
@@ -281,6 +280,17 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     }
   }
 
+  // The z angle of the object in radians; worked out again only when its rotation changed
+  // (or `fresh`: for a new body).
+  static float angleOf(Entry& e, const SceneObject& o, bool fresh) {
+    const Quat rotation = o.rotation();
+    if (fresh || std::memcmp(&rotation, &e.seenRotation, sizeof rotation) != 0) {
+      e.seenRotation = rotation;
+      e.seenAngle = zAngle(rotation);
+    }
+    return e.seenAngle;
+  }
+
   // The shape and pose of a body that follows its object; `refilter`: its contacts are to
   // be filtered again.
   void follow(Entry& e, const Collider& c, const Vec3& pos, float angle, Vec2 scale,
@@ -366,12 +376,6 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       e.hasBehaviour = hasBehaviour;
 
       const Vec3 pos = o.position();
-      const Quat rotation = o.rotation();
-      if (e.body == nullptr || std::memcmp(&rotation, &e.seenRotation, sizeof rotation) != 0) {
-        e.seenRotation = rotation;
-        e.seenAngle = zAngle(rotation);
-      }
-      const float angle = e.seenAngle;
       // Box2D makes contacts only where at least one body is dynamic. Bodies that follow
       // their objects are dynamic bodies with no gravity and no speed, except the inert
       // ones: those are static, so the solver never visits them.
@@ -382,6 +386,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
 
       bool fresh = false;
       if (!e.body) {
+        const float angle = angleOf(e, o, true);
         b2BodyDef def;
         def.type = b2type;
         def.position.Set(pos.x, pos.y);
@@ -415,13 +420,12 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         if (filterChanged)
           for (b2Fixture* f : e.fixtures) f->Refilter();
         e.pose = pos;
-        e.poseAngle = angle;
         e.poseScale = scale;
         mayRest.push_back(&e);
         continue;
       }
       e.resting = false;
-      follow(e, *c, pos, angle, scale, filterChanged);
+      follow(e, *c, pos, angleOf(e, o, false), scale, filterChanged);
       if (!e.inert && !falls && !e.fixtures.empty()) listenerBoxes.push_back(broadPhaseBox(e));
     }
 
@@ -436,7 +440,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         continue;
       }
       e.resting = false;
-      follow(e, *e.collider, e.pose, e.poseAngle, e.poseScale, false);
+      follow(e, *e.collider, e.pose, angleOf(e, e.collider->object(), false), e.poseScale, false);
     }
   }
 

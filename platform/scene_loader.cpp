@@ -114,7 +114,9 @@ class Builder : public ReferenceResolver {
   std::unique_ptr<SceneObject> buildObject(const json& rawEntry, std::string file,
                                            SceneObject* parent, int depth) {
     if (!rawEntry.is_object()) throw SceneError(file + ": every object must be a JSON object");
-    const json entry = withInclude(rawEntry, file, depth);
+    json included;  // only an entry that includes another file is copied
+    const json& entry =
+        rawEntry.contains("include") ? (included = withInclude(rawEntry, file, depth)) : rawEntry;
     static const std::set<std::string> keys = {"name",  "tag",        "active",   "position",
                                                "rotation", "scale",   "components", "children"};
     const std::string name =

@@ -119,13 +119,13 @@ class Tweens {
 
  private:
   struct Tween;
-  static void apply(Tween& t, SceneObject& target, double progress);
+  static void apply(const Tween& t, SceneObject& target, double progress);
   void removeEnded();
 
   const GameClock& clock_;
-  std::vector<std::unique_ptr<Tween>> tweens_;  // in start order
+  std::vector<Tween> tweens_;  // in start order
   uint64_t nextId_ = 1;
-  bool advancing_ = false;  // removals wait for the end of advance()
+  bool anyEnded_ = false;
 };
 
 }  // namespace qf

@@ -170,6 +170,11 @@ bool World::updatesBefore(const Behaviour* a, const Behaviour* b) {
   const SceneObject* oa = &a->object();
   const SceneObject* ob = &b->object();
   if (oa == ob) return indexOf(*oa, a) < indexOf(*oa, b);
+  return sceneOrderBefore(oa, ob);
+}
+
+bool World::sceneOrderBefore(const SceneObject* oa, const SceneObject* ob) {
+  if (oa == ob) return false;
   size_t da = depthOf(oa), db = depthOf(ob);
   const SceneObject* xa = oa;
   const SceneObject* xb = ob;
@@ -563,8 +568,15 @@ void World::destroy(SceneObject& object) {
   if (object.pendingDestroy()) return;
   if (tracing()) trace("remove " + object.path());
   markDestroyed(object);
+  if (SceneObject* parent = object.parent()) queueErase(*parent);
   updateListStale_ = true;
   destroyQueued_ = true;
+}
+
+void World::queueErase(SceneObject& object) {
+  if (object.eraseQueued_) return;
+  object.eraseQueued_ = true;
+  toErase_.push_back(&object);
 }
 
 void World::markDestroyed(SceneObject& o) {
@@ -575,6 +587,7 @@ void World::markDestroyed(SceneObject& o) {
 
 void World::destroyComponent(Component& component) {
   component.markPendingDestroy();
+  queueErase(component.object());
   collidersChanged(component.object());
   updateListStale_ = true;
   destroyQueued_ = true;
@@ -681,6 +694,7 @@ bool World::loadSceneNow(const std::string& name, std::string* error) {
                               [](auto& r) { return !r->surviveLoads() || r->pendingDestroy(); }),
                roots_.end());
   for (auto& r : roots_) r->eraseDestroyed();
+  toErase_.clear();  // everything was looked at
   updateListStale_ = true;
   dragTarget_.reset();
   pressedButton_.reset();
@@ -702,10 +716,19 @@ bool World::loadSceneNow(const std::string& name, std::string* error) {
 void World::removeDestroyed() {
   if (!destroyQueued_) return;
   destroyQueued_ = false;
+  // As a walk over everything would, in scene order: the marked roots first, then each
+  // object with something marked, above what is below it. Nothing unmarked goes, so the
+  // objects looked at stay.
   roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
                               [](auto& r) { return r->pendingDestroy(); }),
                roots_.end());
-  for (auto& r : roots_) r->eraseDestroyed();
+  erasing_.clear();
+  for (const ObjectRef& ref : toErase_)
+    if (SceneObject* o = ref.get(); o && !o->pendingDestroy()) erasing_.push_back(o);
+  toErase_.clear();
+  std::sort(erasing_.begin(), erasing_.end(), sceneOrderBefore);
+  for (SceneObject* o : erasing_) o->eraseDestroyedHere();
+  erasing_.clear();
 }
 
 }  // namespace qf

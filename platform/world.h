@@ -159,6 +159,8 @@ class World {
   void listForUpdates(Behaviour& b);
   void refreshUpdateList();
   static bool updatesBefore(const Behaviour* a, const Behaviour* b);
+  static bool sceneOrderBefore(const SceneObject* a, const SceneObject* b);
+  void queueErase(SceneObject& object);
   void collidersChanged(SceneObject& object);
   void markDestroyed(SceneObject& object);
   void addRoot(std::unique_ptr<SceneObject> object);
@@ -197,6 +199,10 @@ class World {
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
   std::vector<std::unique_ptr<InvokeSlot>> invokes_;
   bool destroyQueued_ = false;
+  // Objects below the roots with components or children marked for destruction: only
+  // they are looked at when the marked ones are removed.
+  std::vector<ObjectRef> toErase_;
+  std::vector<SceneObject*> erasing_;
   bool loading_ = false;  // components added now are woken by the loader or instantiate
   bool collisionEvents_ = true;
   std::optional<std::string> pendingScene_;
