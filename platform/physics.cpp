@@ -599,5 +599,9 @@ size_t Physics::bodyCount() const {
   return static_cast<size_t>(impl_->world.GetBodyCount()) - (impl_->hub ? 1 : 0);
 }
 size_t Physics::activeCount() const { return impl_->active.size(); }
+size_t Physics::restingCount() const {
+  return static_cast<size_t>(std::count_if(impl_->active.begin(), impl_->active.end(),
+                                           [](const Impl::Entry* e) { return e->resting; }));
+}
 
 }  // namespace qf

@@ -66,8 +66,10 @@ class Physics {
   std::vector<SceneObject*> hitTest(Vec2 world);
 
   size_t bodyCount() const;
-  // Colliders taking part in the last step (their objects active and not destroyed).
+  // Colliders taking part in the last step (their objects active and not destroyed), and
+  // how many of them rested there.
   size_t activeCount() const;
+  size_t restingCount() const;
 
  private:
   struct Impl;
