@@ -25,11 +25,12 @@ void BM_TweenOfARootObjectsX(benchmark::State& state) {
   params.value = {kTo, 0, 0};
   params.duration = kDuration;
   params.loop = qf::LoopMode::PingPong;
-  world.tweens().start(object, params);
+  qf::Tweens& tweens = world.tweens();
+  tweens.start(object, params);
   qf::GameClock& clock = world.clock();
   for (auto _ : state) {
     clock.advance(1);
-    world.tweens().advance();
+    tweens.advance();
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(object.localPosition().x);

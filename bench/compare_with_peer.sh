@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Level 19's whole attempt here against the Godot 3 peer (../shared/peers/godot3/ beside
-# the checkout, or QUILLFEN_PEER), side by side: the two run in turns, N times each, and
-# the medians are compared per frame. Needs a Release build of the benchmarks and
-# godot3-server (apt-get install -y godot3-server).
+# Level 19's whole attempt here against the Godot 3 peer (shared/peers/godot3/ beside the
+# checkout or one folder further up, or QUILLFEN_PEER), side by side: the two run in turns,
+# N times each, and the medians are compared per frame. Needs a Release build of the
+# benchmarks and godot3-server (apt-get install -y godot3-server).
 #   bench/compare_with_peer.sh [build-rel] [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-rel}
 runs=${2:-5}
-peer=${QUILLFEN_PEER:-$(realpath -m ../../shared/peers/godot3)}
+peer=${QUILLFEN_PEER:-}
+if [[ -z $peer ]]; then
+  for up in .. ../..; do
+    [[ -f $up/shared/peers/godot3/project.godot ]] && { peer=$(realpath "$up/shared/peers/godot3"); break; }
+  done
+fi
 [[ -x $build/quillfen_bench ]] || { echo "compare: no $build/quillfen_bench (cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release)" >&2; exit 2; }
 command -v godot3-server >/dev/null || { echo "compare: godot3-server is not installed" >&2; exit 2; }
-[[ -f $peer/project.godot ]] || { echo "compare: no peer project in $peer (set QUILLFEN_PEER)" >&2; exit 2; }
+[[ -n $peer && -f $peer/project.godot ]] || { echo "compare: no peer project found (set QUILLFEN_PEER)" >&2; exit 2; }
 
 ours=() theirs=()
 for ((i = 0; i < runs; ++i)); do

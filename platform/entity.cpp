@@ -6,7 +6,10 @@
 namespace qf {
 
 namespace detail {
-EntitySlot* gEntitySlots = nullptr;
+namespace {
+EntitySlot gFirstSlots[1];  // the empty slot 0, until the table first grows
+}
+EntitySlot* gEntitySlots = gFirstSlots;
 }
 
 namespace {
@@ -15,27 +18,27 @@ using detail::gEntitySlots;
 
 // The table and its free slots are plain arrays that are never given back: entities may
 // still be destroyed while static objects are torn down at exit.
-uint32_t gSlotCount = 0;  // slots handed out so far
-uint32_t gSlotCapacity = 0;
+uint32_t gSlotCount = 1;  // slots handed out so far (slot 0 stays empty)
+uint32_t gSlotCapacity = 1;
 uint32_t* gFree = nullptr;  // free slot indices, most recently freed last
 uint32_t gFreeCount = 0;
 uint64_t gNextId = 1;
 
 template <class T>
-T* grown(T* old, uint32_t count, uint32_t capacity) {
+T* grown(T* old, uint32_t count, uint32_t capacity, bool ownsOld) {
   T* fresh = static_cast<T*>(std::malloc(sizeof(T) * capacity));
   if (!fresh) throw std::bad_alloc();
   for (uint32_t i = 0; i < count; ++i) fresh[i] = old[i];
-  std::free(old);
+  if (ownsOld) std::free(old);
   return fresh;
 }
 
 uint32_t takeSlot() {
   if (gFreeCount > 0) return gFree[--gFreeCount];
   if (gSlotCount == gSlotCapacity) {
-    const uint32_t capacity = gSlotCapacity ? 2 * gSlotCapacity : 1024;
-    gEntitySlots = grown(gEntitySlots, gSlotCount, capacity);
-    gFree = grown(gFree, gFreeCount, capacity);
+    const uint32_t capacity = gSlotCapacity > 1 ? 2 * gSlotCapacity : 1024;
+    gEntitySlots = grown(gEntitySlots, gSlotCount, capacity, gSlotCapacity > 1);
+    gFree = grown(gFree, gFreeCount, capacity, gFree != nullptr);
     gSlotCapacity = capacity;
   }
   return gSlotCount++;

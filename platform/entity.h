@@ -16,7 +16,8 @@ struct EntitySlot {
   Entity* entity = nullptr;
   uint64_t id = 0;  // 0 while the slot is free
 };
-// The table of slots; it only grows, so a slot index stays valid for the process.
+// The table of slots; it only grows, so a slot index stays valid for the process. Slot 0
+// is never given out: an empty handle (id 0, slot 0) finds it empty like any stale one.
 extern EntitySlot* gEntitySlots;
 }  // namespace detail
 
@@ -48,7 +49,6 @@ class Handle {
       : id_(p ? p->entityId() : 0), slot_(p ? p->entitySlot() : 0) {}
   // Made from a T, so the entity found under the same id is that T.
   T* get() const {
-    if (!id_) return nullptr;
     const detail::EntitySlot& s = detail::gEntitySlots[slot_];
     return s.id == id_ ? static_cast<T*>(s.entity) : nullptr;
   }

@@ -116,28 +116,28 @@ uint64_t Tweens::start(SceneObject& target, const TweenSpec& params) {
 }
 
 void Tweens::advance() {
-  // Nothing a tween does calls back into the facility, so nothing is removed meanwhile.
   const uint64_t frame = clock_.frameIndex();
   const int64_t step = std::max<int64_t>(clock_.frameTicks(), 0);
-  // Tweens started from here on wait for the next frame.
-  const size_t n = tweens_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Tween& t = tweens_[i];
-    if (t.ended || t.paused || t.startFrame == frame) continue;
-    SceneObject* target = t.target.get();
+  // Nothing a tween does starts or removes tweens, so the range stays as it is; tweens
+  // started from here on wait for the next frame.
+  bool anyEnded = false;
+  for (Tween *t = tweens_.data(), *end = t + tweens_.size(); t != end; ++t) {
+    if (t->ended || t->paused || t->startFrame == frame) continue;
+    SceneObject* target = t->target.get();
     if (!target) {
-      t.ended = anyEnded_ = true;
+      t->ended = anyEnded = true;
       continue;
     }
-    const TweenPosition at = t.timing.advance(step);
+    const TweenPosition at = t->timing.advance(step);
     // Move-X (one coordinate) here; the kinds that turn or scale, with their heavier
     // arithmetic, out of line: that keeps this loop small.
-    if (t.kind == TweenKind::MoveX)
-      target->setPositionX(tweenLerp(t.from, t.to, at.progress));
+    if (t->kind == TweenKind::MoveX)
+      target->setPositionX(tweenLerp(t->from, t->to, at.progress));
     else
-      apply(t, *target, at.progress);
-    if (at.done) t.ended = anyEnded_ = true;
+      apply(*t, *target, at.progress);
+    if (at.done) t->ended = anyEnded = true;
   }
+  if (anyEnded) anyEnded_ = true;
   removeEnded();
 }
 
