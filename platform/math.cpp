@@ -16,17 +16,6 @@ float wrap360(double a) {
 }
 }  // namespace
 
-Quat Quat::operator*(const Quat& o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::rotate(const Vec3& v) const {
-  const Vec3 u{x, y, z};
-  const Vec3 t = cross(u, v) * 2.0f;
-  return v + t * w + cross(u, t);
-}
-
 Quat angleAxis(float degrees, Vec3 axis) {
   const float len = axis.length();
   if (len == 0) return Quat::identity();
