@@ -1,13 +1,15 @@
 #pragma once
 // 2D physics through Box2D. Scene objects own the truth for everything the game moves
-// (tweens, drift, the player's finger): their bodies follow them every frame, never
-// sleep, and are never pushed by contacts. Only falling bodies (Body with type
-// Dynamic) are moved by the simulation, and their objects follow them.
+// (tweens, drift, the player's finger): their bodies follow them, never sleep, and are
+// never pushed by contacts. Only falling bodies (Body with type Dynamic) are moved by the
+// simulation, and their objects follow them.
 //
 // Only colliders whose objects are active take part, and only they cost anything per
 // step: the set of them is kept from what the world reports (a collider made or removed,
 // an object activated, deactivated or destroyed, a component added or removed), never
-// found by looking at every collider.
+// found by looking at every collider. A wave part far from anything that could meet it
+// rests until something comes near (see Physics::Impl::sync); what touches what, and
+// when, is exactly as if every body followed its object every step.
 #include <memory>
 #include <vector>
 
