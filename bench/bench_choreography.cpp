@@ -1,9 +1,14 @@
 // The cost of the obstacle choreography: one frame of level 19 with its field at its
 // fullest, and one whole 60 s attempt of level 19 (no collisions, first drag at 0.5 s).
 // Both play the game's own scene when its level 19 has waves, else a field built in code
-// (tests/wave_field.h); the label says which.
+// (tests/wave_field.h); the label says which. Two more play the scene with more content:
+// every wave placed ten times over (the cost must grow with the work), and ten times the
+// inactive template content (which must cost nothing per frame). "allocs_per_frame" counts
+// heap allocations through operator new in the timed frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -11,10 +16,14 @@
 
 #include "apps/host/session.h"
 #include "apps/sim/simulator.h"
+#include "game/choreography/level_script.h"
+#include "tests/level_scripts_data.h"
 #include "game/choreography/wave_mark.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
 #include "platform/log.h"
+#include "platform/tween.h"
+#include "tests/counting_allocator.h"
 #include "tests/wave_field.h"
 
 namespace {
@@ -71,11 +80,26 @@ class Attempt {
   int64_t frames_ = 0;
 };
 
+// More of the same content: every wave the runner places gets `copies` copies stacked
+// above it, each with the animations the runner gave the original, and the play scene's
+// inactive templates `inactiveCopies` copies that stay inactive.
+struct Extra {
+  int copies = 0;
+  int inactiveCopies = 0;
+};
+constexpr float kCopySpacing = 1.5f;  // world units between a wave and its copies
+
 class SceneAttempt : public Attempt {
  public:
-  SceneAttempt() : session_(attemptOptions()) {
+  explicit SceneAttempt(Extra extra = {}) : session_(attemptOptions()), extra_(extra) {
     std::string error;
     ok_ = session_.start({}, 0, error);
+    if (ok_ && extra_.inactiveCopies > 0)
+      if (qf::SceneObject* templates = session_.world().findByName("Templates"))
+        for (int i = 0; i < extra_.inactiveCopies; ++i)
+          session_.world().instantiate(*templates, templates->position()).setActive(false);
+    for (const auto& root : session_.world().roots())
+      lastSeen_ = std::max(lastSeen_, root->entityId());
   }
   bool ok() const { return ok_; }
   void frame() override {
@@ -85,12 +109,60 @@ class SceneAttempt : public Attempt {
       session_.post(pointer(host::ScriptEvent::Kind::Drag));
     }
     session_.world().frame(1);
+    if (extra_.copies > 0) copyNewWaves();
   }
   qf::World& world() override { return session_.world(); }
 
  private:
+  // New roots come last; the waves among them are copied once.
+  void copyNewWaves() {
+    qf::World& w = session_.world();
+    const auto& roots = w.roots();
+    size_t first = roots.size();
+    while (first > 0 && roots[first - 1]->entityId() > lastSeen_) --first;
+    std::vector<qf::SceneObject*> placed;
+    for (size_t i = first; i < roots.size(); ++i)
+      if (roots[i]->getComponent<WaveMark>()) placed.push_back(roots[i].get());
+    for (const auto& root : roots) lastSeen_ = std::max(lastSeen_, root->entityId());
+    for (qf::SceneObject* wave : placed) {
+      const WaveMark& mark = *wave->getComponent<WaveMark>();
+      for (int k = 1; k <= extra_.copies; ++k) {
+        const qf::Vec3 at = wave->position() + qf::Vec3{0, kCopySpacing * k, 0};
+        qf::SceneObject& copy = w.instantiate(*wave, at);
+        animateLikeTheRunner(copy, mark);
+        lastSeen_ = std::max(lastSeen_, copy.entityId());
+      }
+    }
+  }
+
+  // The animations the level script gives the clone of this template child.
+  void animateLikeTheRunner(qf::SceneObject& copy, const WaveMark& mark) {
+    const auto& script = testdata::levelScripts().at(static_cast<size_t>(mark.level - 1));
+    for (const choreography::Step& step : script.steps)
+      for (size_t index = 0; index < step.waves.size(); ++index) {
+        if (step.waves[index].templateChild != mark.templateChild) continue;
+        for (const choreography::Animation& a : step.animations) {
+          if (a.target.source != choreography::Target::Source::StepClone ||
+              a.target.cloneIndex != static_cast<int>(index))
+            continue;
+          qf::SceneObject* target =
+              a.target.child < 0 ? &copy : copy.child(static_cast<size_t>(a.target.child));
+          if (!target) continue;
+          qf::TweenSpec params;
+          params.kind = a.kind;
+          params.value = a.value;
+          params.angle = a.angle;
+          params.duration = a.duration;
+          params.loop = a.loop;
+          session_.world().tweens().start(*target, params);
+        }
+      }
+  }
+
   host::Session session_;
+  Extra extra_;
   bool ok_ = false;
+  uint64_t lastSeen_ = 0;
 };
 
 class BuiltAttempt : public Attempt {
@@ -128,55 +200,94 @@ std::unique_ptr<Attempt> newAttempt() {
 const char* source() { return sceneHasWaves() ? "scene content" : "built field"; }
 
 // The first frame of an attempt with the most wave clones on the field.
-int64_t fullestFrame() {
-  static const int64_t frame = [] {
-    QuietLog quiet;
-    std::unique_ptr<Attempt> attempt = newAttempt();
-    int64_t best = 0;
-    size_t most = 0;
-    while (!attempt->over()) {
-      attempt->frame();
-      const size_t n = wavesOn(attempt->world());
-      if (n > most) {
-        most = n;
-        best = attempt->frames();
-      }
+int64_t findFullestFrame(const std::function<std::unique_ptr<Attempt>()>& make) {
+  QuietLog quiet;
+  std::unique_ptr<Attempt> attempt = make();
+  int64_t best = 0;
+  size_t most = 0;
+  while (!attempt->over()) {
+    attempt->frame();
+    const size_t n = wavesOn(attempt->world());
+    if (n > most) {
+      most = n;
+      best = attempt->frames();
     }
-    return best;
-  }();
+  }
+  return best;
+}
+
+int64_t fullestFrame() {
+  static const int64_t frame = findFullestFrame(newAttempt);
   return frame;
 }
 
-void BM_Level19FrameWithTheFieldAtItsFullest(benchmark::State& state) {
+// Frames around the fullest moment of an attempt, timed one by one. Timed frames stay
+// within two seconds of that moment: the setup is made again after that, or when the
+// attempt ends.
+void timeFullestFrames(benchmark::State& state,
+                       const std::function<std::unique_ptr<Attempt>()>& make, int64_t fullest) {
   QuietLog quiet;
-  // Timed frames stay within two seconds of the fullest moment: the setup is made again
-  // after that, or when the attempt ends.
   constexpr int64_t kWindow = 2 * kFps;
-  // One World at a time: the fullest frame is found (with an attempt of its own) first.
-  auto setUp = [] {
-    const int64_t fullest = fullestFrame();
-    std::unique_ptr<Attempt> a = newAttempt();
+  auto setUp = [&] {
+    std::unique_ptr<Attempt> a = make();
     a->runTo(fullest);
     return a;
   };
   std::unique_ptr<Attempt> attempt = setUp();
   const size_t waves = wavesOn(attempt->world());
+  const size_t obstacles = attempt->world().findActiveWithTag("obstacle").size();
   const size_t tweens = attempt->world().tweens().runningCount();
+  uint64_t allocations = 0;
   for (auto _ : state) {
-    if (attempt->over() || attempt->frames() >= fullestFrame() + kWindow) {
+    if (attempt->over() || attempt->frames() >= fullest + kWindow) {
       state.PauseTiming();
       attempt.reset();
       attempt = setUp();
       state.ResumeTiming();
     }
+    const uint64_t before = counting::allocations();
     attempt->frame();
+    allocations += counting::allocations() - before;
   }
-  state.SetLabel(source());
   state.counters["waves"] = static_cast<double>(waves);
+  state.counters["obstacles"] = static_cast<double>(obstacles);
   state.counters["tweens"] = static_cast<double>(tweens);
-  state.counters["at_s"] = static_cast<double>(fullestFrame()) / kFps;
+  state.counters["at_s"] = static_cast<double>(fullest) / kFps;
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+
+void BM_Level19FrameWithTheFieldAtItsFullest(benchmark::State& state) {
+  timeFullestFrames(state, newAttempt, fullestFrame());
+  state.SetLabel(source());
 }
 BENCHMARK(BM_Level19FrameWithTheFieldAtItsFullest)->Unit(benchmark::kMicrosecond);
+
+// Level 19 with every wave placed ten times over: 180 obstacles where the game has 18.
+void BM_Level19FrameWithTheFieldTenTimesFuller(benchmark::State& state) {
+  if (!sceneHasWaves()) {
+    state.SkipWithError("the scene gives level 19 no waves");
+    return;
+  }
+  auto make = [] { return std::unique_ptr<Attempt>(new SceneAttempt(Extra{9, 0})); };
+  static const int64_t fullest = findFullestFrame(make);
+  timeFullestFrames(state, make, fullest);
+  state.SetLabel("scene content, every wave ten times");
+}
+BENCHMARK(BM_Level19FrameWithTheFieldTenTimesFuller)->Unit(benchmark::kMicrosecond);
+
+// Level 19's fullest frame with ten times the inactive template content in the scene:
+// nothing of it is active, so the frame should cost what the plain one does.
+void BM_Level19FrameWithTenTimesTheInactiveContent(benchmark::State& state) {
+  if (!sceneHasWaves()) {
+    state.SkipWithError("the scene gives level 19 no waves");
+    return;
+  }
+  auto make = [] { return std::unique_ptr<Attempt>(new SceneAttempt(Extra{0, 9})); };
+  timeFullestFrames(state, make, fullestFrame());
+  state.SetLabel("scene content, ten times the templates");
+}
+BENCHMARK(BM_Level19FrameWithTenTimesTheInactiveContent)->Unit(benchmark::kMicrosecond);
 
 class NullBuffer : public std::streambuf {
  protected:
@@ -192,6 +303,7 @@ void BM_Level19WholeAttempt(benchmark::State& state) {
                                                 pointer(host::ScriptEvent::Kind::Drag)};
   host::Options options = attemptOptions();
   options.until = static_cast<double>(kFirstDragFrame + kAttemptFrames) / kFps;
+  const uint64_t before = counting::allocations();
   for (auto _ : state) {
     if (scene) {
       sim::runSimulation(options, events, out, out);
@@ -201,6 +313,13 @@ void BM_Level19WholeAttempt(benchmark::State& state) {
       benchmark::DoNotOptimize(wavesOn(attempt.world()));
     }
   }
+  // Per frame of the attempt, scene loading included.
+  const double frames = static_cast<double>(kFirstDragFrame + kAttemptFrames);
+  state.counters["time_per_frame"] = benchmark::Counter(
+      frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(counting::allocations() - before) /
+      (frames * static_cast<double>(std::max<int64_t>(state.iterations(), 1)));
   state.SetLabel(source());
 }
 BENCHMARK(BM_Level19WholeAttempt)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/entity.h"
+#include "platform/type_id.h"
 
 namespace qf {
 
@@ -19,6 +21,27 @@ class Component : public Entity {
   World& world() const;
   // The registered type name ("Label", "SpawningObjects", ...).
   const std::string& typeName() const { return typeName_; }
+  // What kind of component this is, known once it is attached.
+  TypeId typeId() const { return typeId_; }
+  template <class T>
+  bool is() const {
+    static_assert(std::is_base_of_v<Component, T>);
+    const TypeId want = typeIdOf<T>();
+    if (typeId_ == want || std::is_same_v<T, Component>) return true;
+    if (typeId_ == 0) return detail::isA<T>(*this);  // not attached yet
+    const auto& table = detail::gKindOf;
+    if (want < table.size() && typeId_ < table[want].size() && table[want][typeId_] >= 0)
+      return table[want][typeId_] != 0;
+    return detail::learnKindOf(want, typeId_, *this, &detail::isA<T>);
+  }
+  template <class T>
+  T* as() {
+    return is<T>() ? static_cast<T*>(this) : nullptr;
+  }
+  template <class T>
+  const T* as() const {
+    return is<T>() ? static_cast<const T*>(this) : nullptr;
+  }
   // Copy for cloning a template; references inside are kept as they are.
   virtual std::unique_ptr<Component> clone() const = 0;
   // Called once when the component is attached and its object is in a world.
@@ -32,6 +55,7 @@ class Component : public Entity {
   friend class SceneObject;
   SceneObject* object_ = nullptr;
   std::string typeName_;
+  TypeId typeId_ = 0;
 };
 
 template <class T, class Base = Component>
@@ -70,6 +94,12 @@ class Behaviour : public Component {
   friend class World;
   bool started_ = false;
   bool awoken_ = false;
+  // The World's bookkeeping: waiting for its start (in the queue, or parked while its
+  // object is inactive), and in the list of behaviours that get per-frame updates.
+  bool waiting_ = false;
+  bool parked_ = false;
+  bool listed_ = false;
+  uint64_t awakeOrder_ = 0;  // when it began to wait for its start
 };
 
 }  // namespace qf

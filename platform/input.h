@@ -49,6 +49,11 @@ class Input {
     e.swap(queue_);
     return e;
   }
+  // The same, into `out` (its old contents dropped), keeping both buffers' storage.
+  void takeEvents(std::vector<Event>& out) {
+    out.clear();
+    out.swap(queue_);
+  }
   void setPointer(Vec2 p) { pointer_ = p; }
   void setBackPressed(bool b) { back_ = b; }
 

@@ -16,17 +16,6 @@ float wrap360(double a) {
 }
 }  // namespace
 
-Quat Quat::operator*(const Quat& o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::rotate(const Vec3& v) const {
-  const Vec3 u{x, y, z};
-  const Vec3 t = cross(u, v) * 2.0f;
-  return v + t * w + cross(u, t);
-}
-
 Quat angleAxis(float degrees, Vec3 axis) {
   const float len = axis.length();
   if (len == 0) return Quat::identity();
@@ -57,6 +46,13 @@ Vec3 toEuler(const Quat& q) {
     ez = std::atan2(2.0 * (x * y + w * z), 1.0 - 2.0 * (x * x + z * z)) * kRadToDeg;
   }
   return {wrap360(ex), wrap360(ey), wrap360(ez)};
+}
+
+float zAngleDegrees(const Quat& q) {
+  const double x = q.x, y = q.y, z = q.z, w = q.w;
+  const double sinX = std::clamp(2.0 * (w * x - y * z), -1.0, 1.0);
+  if (std::abs(sinX) > 0.9999995) return wrap360(0.0);
+  return wrap360(std::atan2(2.0 * (x * y + w * z), 1.0 - 2.0 * (x * x + z * z)) * kRadToDeg);
 }
 
 Quat fromToRotation(Vec3 from, Vec3 to) {

@@ -29,8 +29,15 @@ inline Vec3 cross(const Vec3& a, const Vec3& b) {
 struct Quat {
   float x = 0, y = 0, z = 0, w = 1;
   static Quat identity() { return {}; }
-  Quat operator*(const Quat& o) const;
-  Vec3 rotate(const Vec3& v) const;
+  Quat operator*(const Quat& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+  }
+  Vec3 rotate(const Vec3& v) const {
+    const Vec3 u{x, y, z};
+    const Vec3 t = cross(u, v) * 2.0f;
+    return v + t * w + cross(u, t);
+  }
   Quat inverse() const { return {-x, -y, -z, w}; }
   bool operator==(const Quat& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
 };
@@ -41,6 +48,8 @@ Quat angleAxis(float degrees, Vec3 axis);
 Quat fromEuler(Vec3 degrees);
 // Each angle in [0, 360).
 Vec3 toEuler(const Quat& q);
+// toEuler(q).z alone, to the last bit, at a third of the work.
+float zAngleDegrees(const Quat& q);
 // The rotation that turns direction `from` onto `to`; the identity when either is zero.
 Quat fromToRotation(Vec3 from, Vec3 to);
 

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <map>
-#include <set>
-#include <tuple>
 
+#include "platform/collider_pieces.h"
 #include "platform/world.h"
 
 namespace qf {
@@ -23,13 +24,12 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kDegToRad = kPi / 180;
-constexpr float kMinPieceArea = 1e-5f;  // smaller pieces (a part scaled to nothing) never touch
-constexpr float kMinCircleRadius = 1e-3f;
-constexpr int kEllipseSegments = 24;           // as drawn (convexPieces' default)
-constexpr float kWeld = 0.5f * b2_linearSlop;  // Box2D merges polygon vertices closer than this
+// A proxy's box in Box2D's broad phase can stand this far beyond its fixture's own box
+// (the fat margin and the slack Box2D allows before it shrinks it), with some to spare.
+constexpr float kBroadPhaseSlack = 0.5f + 0.05f;
 
 // The z angle of a world rotation in radians.
-float zAngle(const Quat& q) { return toEuler(q).z * kDegToRad; }
+float zAngle(const Quat& q) { return zAngleDegrees(q) * kDegToRad; }
 
 // Difference of two angles in radians, in (-pi, pi].
 float angleDelta(float a, float b) {
@@ -39,47 +39,101 @@ float angleDelta(float a, float b) {
   return d;
 }
 
-// A polygon Box2D can take without silently replacing it: at least three vertices that
-// it will not weld together, and some area.
-bool usablePolygon(const std::vector<b2Vec2>& pts) {
-  std::vector<b2Vec2> distinct;
-  for (const b2Vec2& p : pts) {
-    bool near = false;
-    for (const b2Vec2& q : distinct)
-      if (b2DistanceSquared(p, q) < 4 * kWeld * kWeld) near = true;
-    if (!near) distinct.push_back(p);
-  }
-  if (distinct.size() < 3) return false;
-  float area = 0;
-  for (size_t i = 0; i < distinct.size(); ++i)
-    area += b2Cross(distinct[i], distinct[(i + 1) % distinct.size()]);
-  return std::fabs(area) / 2 > kMinPieceArea;
+b2AABB grown(b2AABB box, float by) {
+  box.lowerBound -= b2Vec2(by, by);
+  box.upperBound += b2Vec2(by, by);
+  return box;
+}
+
+bool overlaps(const b2AABB& a, const b2AABB& b) {
+  return a.lowerBound.x <= b.upperBound.x && b.lowerBound.x <= a.upperBound.x &&
+         a.lowerBound.y <= b.upperBound.y && b.lowerBound.y <= a.upperBound.y;
+}
+
+bool overlaps(Vec2 centre, float radius, const b2AABB& box) {
+  const float dx = std::max({box.lowerBound.x - centre.x, 0.0f, centre.x - box.upperBound.x});
+  const float dy = std::max({box.lowerBound.y - centre.y, 0.0f, centre.y - box.upperBound.y});
+  return dx * dx + dy * dy <= radius * radius;
 }
 
 }  // namespace
 
 struct Physics::Impl : b2ContactFilter, b2ContactListener {
+  using Piece = pieces::Piece;
+
   struct Entry {
-    Handle<Collider> collider;
+    Collider* collider = nullptr;  // removed before its collider goes
+    uint64_t colliderId = 0;
     uint64_t objectId = 0;
     b2Body* body = nullptr;
+    b2Joint* tie = nullptr;            // to the hub, while the body is dynamic
+    std::vector<b2Fixture*> fixtures;  // in the order they were made
+    // Looked up again when the object's components change.
+    bool refresh = true;
+    Handle<Body> settings;
+    bool hasBehaviourNow = false;
+    // As the last step saw them.
     Body::Type type = Body::Type::Driven;
     bool hasBehaviour = false;
-    // What the fixtures were made from.
+    bool inert = false;   // only a listener can ever meet it (see sync)
+    bool active = false;  // in `active`
+    bool dirty = false;   // in `dirty`
+    // What the fixtures were made from, and the pieces they were made of.
     bool built = false;
     Geometry builtGeometry;
+    std::vector<pieces::Primitive> primitives;  // of builtGeometry
+    float reach = 0;                            // of builtGeometry
     Vec2 builtScale{};
     bool builtTrigger = false;
+    bool builtPlain = false;    // the fixtures are the plain pieces
+    std::vector<Piece> pieces;  // kept, so a pulse rebuilds into the same storage
     // Falling bodies: the pose last written to the object, so a script that moves the
     // object is noticed and the body jumps there.
     Vec2 writtenPosition{};
     float writtenAngle = 0;
+    // The z angle of the last world rotation seen, so a part that does not turn costs no
+    // trigonometry.
+    Quat seenRotation{};
+    float seenAngle = 0;
+    // An inert body left where it last followed its object, far from every listener,
+    // and its broad-phase boxes there (with Box2D's slack).
+    bool resting = false;
+    b2AABB restingBox{};
+    // Where the object is, for an inert body that may rest this step.
+    Vec3 pose{};
+    Vec2 poseScale{};
+  };
+
+  // A pair of colliders touching, by their ids (the smaller first).
+  struct Touch {
+    uint64_t a = 0, b = 0;
+    Entry* ea = nullptr;
+    Entry* eb = nullptr;
+    bool trigger = false;
+    bool operator<(const Touch& o) const { return a != o.a ? a < o.a : b < o.b; }
+    bool sameAs(const Touch& o) const { return a == o.a && b == o.b; }
+  };
+  struct Sent {
+    uint64_t receiver, other;
+    ContactEvent::Kind kind;
   };
 
   b2World world{b2Vec2(0.0f, -9.81f)};
-  std::map<uint64_t, Entry> entries;  // by collider entity id
-  std::set<std::pair<uint64_t, uint64_t>>
-      touching;                 // collider id pairs touching after the last step
+  // Box2D 2.4 solves each island on its own, and times every solve with the system clock
+  // seven times over. Our bodies never touch (contacts are only reported), so each dynamic
+  // body would be an island of one. They are all tied instead to one hub by joints that
+  // carry no force, which makes them one island: the same motion for every body, one
+  // solve a step. With no contact ever solved (see PreSolve) and these joints doing
+  // nothing, the solver needs no iterations.
+  b2Body* hub = nullptr;
+  std::map<uint64_t, std::unique_ptr<Entry>> entries;  // by collider entity id
+  // Entries taking part, in the order their colliders were made, and entries to look at
+  // again in the next step.
+  std::vector<Entry*> active, dirty, work;
+  std::vector<Entry*> mayRest;     // inert entries whose following waits for the listeners
+  std::vector<b2AABB> listenerBoxes;  // every listener's broad-phase boxes, this step
+  std::vector<Touch> touching, now, started;  // touching: after the last step
+  std::vector<Sent> sent;
   std::vector<b2Body*> doomed;  // removed while the world was locked
   std::vector<ContactEvent> events;
 
@@ -87,23 +141,30 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     world.SetContactFilter(this);
     world.SetContactListener(this);
     world.SetAllowSleeping(false);
+    // Nothing here is ever pushed: the only bodies the solver moves fall under gravity
+    // and meet nothing but triggers, so there is no tunnelling to prevent.
+    world.SetContinuousPhysics(false);
   }
 
-  // Fixtures carry their collider's entity id (Box2D has no const getter for it).
-  static uint64_t idOf(const b2Fixture* f) {
-    return const_cast<b2Fixture*>(f)->GetUserData().pointer;
+  static bool byId(const Entry* a, const Entry* b) { return a->colliderId < b->colliderId; }
+
+  // Fixtures carry their entry (Box2D has no const getter for it).
+  static Entry* entryOf(const b2Fixture* f) {
+    return reinterpret_cast<Entry*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
   }
 
-  const Entry* find(uint64_t id) const {
-    auto it = entries.find(id);
-    return it == entries.end() ? nullptr : &it->second;
+  void markDirty(Entry& e) {
+    e.refresh = true;
+    if (e.dirty) return;
+    e.dirty = true;
+    dirty.push_back(&e);
   }
 
   // Which pairs may touch at all. Obstacles against obstacles and leaves against anything
   // but a trigger never do; this keeps the contact count to what the game listens for.
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-    const Entry* ea = find(idOf(a));
-    const Entry* eb = find(idOf(b));
+    const Entry* ea = entryOf(a);
+    const Entry* eb = entryOf(b);
     if (!ea || !eb || ea->objectId == eb->objectId) return false;
     const bool sa = a->IsSensor(), sb = b->IsSensor();
     if (ea->type == Body::Type::Dynamic && !sb) return false;
@@ -114,92 +175,73 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // Contacts are reported, never resolved: nothing the game moves gets pushed.
   void PreSolve(b2Contact* contact, const b2Manifold*) override { contact->SetEnabled(false); }
 
-  void destroyBody(b2Body* body) {
-    if (world.IsLocked())
-      doomed.push_back(body);
-    else
-      world.DestroyBody(body);
+  // Ties a dynamic body to the hub, or unties one that is no longer dynamic.
+  void tieToHub(Entry& e) {
+    const bool dynamic = e.body->GetType() == b2_dynamicBody;
+    if (dynamic == (e.tie != nullptr)) return;
+    if (!dynamic) {
+      world.DestroyJoint(e.tie);
+      e.tie = nullptr;
+      return;
+    }
+    if (!hub) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.gravityScale = 0;
+      def.allowSleep = false;
+      hub = world.CreateBody(&def);
+    }
+    b2FrictionJointDef def;  // no force, no torque
+    def.Initialize(hub, e.body, e.body->GetPosition());
+    def.collideConnected = true;  // the hub has no fixtures: it changes no pair
+    e.tie = world.CreateJoint(&def);
   }
 
-  // One convex piece of a collider, in body space (already scaled).
-  struct Piece {
-    bool isCircle = false;
-    b2CircleShape circle;
-    b2PolygonShape polygon;
-  };
-
-  static std::vector<Piece> piecesOf(const Geometry& g, Vec2 scale) {
-    std::vector<Piece> out;
-    auto addPolygon = [&](const std::vector<Vec2>& piece) {
-      std::vector<b2Vec2> pts;
-      for (const Vec2& v : piece) pts.emplace_back(v.x * scale.x, v.y * scale.y);
-      if (pts.size() > b2_maxPolygonVertices || !usablePolygon(pts)) return;
-      out.emplace_back();
-      out.back().polygon.Set(pts.data(), static_cast<int32>(pts.size()));
-    };
-    // Evenly scaled round parts are true circles. Squashed ones (a scale-Y pulse) are
-    // drawn as ellipses, so they collide as the same 24-gon the drawing uses, cut
-    // into four fans of six edges.
-    auto addCircle = [&](Vec2 centre, float radius) {
-      const float ax = std::fabs(scale.x), ay = std::fabs(scale.y);
-      if (std::fabs(ax - ay) <= 0.01f * std::max(ax, ay)) {
-        if (radius * std::max(ax, ay) < kMinCircleRadius) return;
-        out.emplace_back();
-        out.back().isCircle = true;
-        out.back().circle.m_p.Set(centre.x * scale.x, centre.y * scale.y);
-        out.back().circle.m_radius = radius * std::max(ax, ay);
-        return;
-      }
-      constexpr int kRim = kEllipseSegments, kFan = kEllipseSegments / 4;
-      for (int f = 0; f < 4; ++f) {
-        std::vector<Vec2> piece{centre};
-        for (int k = f * kFan; k <= (f + 1) * kFan; ++k) {
-          const float a = 2 * kPi * (k % kRim) / kRim;
-          piece.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
-        }
-        addPolygon(piece);
-      }
-    };
-
-    const float cr = std::cos(g.rotation * kDegToRad), sr = std::sin(g.rotation * kDegToRad);
-    auto place = [&](Vec2 v) {  // geometry space to the object's local space
-      return Vec2{g.offset.x + cr * v.x - sr * v.y, g.offset.y + sr * v.x + cr * v.y};
-    };
-    switch (g.kind) {
-      case Geometry::Kind::Circle:
-        addCircle(g.offset, g.radius);
-        break;
-      case Geometry::Kind::Capsule: {
-        // The straight part as a box, the ends as circles.
-        Geometry middle = g;
-        middle.kind = Geometry::Kind::Box;
-        middle.size = {g.size.x, 2 * g.radius};
-        addPolygon(convexPieces(middle).front());
-        addCircle(place({-g.size.x / 2, 0}), g.radius);
-        addCircle(place({g.size.x / 2, 0}), g.radius);
-        break;
-      }
-      default:
-        for (const auto& piece : convexPieces(g)) addPolygon(piece);
-        break;
+  void destroyBody(Entry& e) {
+    e.tie = nullptr;  // goes with the body
+    if (world.IsLocked()) {
+      for (b2Fixture* f : e.fixtures) f->GetUserData().pointer = 0;  // the entry goes now
+      doomed.push_back(e.body);
+    } else {
+      world.DestroyBody(e.body);
     }
-    return out;
+    e.body = nullptr;
+    e.fixtures.clear();
+  }
+
+  // The union of the body's fixture boxes, grown by Box2D's broad-phase slack: where its
+  // proxies can stand.
+  b2AABB broadPhaseBox(const Entry& e) const {
+    b2AABB box = e.fixtures.front()->GetAABB(0);
+    for (const b2Fixture* f : e.fixtures) box.Combine(f->GetAABB(0));
+    return grown(box, kBroadPhaseSlack);
+  }
+
+  bool nearAListener(Vec2 centre, float radius, const b2AABB& box) const {
+    for (const b2AABB& l : listenerBoxes)
+      if (overlaps(centre, radius, l) || overlaps(box, l)) return true;
+    return false;
   }
 
   // Parts that pulse in scale change their shapes every frame: when the pieces still
   // line up with the fixtures (same kinds, same vertex counts) the shapes are resized in
-  // place, which keeps the contacts; otherwise the fixtures are made afresh.
-  void buildFixtures(Entry& e, const Collider& c, Vec2 scale) {
+  // place, which keeps the contacts; otherwise the fixtures are made afresh. `moving`:
+  // the body is moved right after, which brings its bounds up to date anyway.
+  void buildFixtures(Entry& e, const Collider& c, Vec2 scale, bool moving) {
     b2Body* body = e.body;
+    if (!e.built || c.geometry != e.builtGeometry) {
+      e.builtGeometry = c.geometry;
+      e.primitives = pieces::primitivesOf(c.geometry);
+      e.reach = pieces::reachOf(e.primitives);
+    }
     e.built = true;
-    e.builtGeometry = c.geometry;
     e.builtScale = scale;
     e.builtTrigger = c.trigger;
-    const std::vector<Piece> pieces = piecesOf(c.geometry, scale);
+    pieces::build(e.primitives, scale, e.pieces);
+    const std::vector<Piece>& pieces = e.pieces;
+    e.builtPlain = pieces::plain(e.primitives, pieces);
 
-    std::vector<b2Fixture*> fixtures;  // in the order they were made
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
-    std::reverse(fixtures.begin(), fixtures.end());
+    const std::vector<b2Fixture*>& fixtures = e.fixtures;
     bool inPlace = fixtures.size() == pieces.size() && !fixtures.empty();
     for (size_t i = 0; inPlace && i < pieces.size(); ++i) {
       const b2Fixture* f = fixtures[i];
@@ -220,59 +262,131 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         else
           *static_cast<b2PolygonShape*>(fixtures[i]->GetShape()) = pieces[i].polygon;
       }
-      body->SetTransform(body->GetPosition(), body->GetAngle());  // refreshes the bounds
+      if (!moving) body->SetTransform(body->GetPosition(), body->GetAngle());  // the bounds
       body->ResetMassData();
       return;
     }
 
     for (b2Fixture* f : fixtures) body->DestroyFixture(f);
+    e.fixtures.clear();
     b2FixtureDef def;
     def.density = 1;
     def.friction = 0;
     def.isSensor = c.trigger;
-    def.userData.pointer = c.entityId();
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
     for (const Piece& p : pieces) {
       def.shape = p.isCircle ? static_cast<const b2Shape*>(&p.circle) : &p.polygon;
-      body->CreateFixture(&def);
+      e.fixtures.push_back(body->CreateFixture(&def));
+    }
+  }
+
+  // The z angle of the object in radians; worked out again only when its rotation changed
+  // (or `fresh`: for a new body).
+  static float angleOf(Entry& e, const SceneObject& o, bool fresh) {
+    const Quat rotation = o.rotation();
+    if (fresh || std::memcmp(&rotation, &e.seenRotation, sizeof rotation) != 0) {
+      e.seenRotation = rotation;
+      e.seenAngle = zAngle(rotation);
+    }
+    return e.seenAngle;
+  }
+
+  // The shape and pose of a body that follows its object; `refilter`: its contacts are to
+  // be filtered again.
+  void follow(Entry& e, const Collider& c, const Vec3& pos, float angle, Vec2 scale,
+              bool refilter) {
+    b2Body* body = e.body;
+    const bool falls = e.type == Body::Type::Dynamic;
+    const b2Vec2& at = body->GetPosition();
+    const bool moving =
+        falls ? pos.x != e.writtenPosition.x || pos.y != e.writtenPosition.y ||
+                    std::fabs(angleDelta(angle, e.writtenAngle)) > 1e-5f
+              : at.x != pos.x || at.y != pos.y || body->GetAngle() != angle;
+    if (!e.built || scale.x != e.builtScale.x || scale.y != e.builtScale.y ||
+        c.trigger != e.builtTrigger || c.geometry != e.builtGeometry)
+      buildFixtures(e, c, scale, moving);
+    if (refilter)
+      for (b2Fixture* f : e.fixtures) f->Refilter();
+    if (falls) {
+      // Moved by the simulation, unless a script put the object somewhere else.
+      if (moving) {
+        body->SetTransform(b2Vec2(pos.x, pos.y), angle);
+        e.writtenPosition = {pos.x, pos.y};
+        e.writtenAngle = angle;
+      }
+    } else {
+      if (moving) body->SetTransform(b2Vec2(pos.x, pos.y), angle);
+      if (body->GetType() == b2_dynamicBody) {
+        body->SetLinearVelocity(b2Vec2_zero);
+        body->SetAngularVelocity(0);
+      }
     }
   }
 
   // Bodies follow their objects: created when first needed, switched off while the
-  // object is inactive or on its way out, rebuilt when the shape or scale changed.
-  void sync() {
+  // object is inactive or on its way out, rebuilt when the shape or scale changed. Only
+  // the entries taking part and those something happened to are looked at, in the order
+  // their colliders were made (which keeps Box2D's own numbering of what it makes).
+  //
+  // An inert body (no trigger, no behaviour, not falling: every part of a wave) can only
+  // ever be met by a listener (a trigger or a behaviour that does not fall), so while it
+  // is far from every listener it need not follow its object: it rests where it is, and
+  // follows again, exactly, as soon as it comes near one. It only rests while its
+  // fixtures surely stay as they are (so Box2D makes and removes nothing other than it
+  // would have). `everyone`: no body rests (a point is about to be tested).
+  void sync(bool everyone = false) {
     for (b2Body* b : doomed) world.DestroyBody(b);
     doomed.clear();
 
-    for (auto it = entries.begin(); it != entries.end();) {
-      Entry& e = it->second;
-      Collider* c = e.collider.get();
-      if (!c) {  // gone without saying goodbye
-        if (e.body) world.DestroyBody(e.body);
-        it = entries.erase(it);
-        continue;
-      }
-      ++it;
+    std::sort(dirty.begin(), dirty.end(), byId);
+    work.clear();
+    std::merge(active.begin(), active.end(), dirty.begin(), dirty.end(), std::back_inserter(work),
+               byId);
+    work.erase(std::unique(work.begin(), work.end()), work.end());
+    for (Entry* e : dirty) e->dirty = false;
+    dirty.clear();
+    active.clear();
+    mayRest.clear();
+    listenerBoxes.clear();
+
+    for (Entry* entry : work) {
+      Entry& e = *entry;
+      e.active = false;
+      const Collider* c = e.collider;
       SceneObject& o = c->object();
       const bool enabled = !c->pendingDestroy() && !o.pendingDestroy() && o.activeInHierarchy();
       if (!enabled) {
         if (e.body && e.body->IsEnabled()) e.body->SetEnabled(false);
+        e.resting = false;
         continue;
       }
+      e.active = true;
+      active.push_back(&e);
 
-      const Body* settings = o.getComponent<Body>();
+      if (e.refresh) {
+        e.refresh = false;
+        e.settings = o.getComponent<Body>();
+        e.hasBehaviourNow = o.getComponent<Behaviour>() != nullptr;
+      }
+      const Body* settings = e.settings.get();
       const Body::Type type = settings ? settings->type : Body::Type::Driven;
-      const bool hasBehaviour = o.getComponent<Behaviour>() != nullptr;
+      const bool hasBehaviour = e.hasBehaviourNow;
       const bool filterChanged = e.body && (type != e.type || hasBehaviour != e.hasBehaviour);
-      e.objectId = o.entityId();
       e.type = type;
       e.hasBehaviour = hasBehaviour;
 
       const Vec3 pos = o.position();
-      const float angle = zAngle(o.rotation());
-      const b2BodyType b2type = type == Body::Type::Static ? b2_staticBody : b2_dynamicBody;
-      const float gravityScale = type == Body::Type::Dynamic ? settings->gravityScale : 0.0f;
+      // Box2D makes contacts only where at least one body is dynamic. Bodies that follow
+      // their objects are dynamic bodies with no gravity and no speed, except the inert
+      // ones: those are static, so the solver never visits them.
+      const bool falls = type == Body::Type::Dynamic;
+      e.inert = !falls && !c->trigger && !hasBehaviour;
+      const b2BodyType b2type = e.inert ? b2_staticBody : b2_dynamicBody;
+      const float gravityScale = falls ? settings->gravityScale : 0.0f;
 
+      bool fresh = false;
       if (!e.body) {
+        const float angle = angleOf(e, o, true);
         b2BodyDef def;
         def.type = b2type;
         def.position.Set(pos.x, pos.y);
@@ -282,51 +396,60 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         def.bullet = false;
         def.userData.pointer = c->entityId();
         e.body = world.CreateBody(&def);
+        e.tie = nullptr;
         e.built = false;
         e.writtenPosition = {pos.x, pos.y};
         e.writtenAngle = angle;
+        fresh = true;
       }
       b2Body* body = e.body;
       if (body->GetType() != b2type) body->SetType(b2type);
+      tieToHub(e);
       if (body->GetGravityScale() != gravityScale) body->SetGravityScale(gravityScale);
-      if (!body->IsEnabled()) body->SetEnabled(true);
+      if (!body->IsEnabled()) {
+        body->SetEnabled(true);
+        fresh = true;
+      }
 
       const Vec3 s = o.lossyScale();
       const Vec2 scale{s.x, s.y};
-      if (!e.built || scale.x != e.builtScale.x || scale.y != e.builtScale.y ||
-          c->trigger != e.builtTrigger || c->geometry != e.builtGeometry)
-        buildFixtures(e, *c, scale);
-      if (filterChanged)
-        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
-
-      const b2Vec2& at = body->GetPosition();
-      if (type == Body::Type::Dynamic) {
-        // Moved by the simulation, unless a script put the object somewhere else.
-        const bool moved = pos.x != e.writtenPosition.x || pos.y != e.writtenPosition.y ||
-                           std::fabs(angleDelta(angle, e.writtenAngle)) > 1e-5f;
-        if (moved) {
-          body->SetTransform(b2Vec2(pos.x, pos.y), angle);
-          e.writtenPosition = {pos.x, pos.y};
-          e.writtenAngle = angle;
-        }
-      } else {
-        if (at.x != pos.x || at.y != pos.y || body->GetAngle() != angle)
-          body->SetTransform(b2Vec2(pos.x, pos.y), angle);
-        if (type == Body::Type::Driven) {
-          body->SetLinearVelocity(b2Vec2_zero);
-          body->SetAngularVelocity(0);
-        }
+      // An inert body whose fixtures only ever change in place waits for the listeners.
+      if (e.inert && !fresh && !everyone && e.built && e.builtPlain && !e.fixtures.empty() &&
+          c->trigger == e.builtTrigger && c->geometry == e.builtGeometry &&
+          pieces::surelyPlainAt(e.primitives, scale)) {
+        if (filterChanged)
+          for (b2Fixture* f : e.fixtures) f->Refilter();
+        e.pose = pos;
+        e.poseScale = scale;
+        mayRest.push_back(&e);
+        continue;
       }
+      e.resting = false;
+      follow(e, *c, pos, angleOf(e, o, false), scale, filterChanged);
+      if (!e.inert && !falls && !e.fixtures.empty()) listenerBoxes.push_back(broadPhaseBox(e));
+    }
+
+    for (Entry* entry : mayRest) {
+      Entry& e = *entry;
+      const float maxScale = std::max(std::fabs(e.poseScale.x), std::fabs(e.poseScale.y));
+      const float radius = e.reach * maxScale * 1.001f + 2 * b2_polygonRadius;
+      const b2AABB box = e.resting ? e.restingBox : broadPhaseBox(e);
+      if (!nearAListener({e.pose.x, e.pose.y}, radius, box)) {
+        e.resting = true;
+        e.restingBox = box;
+        continue;
+      }
+      e.resting = false;
+      follow(e, *e.collider, e.pose, angleOf(e, e.collider->object(), false), e.poseScale, false);
     }
   }
 
   // Falling objects take the pose of their bodies (z and the 3D tilt stay theirs).
   void writeBack() {
-    for (auto& [id, e] : entries) {
+    for (Entry* entry : active) {
+      Entry& e = *entry;
       if (e.type != Body::Type::Dynamic || !e.body || !e.body->IsEnabled()) continue;
-      Collider* c = e.collider.get();
-      if (!c) continue;
-      SceneObject& o = c->object();
+      SceneObject& o = e.collider->object();
       const b2Vec2& p = e.body->GetPosition();
       const float angle = e.body->GetAngle();
       o.setPosition({p.x, p.y, o.position().z});
@@ -337,8 +460,8 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       }
       // Read back what the object now says, so float round trips are not taken for a
       // script moving it.
-      const Vec3 now = o.position();
-      e.writtenPosition = {now.x, now.y};
+      const Vec3 after = o.position();
+      e.writtenPosition = {after.x, after.y};
       e.writtenAngle = zAngle(o.rotation());
     }
   }
@@ -348,34 +471,48 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // several pieces once, and a pulsing part whose fixtures were rebuilt does not start
   // again while it keeps overlapping.
   void collectStarts() {
-    std::set<std::pair<uint64_t, uint64_t>> now;
-    std::map<std::pair<uint64_t, uint64_t>, bool> started;  // pair -> a trigger is involved
+    now.clear();
     for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext()) {
       if (!contact->IsTouching()) continue;
       const b2Fixture* fa = contact->GetFixtureA();
       const b2Fixture* fb = contact->GetFixtureB();
-      uint64_t a = idOf(fa), b = idOf(fb);
-      if (a == b) continue;
-      if (a > b) std::swap(a, b);
-      const auto key = std::make_pair(a, b);
-      now.insert(key);
-      if (!touching.count(key)) started[key] = started[key] || fa->IsSensor() || fb->IsSensor();
+      Entry* ea = entryOf(fa);
+      Entry* eb = entryOf(fb);
+      if (!ea || !eb || ea == eb) continue;
+      if (ea->colliderId > eb->colliderId) std::swap(ea, eb);
+      now.push_back({ea->colliderId, eb->colliderId, ea, eb, fa->IsSensor() || fb->IsSensor()});
     }
-    touching = std::move(now);
+    // One entry a pair, a trigger if any of its contacts involves one.
+    std::sort(now.begin(), now.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < now.size(); ++i) {
+      if (kept > 0 && now[kept - 1].sameAs(now[i]))
+        now[kept - 1].trigger = now[kept - 1].trigger || now[i].trigger;
+      else
+        now[kept++] = now[i];
+    }
+    now.resize(kept);
 
-    std::set<std::tuple<uint64_t, uint64_t, ContactEvent::Kind>> sent;
+    started.clear();
+    for (const Touch& t : now)
+      if (!std::binary_search(touching.begin(), touching.end(), t)) started.push_back(t);
+    touching.swap(now);
+
+    sent.clear();
     auto send = [&](SceneObject& receiver, SceneObject& other, ContactEvent::Kind kind) {
-      if (sent.emplace(receiver.entityId(), other.entityId(), kind).second)
-        events.push_back({kind, ObjectRef(&receiver), ObjectRef(&other)});
+      for (const Sent& s : sent)
+        if (s.receiver == receiver.entityId() && s.other == other.entityId() && s.kind == kind)
+          return;
+      sent.push_back({receiver.entityId(), other.entityId(), kind});
+      events.push_back({kind, ObjectRef(&receiver), ObjectRef(&other)});
     };
-    for (const auto& [key, trigger] : started) {
-      Collider* ca = find(key.first) ? find(key.first)->collider.get() : nullptr;
-      Collider* cb = find(key.second) ? find(key.second)->collider.get() : nullptr;
-      if (!ca || !cb) continue;
+    for (const Touch& t : started) {
       const auto kind =
-          trigger ? ContactEvent::Kind::TriggerEnter : ContactEvent::Kind::CollisionStart;
-      send(ca->object(), cb->object(), kind);
-      send(cb->object(), ca->object(), kind);
+          t.trigger ? ContactEvent::Kind::TriggerEnter : ContactEvent::Kind::CollisionStart;
+      SceneObject& a = t.ea->collider->object();
+      SceneObject& b = t.eb->collider->object();
+      send(a, b, kind);
+      send(b, a, kind);
     }
   }
 };
@@ -384,20 +521,36 @@ Physics::Physics() : impl_(std::make_unique<Impl>()) {}
 Physics::~Physics() = default;
 
 void Physics::add(Collider& c) {
-  Impl::Entry& e = impl_->entries[c.entityId()];
+  auto& slot = impl_->entries[c.entityId()];
+  if (!slot) slot = std::make_unique<Impl::Entry>();
+  Impl::Entry& e = *slot;
   e.collider = &c;
+  e.colliderId = c.entityId();
+  e.objectId = c.object().entityId();
+  impl_->markDirty(e);
 }
 
 void Physics::remove(Collider& c) {
   auto it = impl_->entries.find(c.entityId());
   if (it == impl_->entries.end()) return;
-  if (it->second.body) impl_->destroyBody(it->second.body);
+  Impl::Entry& e = *it->second;
+  if (e.body) impl_->destroyBody(e);
+  auto drop = [&](std::vector<Impl::Entry*>& list) {
+    list.erase(std::remove(list.begin(), list.end(), &e), list.end());
+  };
+  if (e.active) drop(impl_->active);
+  if (e.dirty) drop(impl_->dirty);
   impl_->entries.erase(it);
+}
+
+void Physics::changed(Collider& c) {
+  auto it = impl_->entries.find(c.entityId());
+  if (it != impl_->entries.end()) impl_->markDirty(*it->second);
 }
 
 void Physics::step(float dt) {
   impl_->sync();
-  impl_->world.Step(std::max(dt, 0.0f), 8, 3);
+  impl_->world.Step(std::max(dt, 0.0f), 0, 0);
   impl_->writeBack();
   impl_->collectStarts();
 }
@@ -408,13 +561,19 @@ std::vector<ContactEvent> Physics::takeEvents() {
   return out;
 }
 
-std::vector<SceneObject*> Physics::hitTest(Vec2 point) const {
-  impl_->sync();
+void Physics::takeEvents(std::vector<ContactEvent>& out) {
+  out.clear();
+  out.swap(impl_->events);
+}
+
+std::vector<SceneObject*> Physics::hitTest(Vec2 point) {
+  impl_->sync(true);
   struct Query : b2QueryCallback {
     b2Vec2 p;
-    std::set<uint64_t> ids;
+    std::vector<Impl::Entry*> found;
     bool ReportFixture(b2Fixture* f) override {
-      if (f->TestPoint(p)) ids.insert(Impl::idOf(f));
+      if (f->TestPoint(p))
+        if (Impl::Entry* e = Impl::entryOf(f)) found.push_back(e);
       return true;
     }
   } query;
@@ -425,17 +584,24 @@ std::vector<SceneObject*> Physics::hitTest(Vec2 point) const {
   impl_->world.QueryAABB(&query, box);
 
   // In the order the colliders were made, each object once.
+  std::sort(query.found.begin(), query.found.end(), Impl::byId);
+  query.found.erase(std::unique(query.found.begin(), query.found.end()), query.found.end());
   std::vector<SceneObject*> out;
-  for (uint64_t id : query.ids) {
-    const Impl::Entry* e = impl_->find(id);
-    Collider* c = e ? e->collider.get() : nullptr;
-    if (!c || !c->object().activeInHierarchy()) continue;
-    SceneObject* o = &c->object();
+  for (const Impl::Entry* e : query.found) {
+    SceneObject* o = &e->collider->object();
+    if (!o->activeInHierarchy()) continue;
     if (std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
   }
   return out;
 }
 
-size_t Physics::bodyCount() const { return static_cast<size_t>(impl_->world.GetBodyCount()); }
+size_t Physics::bodyCount() const {
+  return static_cast<size_t>(impl_->world.GetBodyCount()) - (impl_->hub ? 1 : 0);
+}
+size_t Physics::activeCount() const { return impl_->active.size(); }
+size_t Physics::restingCount() const {
+  return static_cast<size_t>(std::count_if(impl_->active.begin(), impl_->active.end(),
+                                           [](const Impl::Entry* e) { return e->resting; }));
+}
 
 }  // namespace qf

@@ -1,8 +1,15 @@
 #pragma once
 // 2D physics through Box2D. Scene objects own the truth for everything the game moves
-// (tweens, drift, the player's finger): their bodies follow them every frame, never
-// sleep, and are never pushed by contacts. Only falling bodies (Body with type
-// Dynamic) are moved by the simulation, and their objects follow them.
+// (tweens, drift, the player's finger): their bodies follow them, never sleep, and are
+// never pushed by contacts. Only falling bodies (Body with type Dynamic) are moved by the
+// simulation, and their objects follow them.
+//
+// Only colliders whose objects are active take part, and only they cost anything per
+// step: the set of them is kept from what the world reports (a collider made or removed,
+// an object activated, deactivated or destroyed, a component added or removed), never
+// found by looking at every collider. A wave part far from anything that could meet it
+// rests until something comes near (see Physics::Impl::sync); what touches what, and
+// when, is exactly as if every body followed its object every step.
 #include <memory>
 #include <vector>
 
@@ -44,16 +51,27 @@ class Physics {
 
   void add(Collider& c);
   void remove(Collider& c);
+  // Something about the collider's part in the simulation may have changed: its object
+  // was activated, deactivated or destroyed, or a component came or went on it. Looked at
+  // again in the next step.
+  void changed(Collider& c);
 
   // Follow the scene, simulate `dt` seconds, move falling objects, collect contact
   // starts. Bodies of inactive objects are disabled.
   void step(float dt);
   std::vector<ContactEvent> takeEvents();
+  // The same, into `out` (its old contents dropped), keeping both buffers' storage.
+  void takeEvents(std::vector<ContactEvent>& out);
 
-  // Objects active in the hierarchy whose collider contains the world point.
-  std::vector<SceneObject*> hitTest(Vec2 world) const;
+  // Objects active in the hierarchy whose collider contains the world point, in the
+  // order their colliders were made. Brings the bodies to their objects first.
+  std::vector<SceneObject*> hitTest(Vec2 world);
 
   size_t bodyCount() const;
+  // Colliders taking part in the last step (their objects active and not destroyed), and
+  // how many of them rested there.
+  size_t activeCount() const;
+  size_t restingCount() const;
 
  private:
   struct Impl;

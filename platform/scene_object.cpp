@@ -31,6 +31,7 @@ void SceneObject::setActive(bool active) {
   const bool wasActive = activeInHierarchy();
   active_ = active;
   if (wasActive && !active) world_->objectDeactivated(*this);
+  if (wasActive != activeInHierarchy()) world_->activationChanged(*this);
 }
 
 SceneObject* SceneObject::child(size_t index) const {
@@ -49,36 +50,15 @@ bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
   return false;
 }
 
-Vec3 SceneObject::position() const {
-  if (!parent_) return localPosition_;
-  return parent_->transformPoint(localPosition_);
-}
-
 Vec3 SceneObject::transformPoint(const Vec3& local) const {
   return position() + rotation().rotate(hadamard(lossyScale(), local));
 }
 
-void SceneObject::setPosition(const Vec3& world) {
-  if (!parent_) {
-    localPosition_ = world;
-    return;
-  }
+void SceneObject::setPositionUnder(const Vec3& world) {
   const Vec3 rel = parent_->rotation().inverse().rotate(world - parent_->position());
   const Vec3 s = parent_->lossyScale();
   auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
   localPosition_ = {div(rel.x, s.x), div(rel.y, s.y), div(rel.z, s.z)};
-}
-
-Quat SceneObject::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
-
-void SceneObject::setRotation(const Quat& world) {
-  localRotation_ = parent_ ? parent_->rotation().inverse() * world : world;
-}
-
-Vec3 SceneObject::lossyScale() const {
-  return parent_ ? hadamard(parent_->lossyScale(), localScale_) : localScale_;
 }
 
 Component* SceneObject::getComponentByType(const std::string& typeName) const {
@@ -90,6 +70,7 @@ Component* SceneObject::getComponentByType(const std::string& typeName) const {
 Component& SceneObject::addComponent(std::unique_ptr<Component> c, const std::string& typeName) {
   c->object_ = this;
   c->typeName_ = typeName;
+  c->typeId_ = detail::typeIdOf(typeid(*c));
   components_.push_back(std::move(c));
   Component& added = *components_.back();
   added.attached();
@@ -98,12 +79,22 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> c, const std::st
 }
 
 SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
+  const bool wasActive = child->activeInHierarchy();
   child->parent_ = this;
+  child->attachOrder_ = world_->nextAttachOrder();
   children_.push_back(std::move(child));
-  return *children_.back();
+  SceneObject& added = *children_.back();
+  if (wasActive != added.activeInHierarchy()) world_->activationChanged(added);
+  return added;
 }
 
 void SceneObject::eraseDestroyed() {
+  eraseDestroyedHere();
+  for (auto& c : children_) c->eraseDestroyed();
+}
+
+void SceneObject::eraseDestroyedHere() {
+  eraseQueued_ = false;
   for (auto& c : components_)
     if (c->pendingDestroy()) c->detaching();
   components_.erase(std::remove_if(components_.begin(), components_.end(),
@@ -112,7 +103,6 @@ void SceneObject::eraseDestroyed() {
   children_.erase(std::remove_if(children_.begin(), children_.end(),
                                  [](auto& c) { return c->pendingDestroy(); }),
                   children_.end());
-  for (auto& c : children_) c->eraseDestroyed();
 }
 
 }  // namespace qf

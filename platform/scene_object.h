@@ -51,12 +51,31 @@ class SceneObject : public Entity {
   void setLocalScale(const Vec3& s) { localScale_ = s; }
 
   // World transform.
-  Vec3 position() const;
-  void setPosition(const Vec3& world);
-  Quat rotation() const;
-  void setRotation(const Quat& world);
+  Vec3 position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+  void setPosition(const Vec3& world) {
+    if (parent_)
+      setPositionUnder(world);
+    else
+      localPosition_ = world;
+  }
+  // The world x alone; y and z stay as they are.
+  void setPositionX(float x) {
+    if (parent_) {
+      Vec3 p = position();
+      p.x = x;
+      setPositionUnder(p);
+    } else {
+      localPosition_.x = x;
+    }
+  }
+  Quat rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+  void setRotation(const Quat& world) {
+    localRotation_ = parent_ ? parent_->rotation().inverse() * world : world;
+  }
   // The product of the scales up the chain (rotation and scale kept apart, as 2D art needs).
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const {
+    return parent_ ? hadamard(parent_->lossyScale(), localScale_) : localScale_;
+  }
   // Local point to world point.
   Vec3 transformPoint(const Vec3& local) const;
 
@@ -68,14 +87,14 @@ class SceneObject : public Entity {
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->pendingDestroy()) return t;
+      if (!c->pendingDestroy() && c->is<T>()) return static_cast<T*>(c.get());
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->pendingDestroy()) out.push_back(t);
+      if (!c->pendingDestroy() && c->is<T>()) out.push_back(static_cast<T*>(c.get()));
     return out;
   }
   Component* getComponentByType(const std::string& typeName) const;
@@ -90,9 +109,15 @@ class SceneObject : public Entity {
   // Structure; used by the world, the scene loader and cloning.
   SceneObject& addChild(std::unique_ptr<SceneObject> child);
   void eraseDestroyed();  // drop components and children marked for destruction
+  void eraseDestroyedHere();  // the same for this object only, not below it
 
  private:
+  friend class World;
+  void setPositionUnder(const Vec3& world);
+
   World* world_;
+  uint64_t attachOrder_ = 0;  // when it became a root or a child: orders siblings
+  bool eraseQueued_ = false;  // the World will drop what is marked here
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_ = true;

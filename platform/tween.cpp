@@ -6,60 +6,26 @@
 namespace qf {
 
 struct Tweens::Tween {
-  uint64_t id = 0;
   ObjectRef target;
-  TweenSpec params;
-  uint64_t startFrame = 0;  // the frame it was started in; it first advances in the next
-  int64_t durationTicks = 0;
-  int64_t elapsedTicks = 0;
+  TweenTiming timing;
+  TweenKind kind = TweenKind::MoveX;
   bool paused = false;
-  bool ended = false;  // cancelled or done; removed at the next safe point
+  bool ended = false;       // cancelled or done; removed at the next safe point
+  uint64_t startFrame = 0;  // the frame it was started in; it first advances in the next
+  uint64_t id = 0;
 
   // Start and end values, taken when the tween starts.
   float from = 0, to = 0;  // MoveX: x; RotateZ: z angle; RotateAround: turn; ScaleY: y
   Vec3 fromVec{}, toVec{};  // Scale
   Vec3 startEuler{};        // RotateZ: the x and y angles it keeps
+  Vec3 axis{};              // RotateAround
   Quat startRotation{};     // RotateAround
 };
 
 namespace {
 
-// Exact at both ends, so a loop shows its start and its target to the last bit.
-float lerp(float a, float b, double p) {
-  if (p <= 0) return a;
-  if (p >= 1) return b;
-  return static_cast<float>(a + (static_cast<double>(b) - a) * p);
-}
-
 Vec3 lerp(const Vec3& a, const Vec3& b, double p) {
-  return {lerp(a.x, b.x, p), lerp(a.y, b.y, p), lerp(a.z, b.z, p)};
-}
-
-struct LoopPosition {
-  double progress;  // 0 = start value, 1 = target
-  bool done;        // a Times tween that has made all its passes
-};
-
-// Where `elapsed` ticks put a tween in its loop, by integer arithmetic so that time left
-// over at a loop boundary carries into the next pass.
-LoopPosition loopPosition(LoopMode mode, int times, int64_t duration, int64_t elapsed) {
-  if (duration <= 0) return {1.0, mode == LoopMode::Times};
-  const double d = static_cast<double>(duration);
-  switch (mode) {
-    case LoopMode::PingPong: {
-      const int64_t phase = elapsed % (2 * duration);
-      const int64_t fromStart = phase <= duration ? phase : 2 * duration - phase;
-      return {static_cast<double>(fromStart) / d, false};
-    }
-    case LoopMode::Restart:
-      return {static_cast<double>(elapsed % duration) / d, false};
-    case LoopMode::Times: {
-      const int64_t passes = std::max(times, 1);
-      if (elapsed / duration >= passes) return {1.0, true};
-      return {static_cast<double>(elapsed % duration) / d, false};
-    }
-  }
-  return {1.0, true};
+  return {tweenLerp(a.x, b.x, p), tweenLerp(a.y, b.y, p), tweenLerp(a.z, b.z, p)};
 }
 
 // Whole clock ticks of a duration; huge or infinite durations are capped far beyond any
@@ -88,63 +54,61 @@ float Tweens::rotateZTarget(float start, float asked) {
 }
 
 uint64_t Tweens::start(SceneObject& target, const TweenSpec& params) {
-  auto t = std::make_unique<Tween>();
-  t->id = nextId_++;
-  t->target = &target;
-  t->params = params;
-  t->startFrame = clock_.frameIndex();
-  t->durationTicks = durationTicks(clock_, params.duration);
+  Tween t;
+  t.id = nextId_++;
+  t.target = &target;
+  t.kind = params.kind;
+  t.startFrame = clock_.frameIndex();
+  t.timing.loop = params.loop;
+  t.timing.times = params.times;
+  t.timing.durationTicks = durationTicks(clock_, params.duration);
   switch (params.kind) {
     case TweenKind::MoveX:
-      t->from = target.position().x;
-      t->to = params.value.x;
+      t.from = target.position().x;
+      t.to = params.value.x;
       break;
     case TweenKind::RotateZ:
-      t->startEuler = toEuler(target.rotation());
-      t->from = t->startEuler.z;
-      t->to = rotateZTarget(t->from, params.value.x);
+      t.startEuler = toEuler(target.rotation());
+      t.from = t.startEuler.z;
+      t.to = rotateZTarget(t.from, params.value.x);
       break;
     case TweenKind::RotateAround:
-      t->startRotation = target.rotation();
-      t->from = 0;
-      t->to = params.angle;
+      t.startRotation = target.rotation();
+      t.axis = params.value;
+      t.from = 0;
+      t.to = params.angle;
       break;
     case TweenKind::Scale:
-      t->fromVec = target.localScale();
-      t->toVec = params.value;
+      t.fromVec = target.localScale();
+      t.toVec = params.value;
       break;
     case TweenKind::ScaleY:
-      t->from = target.localScale().y;
-      t->to = params.value.y;
+      t.from = target.localScale().y;
+      t.to = params.value.y;
       break;
   }
-  const uint64_t id = t->id;
-  tweens_.push_back(std::move(t));
-  return id;
+  tweens_.push_back(t);
+  return t.id;
 }
 
-void Tweens::apply(Tween& t, SceneObject& target, double progress) {
-  switch (t.params.kind) {
-    case TweenKind::MoveX: {
-      Vec3 p = target.position();
-      p.x = lerp(t.from, t.to, progress);
-      target.setPosition(p);
+[[gnu::noinline]] void Tweens::apply(const Tween& t, SceneObject& target, double progress) {
+  switch (t.kind) {
+    case TweenKind::MoveX:
+      target.setPositionX(tweenLerp(t.from, t.to, progress));
       break;
-    }
     case TweenKind::RotateZ:
       target.setRotation(
-          fromEuler({t.startEuler.x, t.startEuler.y, lerp(t.from, t.to, progress)}));
+          fromEuler({t.startEuler.x, t.startEuler.y, tweenLerp(t.from, t.to, progress)}));
       break;
     case TweenKind::RotateAround:
-      target.setRotation(angleAxis(lerp(t.from, t.to, progress), t.params.value) *
-                         t.startRotation);
+      target.setRotation(angleAxis(tweenLerp(t.from, t.to, progress), t.axis) * t.startRotation);
       break;
     case TweenKind::Scale:
       target.setLocalScale(lerp(t.fromVec, t.toVec, progress));
       break;
     case TweenKind::ScaleY: {
       Vec3 s = target.localScale();
-      s.y = lerp(t.from, t.to, progress);
+      s.y = tweenLerp(t.from, t.to, progress);
       target.setLocalScale(s);
       break;
     }
@@ -152,79 +116,77 @@ void Tweens::apply(Tween& t, SceneObject& target, double progress) {
 }
 
 void Tweens::advance() {
-  advancing_ = true;
   const uint64_t frame = clock_.frameIndex();
   const int64_t step = std::max<int64_t>(clock_.frameTicks(), 0);
-  // Tweens started from here on wait for the next frame.
-  const size_t n = tweens_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Tween& t = *tweens_[i];
-    if (t.ended || t.paused || t.startFrame == frame) continue;
-    SceneObject* target = t.target.get();
+  // Nothing a tween does starts or removes tweens, so the range stays as it is; tweens
+  // started from here on wait for the next frame.
+  bool anyEnded = false;
+  for (Tween *t = tweens_.data(), *end = t + tweens_.size(); t != end; ++t) {
+    if (t->ended || t->paused || t->startFrame == frame) continue;
+    SceneObject* target = t->target.get();
     if (!target) {
-      t.ended = true;
+      t->ended = anyEnded = true;
       continue;
     }
-    t.elapsedTicks += step;
-    // A forever loop only needs its place in the cycle; keeps the count small.
-    if (t.params.loop == LoopMode::PingPong && t.durationTicks > 0)
-      t.elapsedTicks %= 2 * t.durationTicks;
-    else if (t.params.loop == LoopMode::Restart && t.durationTicks > 0)
-      t.elapsedTicks %= t.durationTicks;
-    const LoopPosition at =
-        loopPosition(t.params.loop, t.params.times, t.durationTicks, t.elapsedTicks);
-    apply(t, *target, at.progress);
-    if (at.done) t.ended = true;
+    const TweenPosition at = t->timing.advance(step);
+    // Move-X (one coordinate) here; the kinds that turn or scale, with their heavier
+    // arithmetic, out of line: that keeps this loop small.
+    if (t->kind == TweenKind::MoveX)
+      target->setPositionX(tweenLerp(t->from, t->to, at.progress));
+    else
+      apply(*t, *target, at.progress);
+    if (at.done) t->ended = anyEnded = true;
   }
-  advancing_ = false;
+  if (anyEnded) anyEnded_ = true;
   removeEnded();
 }
 
 void Tweens::removeEnded() {
-  if (advancing_) return;
+  if (!anyEnded_) return;
+  anyEnded_ = false;
   tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
-                               [](const std::unique_ptr<Tween>& t) { return t->ended; }),
+                               [](const Tween& t) { return t.ended; }),
                 tweens_.end());
 }
 
 void Tweens::cancelAll() {
-  for (auto& t : tweens_) t->ended = true;
+  for (auto& t : tweens_) t.ended = anyEnded_ = true;
   removeEnded();
 }
 
 void Tweens::pauseAll() {
-  for (auto& t : tweens_) t->paused = true;
+  for (auto& t : tweens_) t.paused = true;
 }
 
 void Tweens::resumeAll() {
-  for (auto& t : tweens_) t->paused = false;
+  for (auto& t : tweens_) t.paused = false;
 }
 
 void Tweens::cancel(const SceneObject& target) {
   for (auto& t : tweens_)
-    if (t->target.id() == target.entityId()) t->ended = true;
+    if (t.target.id() == target.entityId()) t.ended = anyEnded_ = true;
   removeEnded();
 }
 
 void Tweens::pause(const SceneObject& target) {
   for (auto& t : tweens_)
-    if (t->target.id() == target.entityId()) t->paused = true;
+    if (t.target.id() == target.entityId()) t.paused = true;
 }
 
 void Tweens::resume(const SceneObject& target) {
   for (auto& t : tweens_)
-    if (t->target.id() == target.entityId()) t->paused = false;
+    if (t.target.id() == target.entityId()) t.paused = false;
 }
 
 size_t Tweens::runningCount() const {
-  return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) {
-    return !t->ended && !t->paused && t->target.get() != nullptr;
+  return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) {
+    return !t.ended && !t.paused && t.target.get() != nullptr;
   }));
 }
 
 size_t Tweens::count(const SceneObject& target) const {
-  return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [&](const auto& t) {
-    return !t->ended && t->target.id() == target.entityId();
+  return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [&](const Tween& t) {
+    return !t.ended && t.target.id() == target.entityId();
   }));
 }
 

@@ -24,6 +24,55 @@ enum class LoopMode {
   Times,     // as Restart, `times` passes, then stop at the target
 };
 
+// Where a tween stands in its loop.
+struct TweenPosition {
+  double progress;  // 0 = the start value, 1 = the target
+  bool done;        // a Times tween that has made all its passes
+};
+
+// The timing of one tween in whole clock ticks, apart from what it drives: every tween
+// of the facility uses it, and so can anything else animated the same way. Time left
+// over at a loop boundary carries into the next pass, by integer arithmetic.
+struct TweenTiming {
+  LoopMode loop = LoopMode::Times;
+  int times = 1;
+  int64_t durationTicks = 0;
+  int64_t elapsedTicks = 0;
+
+  TweenPosition advance(int64_t ticks) {
+    elapsedTicks += ticks;
+    if (durationTicks <= 0) return {1.0, loop == LoopMode::Times};
+    const double d = static_cast<double>(durationTicks);
+    switch (loop) {
+      case LoopMode::PingPong: {
+        // A forever loop only needs its place in the cycle; keeps the count small.
+        const int64_t cycle = 2 * durationTicks;
+        if (elapsedTicks >= cycle) elapsedTicks %= cycle;
+        const int64_t fromStart =
+            elapsedTicks <= durationTicks ? elapsedTicks : cycle - elapsedTicks;
+        return {static_cast<double>(fromStart) / d, false};
+      }
+      case LoopMode::Restart:
+        if (elapsedTicks >= durationTicks) elapsedTicks %= durationTicks;
+        return {static_cast<double>(elapsedTicks) / d, false};
+      case LoopMode::Times: {
+        const int64_t passes = times > 1 ? times : 1;
+        if (elapsedTicks / durationTicks >= passes) return {1.0, true};
+        return {static_cast<double>(elapsedTicks % durationTicks) / d, false};
+      }
+    }
+    return {1.0, true};
+  }
+};
+
+// Linear from `from` to `to`; exact at both ends, so a loop shows its start and its
+// target to the last bit.
+inline float tweenLerp(float from, float to, double progress) {
+  if (progress <= 0) return from;
+  if (progress >= 1) return to;
+  return static_cast<float>(from + (static_cast<double>(to) - from) * progress);
+}
+
 struct TweenSpec {
   TweenKind kind = TweenKind::MoveX;
   // MoveX: value.x; RotateZ: value.x (degrees); RotateAround: axis = value, angle = angle;
@@ -70,13 +119,13 @@ class Tweens {
 
  private:
   struct Tween;
-  static void apply(Tween& t, SceneObject& target, double progress);
+  static void apply(const Tween& t, SceneObject& target, double progress);
   void removeEnded();
 
   const GameClock& clock_;
-  std::vector<std::unique_ptr<Tween>> tweens_;  // in start order
+  std::vector<Tween> tweens_;  // in start order
   uint64_t nextId_ = 1;
-  bool advancing_ = false;  // removals wait for the end of advance()
+  bool anyEnded_ = false;
 };
 
 }  // namespace qf

@@ -101,20 +101,48 @@ void World::frame(int64_t ticks) {
 
 void World::runStarts() {
   // Starting may create more behaviours (clones); they start in the same pass.
-  for (size_t i = 0; i < pendingStarts_.size(); ++i) {
-    Behaviour* b = pendingStarts_[i].get();
-    if (!b || b->started_) continue;
-    if (b->pendingDestroy() || b->object().pendingDestroy() || !b->object().activeInHierarchy())
+  for (startCursor_ = 0; startCursor_ < pendingStarts_.size(); ++startCursor_) {
+    Behaviour* b = pendingStarts_[startCursor_].behaviour.get();
+    if (!b || b->started_ || b->parked_) continue;
+    if (b->pendingDestroy() || b->object().pendingDestroy()) continue;
+    if (!b->object().activeInHierarchy()) {
+      b->parked_ = true;  // until its object is activated
       continue;
+    }
     b->started_ = true;
+    listForUpdates(*b);
     b->start();
   }
+  startCursor_ = kNotStarting;
   pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(),
-                                      [](const Handle<Behaviour>& h) {
-                                        Behaviour* b = h.get();
-                                        return !b || b->started_ || b->pendingDestroy();
+                                      [](const PendingStart& p) {
+                                        Behaviour* b = p.behaviour.get();
+                                        if (b && !b->started_ && !b->pendingDestroy() &&
+                                            !b->parked_)
+                                          return false;
+                                        if (b) b->waiting_ = false;
+                                        return true;
                                       }),
                        pendingStarts_.end());
+}
+
+void World::waitForStart(Behaviour& b) {
+  b.awakeOrder_ = ++awakeOrders_;
+  b.waiting_ = true;
+  pendingStarts_.push_back({b.awakeOrder_, &b});
+}
+
+void World::unpark(Behaviour& b) {
+  b.parked_ = false;
+  if (b.waiting_) return;  // still in the queue: parked during this very pass
+  b.waiting_ = true;
+  // Back in its place among those waiting, as if it had waited all along.
+  const auto at = std::upper_bound(
+      pendingStarts_.begin(), pendingStarts_.end(), b.awakeOrder_,
+      [](uint64_t order, const PendingStart& p) { return order < p.order; });
+  const size_t index = static_cast<size_t>(at - pendingStarts_.begin());
+  pendingStarts_.insert(at, {b.awakeOrder_, &b});
+  if (startCursor_ != kNotStarting && index <= startCursor_) ++startCursor_;
 }
 
 namespace {
@@ -123,10 +151,28 @@ bool callable(const Behaviour* b) {
          b->object().activeInHierarchy();
 }
 
+// The behaviours of `o` as they are now; one added during the calls waits for the next.
 template <class Fn>
 void forEachCallable(SceneObject& o, Fn fn) {
-  for (Behaviour* b : o.getComponents<Behaviour>())
+  const size_t n = o.components().size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = o.components()[i].get();
+    if (!c->is<Behaviour>()) continue;
+    Behaviour* b = static_cast<Behaviour*>(c);
     if (callable(b)) fn(*b);
+  }
+}
+
+size_t depthOf(const SceneObject* o) {
+  size_t d = 0;
+  for (; o->parent(); o = o->parent()) ++d;
+  return d;
+}
+
+size_t indexOf(const SceneObject& o, const Component* c) {
+  size_t i = 0;
+  while (i < o.components().size() && o.components()[i].get() != c) ++i;
+  return i;
 }
 }  // namespace
 
@@ -146,6 +192,63 @@ std::string World::whyNotPressable(const Button& button) const {
   const SceneObject* modal = activeModal();
   if (modal && &o != modal && !o.isDescendantOf(*modal)) return "covered by " + modal->name();
   return "";
+}
+
+// Scene order: depth first, an object's components in order before its children, siblings
+// (and roots) in the order they joined.
+bool World::updatesBefore(const Behaviour* a, const Behaviour* b) {
+  const SceneObject* oa = &a->object();
+  const SceneObject* ob = &b->object();
+  if (oa == ob) return indexOf(*oa, a) < indexOf(*oa, b);
+  return sceneOrderBefore(oa, ob);
+}
+
+bool World::sceneOrderBefore(const SceneObject* oa, const SceneObject* ob) {
+  if (oa == ob) return false;
+  size_t da = depthOf(oa), db = depthOf(ob);
+  const SceneObject* xa = oa;
+  const SceneObject* xb = ob;
+  for (; da > db; --da) xa = xa->parent();
+  for (; db > da; --db) xb = xb->parent();
+  if (xa == xb) return xa == oa;  // one holds the other: the holder comes first
+  while (xa->parent() != xb->parent()) {
+    xa = xa->parent();
+    xb = xb->parent();
+  }
+  return xa->attachOrder_ < xb->attachOrder_;
+}
+
+void World::listForUpdates(Behaviour& b) {
+  if (b.listed_) return;
+  b.listed_ = true;
+  toList_.push_back(&b);
+}
+
+void World::refreshUpdateList() {
+  if (updateListStale_) {
+    updateListStale_ = false;
+    updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
+                                     [](const Handle<Behaviour>& h) {
+                                       Behaviour* b = h.get();
+                                       if (callable(b)) return false;
+                                       if (b) b->listed_ = false;
+                                       return true;
+                                     }),
+                      updateList_.end());
+  }
+  for (const Handle<Behaviour>& h : toList_) {
+    Behaviour* b = h.get();
+    if (!b) continue;
+    if (!callable(b)) {
+      b->listed_ = false;
+      continue;
+    }
+    const auto at = std::upper_bound(
+        updateList_.begin(), updateList_.end(), b,
+        [](const Behaviour* x, const Handle<Behaviour>& y) { return updatesBefore(x, y.get()); });
+    updateList_.insert(at, h);
+  }
+  toList_.clear();
 }
 
 Button* World::buttonAt(Vec2 screen) const {
@@ -242,7 +345,8 @@ void World::pressKey(const std::string& name) {
 }
 
 void World::runInput() {
-  for (const Input::Event& e : input_.takeEvents()) {
+  input_.takeEvents(inputEvents_);
+  for (const Input::Event& e : inputEvents_) {
     switch (e.kind) {
       case Input::EventKind::PointerDown:
         if (!dragTarget_.get() || e.pointer == dragPointer_) input_.setPointer(e.screen);
@@ -266,6 +370,7 @@ void World::runInput() {
         break;
     }
   }
+  inputEvents_.clear();
   if (presses_.count(dragPointer_))
     if (SceneObject* t = dragTarget_.get()) {
       input_.setPointer(presses_[dragPointer_].screen);
@@ -273,26 +378,20 @@ void World::runInput() {
     }
 }
 
-std::vector<Behaviour*> World::activeBehaviours() const {
-  std::vector<Behaviour*> out;
-  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-    if (!o.activeSelf() || o.pendingDestroy()) return;
-    for (Behaviour* b : o.getComponents<Behaviour>())
-      if (b->started()) out.push_back(b);
-    for (auto& c : o.children()) walk(*c);
-  };
-  for (auto& r : roots_) walk(*r);
-  return out;
-}
-
 void World::runUpdates() {
-  for (Behaviour* b : activeBehaviours())
+  refreshUpdateList();
+  // Behaviours that join the list during the phase wait for the next frame.
+  const size_t n = updateList_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = updateList_[i].get();
     if (callable(b)) b->update();
+  }
 }
 
 void World::runPhysics() {
   physics_->step(deltaTime());
-  for (const ContactEvent& e : physics_->takeEvents()) {
+  physics_->takeEvents(contactEvents_);
+  for (const ContactEvent& e : contactEvents_) {
     if (!collisionEvents_ && e.kind == ContactEvent::Kind::CollisionStart) continue;
     SceneObject* receiver = e.receiver.get();
     SceneObject* other = e.other.get();
@@ -304,6 +403,7 @@ void World::runPhysics() {
         b.onTriggerEnter(*other);
     });
   }
+  contactEvents_.clear();
 }
 
 // ---------------------------------------------------------------- routines
@@ -479,18 +579,50 @@ void World::runInvokes() {
 SceneObject& World::createObject(const std::string& name, SceneObject* parent) {
   auto o = std::make_unique<SceneObject>(*this, name);
   if (parent) return parent->addChild(std::move(o));
-  roots_.push_back(std::move(o));
+  addRoot(std::move(o));
   return *roots_.back();
 }
 
-void World::componentAdded(Component& c) {
-  if (loading_) return;  // the loader wakes the scene once its fields are set
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-    if (!b->awoken_) {
-      b->awoken_ = true;
-      b->awake();
+void World::addRoot(std::unique_ptr<SceneObject> object) {
+  object->attachOrder_ = nextAttachOrder();
+  roots_.push_back(std::move(object));
+}
+
+void World::collidersChanged(SceneObject& object) {
+  for (auto& c : object.components())
+    if (c->is<Collider>()) physics_->changed(static_cast<Collider&>(*c));
+}
+
+void World::activationChanged(SceneObject& object) {
+  const bool active = object.activeInHierarchy();
+  if (!active) updateListStale_ = true;
+  // Only what was or is now active below it changes with it.
+  auto walk = [&](auto& self, SceneObject& o) -> void {
+    for (auto& c : o.components()) {
+      if (c->is<Collider>()) {
+        physics_->changed(static_cast<Collider&>(*c));
+      } else if (active && c->is<Behaviour>()) {
+        Behaviour& b = static_cast<Behaviour&>(*c);
+        if (b.parked_) unpark(b);
+        if (b.started_ && !b.pendingDestroy()) listForUpdates(b);
+      }
     }
-    pendingStarts_.push_back(b);
+    for (auto& child : o.children())
+      if (child->activeSelf()) self(self, *child);
+  };
+  walk(walk, object);
+}
+
+void World::componentAdded(Component& c) {
+  collidersChanged(c.object());  // a body or a behaviour changes how its colliders take part
+  if (loading_) return;          // the loader wakes the scene once its fields are set
+  if (c.is<Behaviour>()) {
+    Behaviour& b = static_cast<Behaviour&>(c);
+    if (!b.awoken_) {
+      b.awoken_ = true;
+      b.awake();
+    }
+    waitForStart(b);
   }
 }
 
@@ -505,7 +637,7 @@ void World::awakeTree(SceneObject& root) {
     if (b->pendingDestroy() || b->awoken_) continue;
     b->awoken_ = true;
     b->awake();
-    pendingStarts_.push_back(b);
+    waitForStart(*b);
   }
 }
 
@@ -535,7 +667,7 @@ SceneObject& World::instantiate(const SceneObject& original, Vec3 worldPosition)
   copy->setActive(true);
   copy->setLocalPosition(worldPosition);
   copy->setLocalRotation(Quat::identity());
-  roots_.push_back(std::move(copy));
+  addRoot(std::move(copy));
   SceneObject& root = *roots_.back();
   awakeTree(root);
   return root;
@@ -544,16 +676,29 @@ SceneObject& World::instantiate(const SceneObject& original, Vec3 worldPosition)
 void World::destroy(SceneObject& object) {
   if (object.pendingDestroy()) return;
   if (tracing()) trace("remove " + object.path());
-  std::function<void(SceneObject&)> mark = [&](SceneObject& o) {
-    o.markPendingDestroy();
-    for (auto& c : o.children()) mark(*c);
-  };
-  mark(object);
+  markDestroyed(object);
+  if (SceneObject* parent = object.parent()) queueErase(*parent);
+  updateListStale_ = true;
   destroyQueued_ = true;
+}
+
+void World::queueErase(SceneObject& object) {
+  if (object.eraseQueued_) return;
+  object.eraseQueued_ = true;
+  toErase_.push_back(&object);
+}
+
+void World::markDestroyed(SceneObject& o) {
+  o.markPendingDestroy();
+  collidersChanged(o);
+  for (auto& c : o.children()) markDestroyed(*c);
 }
 
 void World::destroyComponent(Component& component) {
   component.markPendingDestroy();
+  queueErase(component.object());
+  collidersChanged(component.object());
+  updateListStale_ = true;
   destroyQueued_ = true;
 }
 
@@ -658,6 +803,8 @@ bool World::loadSceneNow(const std::string& name, std::string* error) {
                               [](auto& r) { return !r->surviveLoads() || r->pendingDestroy(); }),
                roots_.end());
   for (auto& r : roots_) r->eraseDestroyed();
+  toErase_.clear();  // everything was looked at
+  updateListStale_ = true;
   dragTarget_.reset();
   presses_.clear();
 
@@ -665,7 +812,7 @@ bool World::loadSceneNow(const std::string& name, std::string* error) {
   trace("scene " + name);
   std::vector<SceneObject*> added;
   for (auto& s : staged) {
-    roots_.push_back(std::move(s));
+    addRoot(std::move(s));
     added.push_back(roots_.back().get());
   }
   for (SceneObject* r : added) awakeTree(*r);
@@ -677,10 +824,19 @@ bool World::loadSceneNow(const std::string& name, std::string* error) {
 void World::removeDestroyed() {
   if (!destroyQueued_) return;
   destroyQueued_ = false;
-  roots_.erase(
-      std::remove_if(roots_.begin(), roots_.end(), [](auto& r) { return r->pendingDestroy(); }),
-      roots_.end());
-  for (auto& r : roots_) r->eraseDestroyed();
+  // As a walk over everything would, in scene order: the marked roots first, then each
+  // object with something marked, above what is below it. Nothing unmarked goes, so the
+  // objects looked at stay.
+  roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
+                              [](auto& r) { return r->pendingDestroy(); }),
+               roots_.end());
+  erasing_.clear();
+  for (const ObjectRef& ref : toErase_)
+    if (SceneObject* o = ref.get(); o && !o->pendingDestroy()) erasing_.push_back(o);
+  toErase_.clear();
+  std::sort(erasing_.begin(), erasing_.end(), sceneOrderBefore);
+  for (SceneObject* o : erasing_) o->eraseDestroyedHere();
+  erasing_.clear();
 }
 
 }  // namespace qf

@@ -37,6 +37,7 @@ namespace qf {
 class Tweens;
 class Physics;
 class Button;
+struct ContactEvent;
 
 // One World runs in a process at a time: the game's class-wide state belongs to it, so a
 // second one made while the first lives is refused (std::logic_error).
@@ -158,7 +159,11 @@ class World {
 
   // ---- hooks for the engine's own parts
   void objectDeactivated(SceneObject& object);
+  // The object became active or inactive in the hierarchy (with everything under it).
+  void activationChanged(SceneObject& object);
   void componentAdded(Component& component);
+  // Orders siblings: each object gets one when it becomes a root or a child.
+  uint64_t nextAttachOrder() { return ++attachOrders_; }
 
  private:
   struct RoutineSlot;
@@ -174,7 +179,16 @@ class World {
   void removeDestroyed();
   void schedule(RoutineSlot& slot, const Wait& wait);
   void awakeTree(SceneObject& root);
-  std::vector<Behaviour*> activeBehaviours() const;
+  void waitForStart(Behaviour& b);
+  void unpark(Behaviour& b);
+  void listForUpdates(Behaviour& b);
+  void refreshUpdateList();
+  static bool updatesBefore(const Behaviour* a, const Behaviour* b);
+  static bool sceneOrderBefore(const SceneObject* a, const SceneObject* b);
+  void queueErase(SceneObject& object);
+  void collidersChanged(SceneObject& object);
+  void markDestroyed(SceneObject& object);
+  void addRoot(std::unique_ptr<SceneObject> object);
   Button* buttonAt(Vec2 screen) const;
   // The panel that takes every press now, if one shows (the last one in scene order).
   const SceneObject* activeModal() const;
@@ -193,12 +207,36 @@ class World {
   std::unique_ptr<Tweens> tweens_;
   std::unique_ptr<Physics> physics_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
-  std::vector<Handle<Behaviour>> pendingStarts_;
+  uint64_t attachOrders_ = 0;
+  // Behaviours waiting for their start, in the order they woke. One whose object is
+  // inactive when its turn comes is parked (taken off) until the object is activated.
+  struct PendingStart {
+    uint64_t order;
+    Handle<Behaviour> behaviour;
+  };
+  std::vector<PendingStart> pendingStarts_;
+  static constexpr size_t kNotStarting = static_cast<size_t>(-1);
+  size_t startCursor_ = kNotStarting;  // where runStarts is in pendingStarts_
+  uint64_t awakeOrders_ = 0;
+  // The behaviours that get per-frame updates, in scene order (depth first), kept as
+  // behaviours start, their objects are activated, deactivated and destroyed. Those
+  // that join wait in toList_ for the next update phase; the update phase itself only
+  // ever sees the list as it was when the phase began.
+  std::vector<Handle<Behaviour>> updateList_;
+  std::vector<Handle<Behaviour>> toList_;
+  bool updateListStale_ = false;  // something in the list may no longer be callable
+  // Reused every frame.
+  std::vector<Input::Event> inputEvents_;
+  std::vector<ContactEvent> contactEvents_;
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
   std::vector<std::unique_ptr<InvokeSlot>> invokes_;
   // Orders the waits asked for: a routine that asked during a pass waits for the next.
   uint64_t routineSerial_ = 0;
   bool destroyQueued_ = false;
+  // Objects below the roots with components or children marked for destruction: only
+  // they are looked at when the marked ones are removed.
+  std::vector<ObjectRef> toErase_;
+  std::vector<SceneObject*> erasing_;
   bool loading_ = false;  // components added now are woken by the loader or instantiate
   bool collisionEvents_ = true;
   std::optional<std::string> pendingScene_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -339,3 +341,91 @@ TEST_F(PhysicsTest, DestroyedObjectsLoseTheirBodiesAtTheEndOfTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field of parts that swing, pulse, squash and turn past a moving character, a wall and
+// falling leaves, played for ten seconds. The contacts, frame by frame.
+std::vector<std::string> playField(bool everyBodyFollowsEveryFrame, size_t* mostResting = nullptr) {
+  qf::TypeRegistry types;
+  qf::World w(types, qf::Services{}, gameConfig().stage, 60);
+  auto make = [&](const std::string& name, const Geometry& g, Vec3 at, bool trigger = false,
+                  std::optional<Body::Type> type = std::nullopt) -> SceneObject& {
+    SceneObject& o = w.createObject(name);
+    o.setLocalPosition(at);
+    auto& c = o.add<Collider>("Collider");
+    c.geometry = g;
+    c.trigger = trigger;
+    if (type) {
+      auto& b = o.add<Body>("Body");
+      b.type = *type;
+      b.gravityScale = 0.3f;
+    }
+    return o;
+  };
+  Geometry star;
+  star.kind = Geometry::Kind::Star;
+  star.radius = 0.5f;
+  star.innerRadius = 0.2f;
+  SceneObject& player = make("player", circle(0.3f), {0, 0, 0});
+  player.add<Recorder>("Recorder");
+  make("wall", box(1, 20), {4, 0, 0}, true, Body::Type::Static).add<Recorder>("Recorder");
+  std::vector<SceneObject*> parts;
+  for (int i = 0; i < 12; ++i) {
+    const Geometry g = i % 3 == 0 ? circle(0.3f) : i % 3 == 1 ? box(0.8f, 0.3f) : star;
+    parts.push_back(&make("part" + std::to_string(i), g, {}));
+  }
+  for (int i = 0; i < 4; ++i) make("leaf" + std::to_string(i), box(0.2f, 0.1f), {i - 1.5f, 5, 0}, false, Body::Type::Dynamic);
+
+  std::vector<std::string> log;
+  for (int f = 0; f < 600; ++f) {
+    const float t = static_cast<float>(f) / 60;
+    player.setLocalPosition({1.5f * std::sin(t * 0.7f), 1.5f * std::cos(t * 0.5f), 0});
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const float k = static_cast<float>(i);
+      parts[i]->setLocalPosition({-3 + 7 * std::fmod(0.05f * t * (1 + k / 5) + k / 12, 1.0f),
+                                  3 - 0.5f * k + 0.4f * std::sin(t * 2 + k), 0});
+      const float pulse = 1 + 0.4f * std::sin(t * 3 + k);
+      parts[i]->setLocalScale({pulse, i % 4 == 0 ? pulse * 0.6f : pulse, 1});  // some squash
+      parts[i]->setLocalRotation(qf::fromEuler({0, 0, 40 * t * (k - 5)}));
+    }
+    if (everyBodyFollowsEveryFrame) w.physics().hitTest({100, 100});  // brings every body along
+    w.physics().step(1.0f / 60);
+    if (mostResting) *mostResting = std::max(*mostResting, w.physics().restingCount());
+    for (const ContactEvent& e : w.physics().takeEvents())
+      log.push_back(std::to_string(f) + (e.kind == ContactEvent::Kind::CollisionStart ? " collision " : " trigger ") +
+                    e.receiver.get()->name() + " <- " + e.other.get()->name());
+  }
+  return log;
+}
+
+}  // namespace
+
+TEST_F(PhysicsTest, PartsFarFromEverythingThatListensRestAndStillMeetWhatComesNear) {
+  SceneObject& player = make("player", circle(0.3f), {0, 0, 0});
+  listen(player);
+  SceneObject& part = make("part", box(0.6f, 0.6f), {6, 0, 0});
+  for (int i = 0; i < 30; ++i) {  // pulsing and turning far away
+    part.setLocalScale({1 + 0.01f * i, 1 + 0.01f * i, 1});
+    part.setLocalRotation(qf::fromEuler({0, 0, 3.0f * i}));
+    part.setLocalPosition({6, 0.01f * i, 0});
+    EXPECT_TRUE(step().empty());
+  }
+  EXPECT_EQ(hits(6, 0.29f), (std::vector<std::string>{"part"}));  // found where it is now
+  // The character comes to it in one jump and meets it in that step.
+  player.setLocalPosition({5.4f, 0.29f, 0});
+  EXPECT_EQ(step(), (Calls{"collision player <- part", "collision part <- player"}));
+  // And a part that jumps onto the character.
+  SceneObject& other = make("other", circle(0.2f), {-8, 0, 0});
+  EXPECT_TRUE(steps(5).empty());
+  other.setLocalPosition({5.4f, 0.1f, 0});
+  EXPECT_EQ(step(), (Calls{"collision player <- other", "collision other <- player"}));
+}
+
+TEST(PhysicsResting, PartsThatRestMeetExactlyWhatTheyWouldMeetFollowingEveryFrame) {
+  size_t mostResting = 0;
+  const std::vector<std::string> resting = playField(false, &mostResting);
+  EXPECT_GT(resting.size(), 20u);  // the field does meet things
+  EXPECT_GT(mostResting, 4u);      // and parts do rest
+  EXPECT_EQ(resting, playField(true));
+}

@@ -21,11 +21,11 @@ void collect(const SceneObject& o, size_t& order, std::vector<DrawItem>& items) 
   if (!o.activeSelf() || o.pendingDestroy()) return;
   for (const auto& c : o.components()) {
     if (c->pendingDestroy()) continue;
-    if (auto* s = dynamic_cast<const Shape*>(c.get()))
+    if (auto* s = c->as<Shape>())
       items.push_back({s->layer, order++, s});
-    else if (auto* i = dynamic_cast<const Image*>(c.get()))
+    else if (auto* i = c->as<Image>())
       items.push_back({i->layer, order++, i});
-    else if (auto* l = dynamic_cast<const Label*>(c.get()))
+    else if (auto* l = c->as<Label>())
       items.push_back({l->layer, order++, l});
   }
   for (const auto& child : o.children()) collect(*child, order, items);
@@ -74,12 +74,12 @@ void SceneRenderer::drawObject(const SceneObject& object, const Letterbox& box, 
 
 void SceneRenderer::drawItems(Painter& painter, const Letterbox& box) {
   for (const Item& item : items_) {
-    if (auto* shape = dynamic_cast<const Shape*>(item.component)) {
+    if (auto* shape = item.component->as<Shape>()) {
       drawShape(painter, box, *shape);
-    } else if (auto* i = dynamic_cast<const Image*>(item.component)) {
+    } else if (auto* i = item.component->as<Image>()) {
       const Vec3 s = i->object().lossyScale();
       drawSprite(painter, box, i->sprite.name, i->rect, toRgba(i->color), {s.x, s.y});
-    } else if (auto* l = dynamic_cast<const Label*>(item.component)) {
+    } else if (auto* l = item.component->as<Label>()) {
       const Vec3 s = l->object().lossyScale();
       drawText(painter, box, l->text, l->rect, l->fontSize, toRgba(l->color), textAlignOf(l->align),
                {s.x, s.y});

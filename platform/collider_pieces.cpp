@@ -1,0 +1,190 @@
+#include "platform/collider_pieces.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qf::pieces {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDegToRad = kPi / 180;
+constexpr float kMinPieceArea = 1e-5f;  // smaller pieces (a part scaled to nothing) never touch
+constexpr float kMinCircleRadius = 1e-3f;
+constexpr int kEllipseSegments = 24;           // as drawn (convexPieces' default)
+constexpr float kWeld = 0.5f * b2_linearSlop;  // Box2D merges polygon vertices closer than this
+constexpr size_t kFanPoints = kEllipseSegments / 4 + 2;
+
+// A polygon Box2D can take without silently replacing it: at least three vertices that
+// it will not weld together, and some area.
+bool usablePolygon(const b2Vec2* pts, int count) {
+  b2Vec2 distinct[b2_maxPolygonVertices];
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    bool near = false;
+    for (int j = 0; j < n; ++j)
+      if (b2DistanceSquared(pts[i], distinct[j]) < 4 * kWeld * kWeld) near = true;
+    if (!near) distinct[n++] = pts[i];
+  }
+  if (n < 3) return false;
+  float area = 0;
+  for (int i = 0; i < n; ++i) area += b2Cross(distinct[i], distinct[(i + 1) % n]);
+  return std::fabs(area) / 2 > kMinPieceArea;
+}
+
+float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+Primitive polygonPrimitive(std::vector<Vec2> outline) {
+  Primitive p;
+  p.outline = std::move(outline);
+  const size_t n = p.outline.size();
+  p.minDistance = n > 1 ? 1e30f : 0;
+  p.minSine = n > 2 ? 1 : 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = p.outline[i];
+    const Vec2 b = p.outline[(i + 1) % n];
+    p.area += a.x * b.y - b.x * a.y;
+    for (size_t j = i + 1; j < n; ++j)
+      p.minDistance = std::min(p.minDistance, length({p.outline[j].x - a.x, p.outline[j].y - a.y}));
+  }
+  // Any two other points as seen from each point, as Box2D's hull wrapping compares them.
+  for (size_t h = 0; h < n; ++h)
+    for (size_t a = 0; a < n; ++a)
+      for (size_t b = a + 1; b < n; ++b) {
+        if (a == h || b == h) continue;
+        const Vec2 r{p.outline[a].x - p.outline[h].x, p.outline[a].y - p.outline[h].y};
+        const Vec2 v{p.outline[b].x - p.outline[h].x, p.outline[b].y - p.outline[h].y};
+        const float lr = length(r), lv = length(v);
+        const float sine = lr > 0 && lv > 0 ? std::fabs(r.x * v.y - r.y * v.x) / (lr * lv) : 0;
+        p.minSine = std::min(p.minSine, sine);
+      }
+  p.area = std::fabs(p.area) / 2;
+  return p;
+}
+
+// Evenly scaled round parts are true circles. Squashed ones (a scale-Y pulse) are drawn as
+// ellipses, so they collide as the same 24-gon the drawing uses, cut into four fans of
+// six edges.
+Primitive circlePrimitive(Vec2 centre, float radius) {
+  Primitive p;
+  p.circle = true;
+  p.centre = centre;
+  p.radius = radius;
+  constexpr int kRim = kEllipseSegments, kFan = kEllipseSegments / 4;
+  for (int f = 0; f < 4; ++f) {
+    p.outline.push_back(centre);
+    for (int k = f * kFan; k <= (f + 1) * kFan; ++k) {
+      const float a = 2 * kPi * (k % kRim) / kRim;
+      p.outline.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+  }
+  return p;
+}
+
+bool evenlyScaled(Vec2 scale) {
+  const float ax = std::fabs(scale.x), ay = std::fabs(scale.y);
+  return std::fabs(ax - ay) <= 0.01f * std::max(ax, ay);
+}
+
+void addPolygon(const Vec2* outline, size_t count, Vec2 scale, std::vector<Piece>& out) {
+  if (count > b2_maxPolygonVertices) return;
+  b2Vec2 pts[b2_maxPolygonVertices];
+  for (size_t i = 0; i < count; ++i) pts[i].Set(outline[i].x * scale.x, outline[i].y * scale.y);
+  const int32 n = static_cast<int32>(count);
+  if (!usablePolygon(pts, n)) return;
+  out.emplace_back();
+  out.back().polygon.Set(pts, n);
+}
+
+void addCircle(const Primitive& p, Vec2 scale, std::vector<Piece>& out) {
+  const float ax = std::fabs(scale.x), ay = std::fabs(scale.y);
+  if (evenlyScaled(scale)) {
+    if (p.radius * std::max(ax, ay) < kMinCircleRadius) return;
+    out.emplace_back();
+    Piece& piece = out.back();
+    piece.isCircle = true;
+    piece.circle.m_p.Set(p.centre.x * scale.x, p.centre.y * scale.y);
+    piece.circle.m_radius = p.radius * std::max(ax, ay);
+    return;
+  }
+  for (size_t f = 0; f < 4; ++f) addPolygon(&p.outline[f * kFanPoints], kFanPoints, scale, out);
+}
+
+}  // namespace
+
+std::vector<Primitive> primitivesOf(const Geometry& g) {
+  std::vector<Primitive> out;
+  const float cr = std::cos(g.rotation * kDegToRad), sr = std::sin(g.rotation * kDegToRad);
+  auto place = [&](Vec2 v) {  // geometry space to the object's local space
+    return Vec2{g.offset.x + cr * v.x - sr * v.y, g.offset.y + sr * v.x + cr * v.y};
+  };
+  switch (g.kind) {
+    case Geometry::Kind::Circle:
+      out.push_back(circlePrimitive(g.offset, g.radius));
+      break;
+    case Geometry::Kind::Capsule: {
+      // The straight part as a box, the ends as circles.
+      Geometry middle = g;
+      middle.kind = Geometry::Kind::Box;
+      middle.size = {g.size.x, 2 * g.radius};
+      out.push_back(polygonPrimitive(convexPieces(middle).front()));
+      out.push_back(circlePrimitive(place({-g.size.x / 2, 0}), g.radius));
+      out.push_back(circlePrimitive(place({g.size.x / 2, 0}), g.radius));
+      break;
+    }
+    default:
+      for (auto& piece : convexPieces(g)) out.push_back(polygonPrimitive(std::move(piece)));
+      break;
+  }
+  return out;
+}
+
+float reachOf(const std::vector<Primitive>& primitives) {
+  float reach = 0;
+  for (const Primitive& p : primitives) {
+    if (p.circle) reach = std::max(reach, length(p.centre) + std::fabs(p.radius));
+    for (const Vec2& v : p.outline) reach = std::max(reach, length(v));
+  }
+  return reach;
+}
+
+void build(const std::vector<Primitive>& primitives, Vec2 scale, std::vector<Piece>& out) {
+  out.clear();
+  for (const Primitive& p : primitives) {
+    if (p.circle)
+      addCircle(p, scale, out);
+    else
+      addPolygon(p.outline.data(), p.outline.size(), scale, out);
+  }
+}
+
+bool plain(const std::vector<Primitive>& primitives, const std::vector<Piece>& pieces) {
+  if (pieces.size() != primitives.size()) return false;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].isCircle != primitives[i].circle) return false;
+    if (!primitives[i].circle &&
+        static_cast<size_t>(pieces[i].polygon.m_count) != primitives[i].outline.size())
+      return false;
+  }
+  return true;
+}
+
+bool surelyPlainAt(const std::vector<Primitive>& primitives, Vec2 scale) {
+  const float ax = std::fabs(scale.x), ay = std::fabs(scale.y);
+  const float small = std::min(ax, ay), big = std::max(ax, ay);
+  if (!(small > 0)) return false;
+  for (const Primitive& p : primitives) {
+    if (p.circle) {
+      if (!evenlyScaled(scale) || p.radius * big < kMinCircleRadius) return false;
+      continue;
+    }
+    // Far (with a wide margin) from Box2D welding points together, from the piece being
+    // too small to keep, and from a hull that could drop a point.
+    if (p.outline.size() < 3 || p.outline.size() > b2_maxPolygonVertices) return false;
+    if (small * p.minDistance < 4 * kWeld * 1.5f) return false;
+    if (p.area * small * big < 2 * kMinPieceArea) return false;
+    if (p.minSine * (small / big) < 1e-3f) return false;
+  }
+  return true;
+}
+
+}  // namespace qf::pieces
