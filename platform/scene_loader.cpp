@@ -1,6 +1,8 @@
 #include "platform/scene_loader.h"
 
 #include <cctype>
+#include <deque>
+#include <iterator>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -19,11 +21,13 @@ namespace {
 
 using nlohmann::json;
 
+// A component's entry, read once every object of the scene exists. The entry lives in a
+// file the builder keeps until it is done.
 struct PendingFields {
   Component* component;
-  json entry;
+  const json* entry;
   std::string file;
-  std::string objectPath;
+  const SceneObject* object;
 };
 
 // Objects nest this deep at most: real scenes need a handful of levels, and every level
@@ -83,17 +87,16 @@ class Builder : public ReferenceResolver {
     const std::string path = assets_ + "/" + relative;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SceneError(relative + ": cannot be read (no such file under " + assets_ + ")");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
-      return json::parse(ss.str());
+      return json::parse(text);
     } catch (const json::exception& e) {  // bad syntax, or a number too big for a double
       throw SceneError(relative + ": not valid JSON: " + e.what());
     }
   }
 
   std::vector<std::unique_ptr<SceneObject>> build(const std::string& file) {
-    const json doc = readFile(file);
+    const json& doc = docs_.emplace_back(readFile(file));
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
       throw SceneError(file + ": expected { \"objects\": [ ... ] }");
     for (const json& entry : doc["objects"]) roots_.push_back(buildObject(entry, file, nullptr, 0));
@@ -102,8 +105,8 @@ class Builder : public ReferenceResolver {
       try {
         p.component->loaded();
       } catch (const SceneError& e) {
-        throw SceneError(p.file + ": object '" + p.objectPath + "': " + p.component->typeName() +
-                         ": " + e.what());
+        throw SceneError(p.file + ": object '" + p.object->path() + "': " +
+                         p.component->typeName() + ": " + e.what());
       }
     }
     return std::move(roots_);
@@ -117,8 +120,8 @@ class Builder : public ReferenceResolver {
 
   void spriteNamed(const std::string& name) override {
     if (!world_.spriteKnown(name))
-      warn(where_ + ": no sprite '" + name + "' in the sprite catalogue; it is drawn as a " +
-           "placeholder");
+      warn(fieldWhere(*reading_, *readingKey_) + ": no sprite '" + name +
+           "' in the sprite catalogue; it is drawn as a placeholder");
   }
 
   SceneObject& resolve(const std::string& path) override {
@@ -145,19 +148,24 @@ class Builder : public ReferenceResolver {
     return at;
   }
 
-  json withInclude(const json& entry, std::string& file, int depth) {
-    if (!entry.contains("include")) return entry;
-    if (depth > 8) throw SceneError(file + ": includes nest too deeply");
-    const json& inc = entry["include"];
-    if (!inc.is_string() || !validRelativePath(inc.get<std::string>()))
-      throw SceneError(file + ": \"include\" must be a relative path inside assets/");
-    const std::string incFile = inc.get<std::string>();
-    json base = readFile(incFile);
-    if (!base.is_object()) throw SceneError(incFile + ": expected one object");
-    for (auto it = entry.begin(); it != entry.end(); ++it)
-      if (it.key() != "include") base[it.key()] = it.value();
-    file = incFile;
-    return withInclude(base, file, depth + 1);
+  // The object an entry stands for: the included file's object with the entry's own keys
+  // over it, again while it includes another; kept by the builder until it is done.
+  const json& withInclude(const json& entry, std::string& file) {
+    const json* at = &entry;
+    for (int depth = 0; at->contains("include"); ++depth) {
+      if (depth > 8) throw SceneError(file + ": includes nest too deeply");
+      const json& inc = (*at)["include"];
+      if (!inc.is_string() || !validRelativePath(inc.get<std::string>()))
+        throw SceneError(file + ": \"include\" must be a relative path inside assets/");
+      const std::string incFile = inc.get<std::string>();
+      json base = readFile(incFile);
+      if (!base.is_object()) throw SceneError(incFile + ": expected one object");
+      for (auto it = at->begin(); it != at->end(); ++it)
+        if (it.key() != "include") base[it.key()] = it.value();
+      file = incFile;
+      at = &docs_.emplace_back(std::move(base));
+    }
+    return *at;
   }
 
   std::unique_ptr<SceneObject> buildObject(const json& rawEntry, std::string file,
@@ -166,20 +174,19 @@ class Builder : public ReferenceResolver {
     if (nesting > kMaxNesting)
       throw SceneError(file + ": object '" + parent->path() + "' has children nested more than " +
                        std::to_string(kMaxNesting) + " deep");
-    // Only an included object is put together anew; any other is read where it stands.
-    json included;
-    if (rawEntry.contains("include")) included = withInclude(rawEntry, file, 0);
-    const json& entry = rawEntry.contains("include") ? included : rawEntry;
+    const json& entry = withInclude(rawEntry, file);
     static const std::set<std::string> keys = {"name",  "tag",        "active",   "position",
                                                "rotation", "scale",   "components", "children"};
     const std::string name =
         entry.contains("name") && entry["name"].is_string() ? entry["name"].get<std::string>() : "Object";
-    const std::string where =
-        file + ": object '" + (parent ? parent->path() + "/" : std::string()) + name + "'";
+    // Put into words only for a message.
+    const auto where = [&] {
+      return file + ": object '" + (parent ? parent->path() + "/" : std::string()) + name + "'";
+    };
     for (auto it = entry.begin(); it != entry.end(); ++it)
-      if (!keys.count(it.key())) throw SceneError(where + ": unknown key '" + it.key() + "'");
+      if (!keys.count(it.key())) throw SceneError(where() + ": unknown key '" + it.key() + "'");
     if (entry.contains("name") && !entry["name"].is_string())
-      throw SceneError(where + ": \"name\" must be a string");
+      throw SceneError(where() + ": \"name\" must be a string");
 
     auto o = std::make_unique<SceneObject>(world_, name);
     SceneObject* raw = o.get();
@@ -197,7 +204,7 @@ class Builder : public ReferenceResolver {
       if (entry.contains("rotation")) o->setLocalRotation(fromEuler(angles(entry["rotation"])));
       if (entry.contains("scale")) o->setLocalScale(scale(entry["scale"]));
     } catch (const SceneError& e) {
-      throw SceneError(where + ": " + e.what());
+      throw SceneError(where() + ": " + e.what());
     }
 
     std::unique_ptr<SceneObject> holder;
@@ -209,56 +216,66 @@ class Builder : public ReferenceResolver {
     }
 
     if (entry.contains("components")) {
-      if (!entry["components"].is_array()) throw SceneError(where + ": \"components\" must be an array");
+      if (!entry["components"].is_array())
+        throw SceneError(where() + ": \"components\" must be an array");
       for (const json& c : entry["components"]) {
         if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-          throw SceneError(where + ": every component needs a \"type\"");
+          throw SceneError(where() + ": every component needs a \"type\"");
         const std::string type = c["type"].get<std::string>();
         const TypeInfo* info = world_.types().find(type);
-        if (!info) throw SceneError(where + ": unknown component type '" + type + "'");
+        if (!info) throw SceneError(where() + ": unknown component type '" + type + "'");
         Component& added = placed->addComponent(info->make(), type);
-        pending_.push_back({&added, c, file, placed->path()});
+        pending_.push_back({&added, &c, file, placed});
       }
     }
     if (entry.contains("children")) {
-      if (!entry["children"].is_array()) throw SceneError(where + ": \"children\" must be an array");
+      if (!entry["children"].is_array())
+        throw SceneError(where() + ": \"children\" must be an array");
       for (const json& child : entry["children"]) buildObject(child, file, placed, nesting + 1);
     }
     return holder;
   }
 
+  static std::string fieldWhere(const PendingFields& p, const std::string& key) {
+    return p.file + ": object '" + p.object->path() + "': " + p.component->typeName() +
+           " field '" + key + "'";
+  }
+
   void applyFields(PendingFields& p) {
-    const std::string type = p.component->typeName();
-    const TypeInfo* info = world_.types().find(type);
+    const json& entry = *p.entry;
+    const TypeInfo* info = world_.types().find(p.component->typeName());
     for (const std::string& name : info->required) {
-      if (!p.entry.contains(name) || p.entry[name].is_null())
-        throw SceneError(p.file + ": object '" + p.objectPath + "': " + type + " field '" + name +
-                         "' is missing; the scene must set it");
+      if (!entry.contains(name) || entry[name].is_null())
+        throw SceneError(fieldWhere(p, name) + " is missing; the scene must set it");
     }
-    for (auto it = p.entry.begin(); it != p.entry.end(); ++it) {
+    reading_ = &p;
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
       if (it.key() == "type") continue;
-      const std::string where =
-          p.file + ": object '" + p.objectPath + "': " + type + " field '" + it.key() + "'";
-      where_ = where;
+      readingKey_ = &it.key();
       auto f = info->fields.find(it.key());
       if (f == info->fields.end()) {
         std::string known;
         for (auto& [k, v] : info->fields) known += (known.empty() ? "" : ", ") + k;
-        throw SceneError(where + ": unknown field" + (known.empty() ? "" : " (known: " + known + ")"));
+        throw SceneError(fieldWhere(p, it.key()) + ": unknown field" +
+                         (known.empty() ? "" : " (known: " + known + ")"));
       }
       try {
         f->second(*p.component, it.value(), *this);
       } catch (const SceneError& e) {
-        throw SceneError(where + ": " + e.what());
+        throw SceneError(fieldWhere(p, it.key()) + ": " + e.what());
       } catch (const json::exception& e) {
-        throw SceneError(where + ": " + e.what());
+        throw SceneError(fieldWhere(p, it.key()) + ": " + e.what());
       }
     }
   }
 
   World& world_;
   std::string assets_;
-  std::string where_;  // the field being read, for what it says
+  // The files read, kept while the scene is built (the entries point into them).
+  std::deque<json> docs_;
+  // The field being read, for what a reader reports about it.
+  const PendingFields* reading_ = nullptr;
+  const std::string* readingKey_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<PendingFields> pending_;
 };

@@ -1,5 +1,6 @@
 #include "game/choreography/level_script_file.h"
 
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,62 +17,98 @@ using qf::SceneError;
 // The runner states of every level's steps and restarts.
 constexpr int kLastState = 63;
 // A step waits at most an hour; no level needs more than seconds.
-constexpr float kMaxWait = 3600;
+constexpr double kMaxWait = 3600;
 
-void onlyKeys(const json& j, const std::set<std::string>& keys, const std::string& what) {
-  if (!j.is_object()) throw SceneError(what + " must be an object, got " + qf::detail::jsonKind(j));
-  for (auto it = j.begin(); it != j.end(); ++it)
-    if (!keys.count(it.key())) throw SceneError(what + ": unknown key '" + it.key() + "'");
+// Where in the file a value is ("step 3 animation 2 moveX"), put into words only when
+// something there is wrong: a level's script has hundreds of values.
+struct Where {
+  const Where* parent = nullptr;
+  const char* label = nullptr;
+  long index = -1;
+
+  Where at(const char* field) const { return {this, field, -1}; }
+  Where at(const char* part, size_t i) const { return {this, part, static_cast<long>(i)}; }
+  std::string str() const {
+    const std::string s = words();
+    return s.empty() ? "the script" : s;
+  }
+  std::string words() const {
+    std::string s = parent ? parent->words() : std::string();
+    if (label) s += (s.empty() ? "" : " ") + std::string(label);
+    if (index >= 0) s += " " + std::to_string(index);
+    return s;
+  }
+};
+
+[[noreturn]] void fail(const Where& where, const std::string& what) {
+  throw SceneError(where.str() + what);
 }
 
-const json& need(const json& j, const std::string& key, const std::string& what) {
-  if (!j.contains(key)) throw SceneError(what + " needs \"" + key + "\"");
-  return j[key];
+void onlyKeys(const json& j, std::initializer_list<const char*> keys, const Where& where) {
+  if (!j.is_object()) fail(where, " must be an object, got " + qf::detail::jsonKind(j));
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool known = false;
+    for (const char* k : keys) known = known || it.key() == k;
+    if (!known) fail(where, ": unknown key '" + it.key() + "'");
+  }
 }
 
-int whole(const json& j, const std::string& what, int lo, int hi) {
+const json& need(const json& j, const char* key, const Where& where) {
+  auto it = j.find(key);
+  if (it == j.end()) fail(where, std::string(" needs \"") + key + "\"");
+  return *it;
+}
+
+int whole(const json& j, const Where& where, int lo, int hi) {
   if (!j.is_number_integer() || j.get<int64_t>() < lo || j.get<int64_t>() > hi)
-    throw SceneError(what + " must be a whole number from " + std::to_string(lo) + " to " +
-                     std::to_string(hi) + ", got " + j.dump());
+    fail(where, " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                    ", got " + j.dump());
   return static_cast<int>(j.get<int64_t>());
 }
 
-std::string text(const json& j, const std::string& what) {
-  if (!j.is_string()) throw SceneError(what + " must be a string, got " + qf::detail::jsonKind(j));
-  return j.get<std::string>();
+const std::string& text(const json& j, const Where& where) {
+  if (!j.is_string()) fail(where, " must be a string, got " + qf::detail::jsonKind(j));
+  return j.get_ref<const std::string&>();
 }
 
-qf::Vec3 triple(const json& j, const std::string& what, float limit) {
-  if (!j.is_array() || j.size() != 3) throw SceneError(what + " must be [x, y, z]");
-  return {qf::content::number(j[0], what + " x", -limit, limit),
-          qf::content::number(j[1], what + " y", -limit, limit),
-          qf::content::number(j[2], what + " z", -limit, limit)};
+float number(const json& j, const Where& where, float limit) {
+  // The engine's own check, with its message, once the value is known to be wrong.
+  if (j.is_number()) {
+    const double v = j.get<double>();
+    if (v >= -limit && v <= limit) return static_cast<float>(v);
+  }
+  return qf::content::number(j, where.str(), -limit, limit);
 }
 
-double seconds(const json& j, const std::string& what) {
-  if (!j.is_number()) throw SceneError(what + " must be a number of seconds");
+qf::Vec3 triple(const json& j, const Where& where, float limit) {
+  if (!j.is_array() || j.size() != 3) fail(where, " must be [x, y, z]");
+  return {number(j[0], where.at("x"), limit), number(j[1], where.at("y"), limit),
+          number(j[2], where.at("z"), limit)};
+}
+
+double seconds(const json& j, const Where& where) {
+  if (!j.is_number()) fail(where, " must be a number of seconds");
   const double v = j.get<double>();
-  if (!(v >= 0 && v <= kMaxWait))
-    throw SceneError(what + " must be from 0 to 3600 seconds, got " + j.dump());
+  if (!(v >= 0 && v <= kMaxWait)) fail(where, " must be from 0 to 3600 seconds, got " + j.dump());
   return v;
 }
 
-int savedClone(const json& j, const std::string& what) {
-  const std::string name = text(j, what);
+int savedClone(const json& j, const Where& where) {
+  const std::string& name = text(j, where);
   if (name == "object1") return 1;
   if (name == "object2") return 2;
-  throw SceneError(what + " must be \"object1\" or \"object2\", got '" + name + "'");
+  fail(where, " must be \"object1\" or \"object2\", got '" + name + "'");
 }
 
-Target readTarget(const json& j, const std::string& what) {
-  const std::string name = text(j, what);
+Target readTarget(const json& j, const Where& where) {
+  const std::string& name = text(j, where);
   std::istringstream words(name);
   std::string word;
   Target t;
   words >> word;
   if (word == "second") {
     if (!(words >> word) || word != "clone")
-      throw SceneError(what + ": '" + name + "' is not a target (\"second clone\")");
+      fail(where, ": '" + name + "' is not a target (\"second clone\")");
     t.cloneIndex = 1;
     words >> word;
   } else if (word == "clone") {
@@ -84,113 +121,113 @@ Target readTarget(const json& j, const std::string& what) {
   long child = -1;
   std::string extra;
   if (word != "child" || !(words >> child) || child < 0 || child > 999 || (words >> extra))
-    throw SceneError(what + ": '" + name +
-                     "' is not a target (\"clone\", \"second clone\", \"object1\" or "
-                     "\"object2\", each with an optional \"child K\", or \"child K\")");
+    fail(where, ": '" + name +
+                    "' is not a target (\"clone\", \"second clone\", \"object1\" or "
+                    "\"object2\", each with an optional \"child K\", or \"child K\")");
   t.child = static_cast<int>(child);
   return t;
 }
 
-Animation readAnimation(const json& j, const std::string& what) {
-  onlyKeys(j, {"target", "moveX", "rotateZ", "rotateAround", "angle", "scale", "scaleY",
-               "duration", "loop"},
-           what);
+Animation readAnimation(const json& j, const Where& where) {
+  onlyKeys(j,
+           {"target", "moveX", "rotateZ", "rotateAround", "angle", "scale", "scaleY", "duration",
+            "loop"},
+           where);
   Animation a;
-  a.target = readTarget(need(j, "target", what), what + " target");
+  a.target = readTarget(need(j, "target", where), where.at("target"));
   int kinds = 0;
   const float far = qf::content::kMaxCoordinate, turn = qf::content::kMaxAngle,
               big = qf::content::kMaxScale;
-  if (j.contains("moveX")) {
+  if (auto it = j.find("moveX"); it != j.end()) {
     ++kinds;
     a.kind = qf::TweenKind::MoveX;
-    a.value = {qf::content::number(j["moveX"], what + " moveX", -far, far), 0, 0};
+    a.value = {number(*it, where.at("moveX"), far), 0, 0};
   }
-  if (j.contains("rotateZ")) {
+  if (auto it = j.find("rotateZ"); it != j.end()) {
     ++kinds;
     a.kind = qf::TweenKind::RotateZ;
-    a.value = {qf::content::number(j["rotateZ"], what + " rotateZ", -turn, turn), 0, 0};
+    a.value = {number(*it, where.at("rotateZ"), turn), 0, 0};
   }
-  if (j.contains("rotateAround")) {
+  if (auto it = j.find("rotateAround"); it != j.end()) {
     ++kinds;
     a.kind = qf::TweenKind::RotateAround;
-    a.value = triple(j["rotateAround"], what + " rotateAround axis", 1);
-    a.angle = qf::content::number(need(j, "angle", what), what + " angle", -turn, turn);
+    a.value = triple(*it, where.at("rotateAround axis"), 1);
+    a.angle = number(need(j, "angle", where), where.at("angle"), turn);
   } else if (j.contains("angle")) {
-    throw SceneError(what + ": \"angle\" goes with \"rotateAround\"");
+    fail(where, ": \"angle\" goes with \"rotateAround\"");
   }
-  if (j.contains("scale")) {
+  if (auto it = j.find("scale"); it != j.end()) {
     ++kinds;
     a.kind = qf::TweenKind::Scale;
-    a.value = triple(j["scale"], what + " scale", big);
+    a.value = triple(*it, where.at("scale"), big);
   }
-  if (j.contains("scaleY")) {
+  if (auto it = j.find("scaleY"); it != j.end()) {
     ++kinds;
     a.kind = qf::TweenKind::ScaleY;
-    a.value = {0, qf::content::number(j["scaleY"], what + " scaleY", -big, big), 0};
+    a.value = {0, number(*it, where.at("scaleY"), big), 0};
   }
   if (kinds != 1)
-    throw SceneError(what + " needs exactly one of \"moveX\", \"rotateZ\", \"rotateAround\", "
-                            "\"scale\" and \"scaleY\"");
-  a.duration = seconds(need(j, "duration", what), what + " duration");
-  const std::string loop = text(need(j, "loop", what), what + " loop");
+    fail(where,
+         " needs exactly one of \"moveX\", \"rotateZ\", \"rotateAround\", \"scale\" and "
+         "\"scaleY\"");
+  a.duration = seconds(need(j, "duration", where), where.at("duration"));
+  const std::string& loop = text(need(j, "loop", where), where.at("loop"));
   if (loop == "ping-pong")
     a.loop = qf::LoopMode::PingPong;
   else if (loop == "restart")
     a.loop = qf::LoopMode::Restart;
   else
-    throw SceneError(what + " loop must be \"ping-pong\" or \"restart\", got '" + loop + "'");
+    fail(where.at("loop"), " must be \"ping-pong\" or \"restart\", got '" + loop + "'");
   return a;
 }
 
-Wave readWave(const json& j, const std::string& what) {
-  onlyKeys(j, {"child", "at", "saveAs"}, what);
+Wave readWave(const json& j, const Where& where) {
+  onlyKeys(j, {"child", "at", "saveAs"}, where);
   Wave w;
-  w.templateChild = whole(need(j, "child", what), what + " child", 0, 999);
-  w.position = triple(need(j, "at", what), what + " at", qf::content::kMaxCoordinate);
-  if (j.contains("saveAs")) w.saveAs = savedClone(j["saveAs"], what + " saveAs");
+  w.templateChild = whole(need(j, "child", where), where.at("child"), 0, 999);
+  w.position = triple(need(j, "at", where), where.at("at"), qf::content::kMaxCoordinate);
+  if (auto it = j.find("saveAs"); it != j.end()) w.saveAs = savedClone(*it, where.at("saveAs"));
   return w;
 }
 
-Step readStep(const json& j, const std::string& what) {
+Step readStep(const json& j, const Where& where) {
   onlyKeys(j, {"state", "logBeforeWaves", "logAfterWaves", "waves", "animations", "wait", "next"},
-           what);
+           where);
   Step s;
-  s.state = whole(need(j, "state", what), what + " state", 0, kLastState);
-  if (j.contains("logBeforeWaves") && j.contains("logAfterWaves"))
-    throw SceneError(what + " has one log line at most");
-  if (j.contains("logBeforeWaves")) {
-    s.logLine = text(j["logBeforeWaves"], what + " logBeforeWaves");
+  s.state = whole(need(j, "state", where), where.at("state"), 0, kLastState);
+  const auto before = j.find("logBeforeWaves"), after = j.find("logAfterWaves");
+  if (before != j.end() && after != j.end()) fail(where, " has one log line at most");
+  if (before != j.end()) {
+    s.logLine = text(*before, where.at("logBeforeWaves"));
     s.logBeforeWaves = true;
   }
-  if (j.contains("logAfterWaves")) s.logLine = text(j["logAfterWaves"], what + " logAfterWaves");
-  if (j.contains("waves")) {
-    const json& waves = j["waves"];
-    if (!waves.is_array()) throw SceneError(what + " waves must be an array");
-    for (size_t i = 0; i < waves.size(); ++i)
-      s.waves.push_back(readWave(waves[i], what + " wave " + std::to_string(i)));
+  if (after != j.end()) s.logLine = text(*after, where.at("logAfterWaves"));
+  if (auto it = j.find("waves"); it != j.end()) {
+    if (!it->is_array()) fail(where, " waves must be an array");
+    for (size_t i = 0; i < it->size(); ++i)
+      s.waves.push_back(readWave((*it)[i], where.at("wave", i)));
   }
-  if (j.contains("animations")) {
-    const json& animations = j["animations"];
-    if (!animations.is_array()) throw SceneError(what + " animations must be an array");
-    for (size_t i = 0; i < animations.size(); ++i)
-      s.animations.push_back(
-          readAnimation(animations[i], what + " animation " + std::to_string(i)));
+  if (auto it = j.find("animations"); it != j.end()) {
+    if (!it->is_array()) fail(where, " animations must be an array");
+    for (size_t i = 0; i < it->size(); ++i)
+      s.animations.push_back(readAnimation((*it)[i], where.at("animation", i)));
   }
-  s.wait = seconds(need(j, "wait", what), what + " wait");
-  s.next = whole(need(j, "next", what), what + " next", 0, kLastState);
+  s.wait = seconds(need(j, "wait", where), where.at("wait"));
+  s.next = whole(need(j, "next", where), where.at("next"), 0, kLastState);
   return s;
 }
 
 }  // namespace
 
 LevelScript readLevelScript(const json& doc) {
-  onlyKeys(doc, {"level", "steps", "restart", "restartEmpties"}, "the script");
+  const Where top;
+  onlyKeys(doc, {"level", "steps", "restart", "restartEmpties"}, top);
   LevelScript l;
-  l.level = whole(need(doc, "level", "the script"), "\"level\"", 1, 20);
-  const json& steps = need(doc, "steps", "the script");
+  l.level = whole(need(doc, "level", top), top.at("\"level\""), 1, 20);
+  const json& steps = need(doc, "steps", top);
   if (!steps.is_array() || steps.empty()) throw SceneError("\"steps\" must be an array of steps");
   for (size_t i = 0; i < steps.size(); ++i)
-    l.steps.push_back(readStep(steps[i], "step " + std::to_string(i)));
+    l.steps.push_back(readStep(steps[i], top.at("step", i)));
   if (l.steps.front().state != 0)
     throw SceneError("step 0 must be the entry step (state 0), not state " +
                      std::to_string(l.steps.front().state));
@@ -199,10 +236,10 @@ LevelScript readLevelScript(const json& doc) {
     if (i > 0 && l.steps[i].state == 0)
       throw SceneError("step " + std::to_string(i) + ": only the first step is the entry step");
     if (!states.insert(l.steps[i].state).second)
-      throw SceneError("step " + std::to_string(i) + ": state " +
-                       std::to_string(l.steps[i].state) + " is already a step");
+      throw SceneError("step " + std::to_string(i) + ": state " + std::to_string(l.steps[i].state) +
+                       " is already a step");
   }
-  l.restartState = whole(need(doc, "restart", "the script"), "\"restart\"", 1, kLastState);
+  l.restartState = whole(need(doc, "restart", top), top.at("\"restart\""), 1, kLastState);
   if (states.count(l.restartState))
     throw SceneError("\"restart\": state " + std::to_string(l.restartState) +
                      " is a step; the restart state has none");
@@ -210,11 +247,10 @@ LevelScript readLevelScript(const json& doc) {
     if (s.next != l.restartState && !states.count(s.next))
       throw SceneError("state " + std::to_string(s.state) + " goes on to state " +
                        std::to_string(s.next) + ", which is neither a step nor the restart");
-  if (doc.contains("restartEmpties")) {
-    const json& empties = doc["restartEmpties"];
-    if (!empties.is_array()) throw SceneError("\"restartEmpties\" must be an array");
-    for (const json& e : empties) {
-      const int which = savedClone(e, "\"restartEmpties\"");
+  if (auto it = doc.find("restartEmpties"); it != doc.end()) {
+    if (!it->is_array()) throw SceneError("\"restartEmpties\" must be an array");
+    for (const json& e : *it) {
+      const int which = savedClone(e, top.at("\"restartEmpties\""));
       if (which == 1) l.restartClearsObject1 = true;
       if (which == 2) l.restartClearsObject2 = true;
     }
