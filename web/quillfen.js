@@ -323,6 +323,12 @@
     surround = { id: id, key: key, canvas: out };
     return out;
   }
+  // The width of a line as the text command sets it, for the game's layout of labels.
+  const measuring = document.createElement('canvas').getContext('2d');
+  host.measureText = function (text, size) {
+    measuring.font = 'bold ' + size + 'px ' + FONT_FAMILY + ', "DejaVu Sans", sans-serif';
+    return measuring.measureText(text).width;
+  };
   const images = new Map();
   host.imageAvailable = function (file) {
     let picture = images.get(file);

@@ -22,6 +22,7 @@ WebGame::WebGame(host::Options options)
     : session_(std::move(options)),
       painter_([](const qf::CanvasPainter& p) { qf::drawOnCanvas(p); }) {
   painter_.imageAvailable = qf::canvasImageAvailable;
+  painter_.measureText = qf::canvasTextWidth;
   painter_.enableKeptPictures(true);
 }
 

@@ -12,6 +12,20 @@ constexpr float kPi = 3.14159265358979f;
 
 }  // namespace
 
+float Painter::textWidth(const std::string& line, int pixelSize) {
+  // A bold sans-serif's average advance; UTF-8 continuation bytes are not characters.
+  size_t characters = 0;
+  for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return 0.65f * static_cast<float>(pixelSize) * static_cast<float>(characters);
+}
+
+float Painter::lineHeight(int pixelSize) { return 1.164f * static_cast<float>(pixelSize); }
+
+TextMeasure Painter::measure() {
+  return {[this](const std::string& line, int size) { return textWidth(line, size); },
+          [this](int size) { return lineHeight(size); }};
+}
+
 TextAlign textAlignOf(const std::string& a) {
   return a == "left" ? TextAlign::Left : a == "right" ? TextAlign::Right : TextAlign::Centre;
 }

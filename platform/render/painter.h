@@ -10,6 +10,7 @@
 
 #include "platform/math.h"
 #include "platform/render/colour.h"
+#include "platform/render/text_layout.h"
 #include "platform/ui.h"
 
 namespace qf {
@@ -40,6 +41,14 @@ class Painter {
   virtual void clear(Rgba color) = 0;
   // Sends what is collected to the screen.
   virtual void flush() {}
+  // How wide one line of text is at `pixelSize`, and how far one line's top is from the
+  // next one's (also a single line's height), in output pixels, as text() draws them:
+  // what labels are fitted by (text_layout.h). The defaults guess from the size; a
+  // backend that can measure its font says exactly.
+  virtual float textWidth(const std::string& line, int pixelSize);
+  virtual float lineHeight(int pixelSize);
+  // Those two, for fitText().
+  TextMeasure measure();
   // A picture the backend may keep between frames (a sprite that covers its rectangle,
   // like a background): painted once by `paint` into a `width` x `height` picture at its
   // origin, then copied to (x, y) in its colour multiplied by `tint` (opaque) on every

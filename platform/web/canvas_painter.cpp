@@ -79,6 +79,10 @@ void CanvasPainter::text(const std::string& text, const Rect& rect, float pixelS
   num(scale.y);
 }
 
+float CanvasPainter::textWidth(const std::string& line, int pixelSize) {
+  return measureText ? measureText(line, pixelSize) : Painter::textWidth(line, pixelSize);
+}
+
 bool CanvasPainter::image(const std::string& file, const Rect& rect, Rgba tint) {
   if (!imageAvailable || !imageAvailable(file)) return false;
   if (tint.a == 0) return true;

@@ -57,6 +57,10 @@ class CanvasPainter : public Painter {
 
   // Whether a picture file can be shown (true while it is still loading); unset: never.
   std::function<bool(const std::string& file)> imageAvailable;
+  // How wide the page's canvas sets a line at a pixel size (its font, measured by the
+  // browser); unset: the Painter's guess. The page spaces lines 1.164 sizes apart, the
+  // line skip of its font, which is lineHeight()'s too.
+  std::function<float(const std::string& line, int pixelSize)> measureText;
 
   void polygon(const std::vector<Vec2>& points, Rgba color) override;
   void polygonGradient(const std::vector<Vec2>& points, Rgba top, Rgba bottom, float y0,
@@ -64,6 +68,7 @@ class CanvasPainter : public Painter {
   void ellipseGradient(Vec2 centre, float rx, float ry, Rgba top, Rgba bottom) override;
   void text(const std::string& text, const Rect& rect, float pixelSize, Rgba color, TextAlign align,
             Vec2 scale) override;
+  float textWidth(const std::string& line, int pixelSize) override;
   bool image(const std::string& file, const Rect& rect, Rgba tint) override;
   void setClip(const std::optional<Rect>& clip) override;
   void clear(Rgba color) override;
