@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/play/ending_cue.h"
 #include "game/state/game_manager.h"
 #include "game/state/level_number.h"
 #include "game/state/settings_keys.h"
@@ -47,11 +48,17 @@ void Controllers::onPointerDrag() {
 }
 
 void Controllers::onPointerRelease() {
-  if (GameManager::isGameRunning) gameOver();
+  if (!GameManager::isGameRunning) return;
+  gameOver();
+  const qf::Vec3 at = object().position();
+  EndingCue::afterGameOver(world(), EndingCue::Cause::LetGo, {at.x, at.y});
 }
 
 void Controllers::onCollisionStart(qf::SceneObject& other) {
-  if (other.tag() == "obstacle") gameOver();
+  if (other.tag() != "obstacle") return;
+  const qf::Vec2 contact = EndingCue::contactPoint(object(), other);
+  gameOver();
+  EndingCue::afterGameOver(world(), EndingCue::Cause::Hit, contact);
 }
 
 void Controllers::gameOver() {
