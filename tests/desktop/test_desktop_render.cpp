@@ -26,17 +26,6 @@ SDL_Color pixelAtCanvas(const Pixels& p, const qf::Letterbox& box, qf::Vec2 canv
   return p.at(static_cast<int>(o.x), static_cast<int>(o.y));
 }
 
-// A full-canvas picture of one sprite, as the game's background image would draw it.
-Pixels spriteAlone(desktop::DesktopGame& game, const std::string& name) {
-  SDL_Renderer* r = game.renderer();
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  qf::SdlPainter painter(r);
-  game.session().sprites().draw(painter, name, 0, 0, 450, 800, 1, {255, 255, 255, 255});
-  painter.flush();
-  return grab(r);
-}
-
 TEST(DesktopRender, Level6ShowsTheBackgroundOfBand2) {
   auto game = makeGame(6);
   OPEN_GAME_OR_SKIP(game);
