@@ -13,6 +13,7 @@ PACKAGES=(
   emscripten chromium
   clang
   libclang-rt-14-dev
+  python3
   python3-fonttools
   python3-brotli
   node-terser

@@ -15,6 +15,9 @@
 #ifndef QUILLFEN_AUDIO_DIR
 #define QUILLFEN_AUDIO_DIR "audio"
 #endif
+#ifndef QUILLFEN_WINDOW_ICON
+#define QUILLFEN_WINDOW_ICON "icons/icon-192.png"
+#endif
 
 namespace desktop {
 namespace {
@@ -34,6 +37,18 @@ std::string audioFolder() {
     if (isFolder(beside)) return beside;
   }
   return QUILLFEN_AUDIO_DIR;
+}
+
+// The window's icon, drawn at build time: an "icons" folder next to the program, or the
+// build's.
+std::string windowIconPath() {
+  if (char* base = SDL_GetBasePath()) {
+    const std::string beside = std::string(base) + "icons/icon-192.png";
+    SDL_free(base);
+    struct stat st {};
+    if (::stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return beside;
+  }
+  return QUILLFEN_WINDOW_ICON;
 }
 
 // The font for labels: --font, else the game's font variable, else Debian's DejaVu.
@@ -101,6 +116,14 @@ bool DesktopGame::open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 90, 160);
+  const std::string icon = windowIconPath();
+  if (SDL_Surface* picture = IMG_Load(icon.c_str())) {
+    SDL_SetWindowIcon(window_, picture);
+    SDL_FreeSurface(picture);
+    hasIcon_ = true;
+  } else {
+    qf::warn("window: no icon (" + icon + ": " + IMG_GetError() + "); the system's is shown");
+  }
   const Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.fast ? 0 : SDL_RENDERER_PRESENTVSYNC);
   renderer_ = SDL_CreateRenderer(window_, -1, flags);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
