@@ -280,22 +280,11 @@ TextFit SceneRenderer::setText(Painter& painter, const Letterbox& box, const std
     painter.setClip(c);
   }
   const std::string lines = f.joined();
-  if (rim > 0) {
-    const float d = rim * box.scale * k;
-    const float diagonal = d * 0.7071f;
-    const Vec2 offsets[8] = {{d, 0},
-                             {-d, 0},
-                             {0, d},
-                             {0, -d},
-                             {diagonal, diagonal},
-                             {-diagonal, diagonal},
-                             {diagonal, -diagonal},
-                             {-diagonal, -diagonal}};
-    for (const Vec2& at : offsets)
-      painter.text(lines, {out.x + at.x, out.y + at.y, out.w, out.h},
-                   static_cast<float>(f.pixelSize), style.outline, style.align, scale);
-  }
-  painter.text(lines, out, static_cast<float>(f.pixelSize), style.color, style.align, scale);
+  if (rim > 0)
+    painter.textOutlined(lines, out, static_cast<float>(f.pixelSize), style.color, style.align,
+                         scale, style.outline, rim * box.scale);
+  else
+    painter.text(lines, out, static_cast<float>(f.pixelSize), style.color, style.align, scale);
   if (overflows) painter.setClip(clip_);
   return f;
 }
