@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <set>
 
 #include "platform/geometry.h"
 #include "platform/scene_object.h"
@@ -118,7 +118,7 @@ void SceneRenderer::draw(const World& world, const Letterbox& box, Painter& pain
   labelFits_.clear();
 
   // An entrance starts again when its panel is shown again.
-  std::unordered_set<uint64_t> panels;
+  std::set<uint64_t> panels;
   for (const Item& item : items_)
     if (item.entrance) panels.insert(item.entrance->entityId());
   for (auto it = shownSince_.begin(); it != shownSince_.end();)

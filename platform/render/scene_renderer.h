@@ -4,9 +4,9 @@
 // backend's Painter does the drawing; the layout of text (fitting, wrapping) is done here,
 // once for every backend.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/render/letterbox.h"
@@ -97,10 +97,10 @@ class SceneRenderer {
   SpriteCatalogue& sprites_;
   Stage stage_;
   std::vector<Item> items_;
-  std::unordered_map<std::string, TextFit> fits_;    // text layouts, by what decides them
-  std::unordered_map<uint64_t, TextFit> labelFits_;  // the last draw's, by label
-  std::unordered_map<uint64_t, double> shownSince_;  // entrance panels, when first drawn
-  std::optional<Rect> clip_;                         // the painter's clip while drawing
+  std::map<std::string, TextFit> fits_;    // text layouts, by what decides them
+  std::map<uint64_t, TextFit> labelFits_;  // the last draw's, by label
+  std::map<uint64_t, double> shownSince_;  // entrance panels, when first drawn
+  std::optional<Rect> clip_;               // the painter's clip while drawing
 };
 
 }  // namespace qf
