@@ -145,6 +145,31 @@ void registerEngineTypes(TypeRegistry& types) {
         throw SceneError("expected \"left\", \"center\" or \"right\"");
       l.align = j.get<std::string>();
     });
+    b.custom("minFontSize", [](Label& l, const json& j, ReferenceResolver&) {
+      l.minFontSize = content::number(j, "the smallest font size", 1, 1000);
+    });
+    b.field("multiLine", &Label::multiLine);
+    b.custom("padding", [](Label& l, const json& j, ReferenceResolver&) {
+      l.padding = content::number(j, "the padding", 0, 1000);
+    });
+    b.custom("outline",
+             [](Label& l, const json& j, ReferenceResolver&) { l.outline = readColor(j); });
+    b.custom("outlineWidth", [](Label& l, const json& j, ReferenceResolver&) {
+      l.outlineWidth = content::number(j, "the outline width", 0, 20);
+    });
+    b.field("textOf", &Label::textOf);
+  });
+  types.add<ProgressBar>("ProgressBar", [](TypeBuilder<ProgressBar>& b) {
+    widgetFields(b);
+    b.custom("value", [](ProgressBar& p, const json& j, ReferenceResolver&) {
+      p.value = content::number(j, "the value", 0, 1);
+    });
+    b.custom("track",
+             [](ProgressBar& p, const json& j, ReferenceResolver&) { p.track = readColor(j); });
+    b.custom("fill",
+             [](ProgressBar& p, const json& j, ReferenceResolver&) { p.fill = readColor(j); });
+    b.custom("edge",
+             [](ProgressBar& p, const json& j, ReferenceResolver&) { p.edge = readColor(j); });
   });
   types.add<Image>("Image", [](TypeBuilder<Image>& b) {
     widgetFields(b);
@@ -160,6 +185,14 @@ void registerEngineTypes(TypeRegistry& types) {
     b.field("keys", &Button::keys);
   });
   types.add<Modal>("Modal");
+  types.add<Entrance>("Entrance", [](TypeBuilder<Entrance>& b) {
+    b.custom("seconds", [](Entrance& e, const json& j, ReferenceResolver&) {
+      e.seconds = content::number(j, "the entrance's seconds", 0, 10);
+    });
+    b.custom("fromScale", [](Entrance& e, const json& j, ReferenceResolver&) {
+      e.fromScale = content::number(j, "the entrance's first scale", 0, 10);
+    });
+  });
   types.add<GrabArea>("GrabArea", [](TypeBuilder<GrabArea>& b) {
     b.custom("radius", [](GrabArea& g, const json& j, ReferenceResolver&) {
       g.radius = content::number(j, "the radius", content::kMinExtent, content::kMaxExtent);

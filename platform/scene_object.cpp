@@ -70,7 +70,8 @@ Component* SceneObject::getComponentByType(const std::string& typeName) const {
 Component& SceneObject::addComponent(std::unique_ptr<Component> c, const std::string& typeName) {
   c->object_ = this;
   c->typeName_ = typeName;
-  c->typeId_ = detail::typeIdOf(typeid(*c));
+  const Component& concrete = *c;
+  c->typeId_ = detail::typeIdOf(typeid(concrete));
   components_.push_back(std::move(c));
   Component& added = *components_.back();
   added.attached();

@@ -30,12 +30,39 @@ class Widget : public Component {
   int layer = 100;
 };
 
+// Text that fits its rectangle: drawn at `fontSize` when it fits inside the rectangle
+// less `padding` at its left and right, else smaller, down to `minFontSize`; a
+// `multiLine` label wraps at spaces rather than shrink much. What does not fit even then
+// is cut short: nothing is drawn outside the rectangle.
 class Label : public Cloneable<Label, Widget> {
  public:
   std::string text;
   float fontSize = 28;
   Color color{};
   std::string align = "center";  // left, center, right
+  float minFontSize = 12;
+  bool multiLine = false;
+  float padding = 0;
+  // A rim of this colour and width (canvas pixels) around the letters, so the text reads
+  // over whatever passes behind it.
+  Color outline{0, 0, 0, 0};
+  float outlineWidth = 0;
+  // Set: shows that label's text instead of its own (one number in two places).
+  Handle<Label> textOf;
+  // What is shown: its own text, or that of `textOf`.
+  const std::string& shownText() const {
+    const Label* other = textOf.get();
+    return other && other != this ? other->text : text;
+  }
+};
+
+// A slim bar that fills from the left: `value` from 0 (empty) to 1 (full).
+class ProgressBar : public Cloneable<ProgressBar, Widget> {
+ public:
+  float value = 0;
+  Color track{0, 0, 0, 0.4f};
+  Color fill{1, 1, 1, 1};
+  Color edge{0, 0, 0, 0};  // a rim around the whole bar
 };
 
 class Image : public Cloneable<Image, Widget> {
@@ -63,6 +90,15 @@ class Button : public Cloneable<Button, Widget> {
 // Marks a panel that takes every press while it shows (a popup): only its own buttons
 // can be pressed, and nothing under it or beside it is reached.
 class Modal : public Cloneable<Modal> {};
+
+// A panel that comes in when it is shown: its widgets grow from `fromScale` to their
+// size about the centre of its own widget, and fade in, over `seconds` of game time.
+// Drawing only: its buttons take presses at once.
+class Entrance : public Cloneable<Entrance> {
+ public:
+  float seconds = 0.2f;
+  float fromScale = 0.85f;
+};
 
 // Makes an object easier to take hold of: a press within `radius` world units of its
 // origin grabs it, as a press on its collider does.

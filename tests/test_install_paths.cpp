@@ -91,6 +91,21 @@ TEST_F(ContentLookup, AFontInstalledWithTheGameAndTheEnvironmentsOverrides) {
   EXPECT_EQ(found.assets, at("p/share/quillfen"));
 }
 
+TEST_F(ContentLookup, TheWindowIconInstalledElseTheBuildFolders) {
+  const std::string icon = "icons/hicolor/128x128/apps/quillfen.png";
+  auto touch = [&](const std::string& relative) {
+    fs::create_directories((root / relative).parent_path());
+    std::ofstream(root / relative) << "png";
+  };
+  touch("p/bin/" + icon);
+  EXPECT_EQ(host::findContent(at("p/bin")).windowIcon, at("p/bin/" + icon)) << "build folder";
+  touch("p/share/" + icon);
+  EXPECT_EQ(host::findContent(at("p/bin")).windowIcon, at("p/share/" + icon)) << "installed wins";
+  fs::remove_all(root / "p");
+  EXPECT_EQ(host::findContent(at("p/bin")).windowIcon, at("p/share/" + icon))
+      << "neither: the installed place, for the message";
+}
+
 TEST(ProgramFolder, IsTheFolderOfTheRunningTestProgram) {
   const std::string folder = host::programFolder();
   ASSERT_FALSE(folder.empty());

@@ -323,6 +323,12 @@
     surround = { id: id, key: key, canvas: out };
     return out;
   }
+  // The width of a line as the text command sets it, for the game's layout of labels.
+  const measuring = document.createElement('canvas').getContext('2d');
+  host.measureText = function (text, size) {
+    measuring.font = 'bold ' + size + 'px ' + FONT_FAMILY + ', "DejaVu Sans", sans-serif';
+    return measuring.measureText(text).width;
+  };
   const images = new Map();
   host.imageAvailable = function (file) {
     let picture = images.get(file);
@@ -483,11 +489,18 @@
           ctx.fill();
           break;
         }
-        case 7: {  // text
+        case 7:  // text
+        case 13: {  // text with a rim round the letters
           const text = strings[U32[i]];
           const x = F32[i + 1], y = F32[i + 2], w = F32[i + 3], h = F32[i + 4], size = F32[i + 5];
           const word = U32[i + 6], align = U32[i + 7] - 1, sx = F32[i + 8], sy = F32[i + 9];
           i += 10;
+          let rim = 0, rimColour = 0;
+          if (op === 13) {
+            rimColour = U32[i];
+            rim = F32[i + 1];
+            i += 2;
+          }
           const lines = text.split('\n');
           const skip = size * fontMetrics.lineSkip;
           const block = (lines.length - 1) * skip + size * (fontMetrics.ascent + fontMetrics.descent);
@@ -497,6 +510,13 @@
           ctx.font = 'bold ' + size + 'px ' + FONT_FAMILY + ', "DejaVu Sans", sans-serif';
           ctx.textAlign = align < 0 ? 'left' : align > 0 ? 'right' : 'center';
           ctx.textBaseline = 'alphabetic';
+          if (rim > 0) {
+            ctx.strokeStyle = colour(rimColour);
+            ctx.lineWidth = 2 * rim;
+            ctx.lineJoin = 'round';
+            for (let k = 0; k < lines.length; ++k)
+              ctx.strokeText(lines[k], 0, -block / 2 + size * fontMetrics.ascent + k * skip);
+          }
           ctx.fillStyle = colour(word);
           for (let k = 0; k < lines.length; ++k)
             ctx.fillText(lines[k], 0, -block / 2 + size * fontMetrics.ascent + k * skip);
@@ -787,7 +807,7 @@
     });
   }
   // Options from the page's address, as the simulator takes them: ?level=3&ads=nofill.
-  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'network', 'invulnerable', 'trace'];
+  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'invulnerable', 'trace'];
   // The address's options as [key, value] pairs; the game checks each against its option.
   function optionsFromAddress() {
     const pairs = [];
@@ -837,6 +857,7 @@
         send: core.cwrap('qf_send', 'string', ['string']),
         widget: core.cwrap('qf_widget', 'string', ['string']),
         worldToPage: core.cwrap('qf_world_to_page', 'string', ['number', 'number']),
+        text: core.cwrap('qf_text', 'string', ['string']),
       };
       loaded.wasm = files.sizes['quillfen-core.wasm'];
       showProgress();
@@ -892,6 +913,9 @@
     advance: function (seconds) { if (api) api.advance(seconds); },
     // Where the widget of the named object is, in page CSS pixels, or null.
     widget: function (name) { return api ? onPage(JSON.parse(api.widget(String(name)))) : null; },
+    // How the last frame set the named label's text, in CSS pixels (size, width, height,
+    // lines, shortened), or null.
+    text: function (name) { return api ? JSON.parse(api.text(String(name))) : null; },
     // Where a world point (x -2.8..2.8, y -5..5) is, in page CSS pixels.
     worldToPage: function (x, y) { return api ? onPage(JSON.parse(api.worldToPage(x, y))) : null; },
     log: logLines,

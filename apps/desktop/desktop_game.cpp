@@ -93,6 +93,14 @@ bool DesktopGame::open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 90, 160);
+  const std::string icon = host::windowIconFile();
+  if (SDL_Surface* picture = IMG_Load(icon.c_str())) {
+    SDL_SetWindowIcon(window_, picture);
+    SDL_FreeSurface(picture);
+    hasIcon_ = true;
+  } else {
+    qf::warn("window: no icon (" + icon + ": " + IMG_GetError() + "); the system's is shown");
+  }
   const Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.fast ? 0 : SDL_RENDERER_PRESENTVSYNC);
   renderer_ = SDL_CreateRenderer(window_, -1, flags);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

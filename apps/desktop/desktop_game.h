@@ -46,6 +46,8 @@ class DesktopGame {
   host::Session& session() { return *session_; }
   qf::World& world() { return session_->world(); }
   SDL_Window* window() const { return window_; }
+  // The window shows the game's own icon.
+  bool hasIcon() const { return hasIcon_; }
   SDL_Renderer* renderer() const { return renderer_; }
   const qf::Toast& toast() const { return session_->toast(); }
   qf::Letterbox letterbox() const;
@@ -75,6 +77,7 @@ class DesktopGame {
   std::unique_ptr<qf::SdlPainter> painter_;
   qf::PointerInput pointer_;
   bool quit_ = false;
+  bool hasIcon_ = false;
   uint64_t lastCounter_ = 0;
   double refreshSeconds_ = 1.0 / 60;
 };

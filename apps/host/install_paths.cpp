@@ -16,6 +16,8 @@ namespace host {
 namespace {
 
 constexpr const char* kFontName = "DejaVuSans-Bold.ttf";
+// The size a window icon is asked for; the desktop's menu icons come in the same folders.
+constexpr const char* kWindowIcon = "icons/hicolor/128x128/apps/quillfen.png";
 
 bool isFolder(const std::string& path) {
   struct stat st {};
@@ -89,11 +91,16 @@ ContentPaths findContent(const std::string& programFolder) {
   found.font = fromEnvironment("QUILLFEN_FONT");
   if (found.font.empty() && isFile(installed + "/fonts/" + kFontName))
     found.font = installed + "/fonts/" + kFontName;
+
+  const std::string installedIcon = inside(installed, std::string("../") + kWindowIcon);
+  const std::string buildIcon = inside(programFolder, kWindowIcon);
+  found.windowIcon = !isFile(installedIcon) && isFile(buildIcon) ? buildIcon : installedIcon;
   return found;
 }
 
 std::string assetsDir() { return findContent(programFolder()).assets; }
 std::string audioDir() { return findContent(programFolder()).audio; }
 std::string fontFile() { return findContent(programFolder()).font; }
+std::string windowIconFile() { return findContent(programFolder()).windowIcon; }
 
 }  // namespace host

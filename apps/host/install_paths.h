@@ -3,9 +3,11 @@
 // installed tree works wherever it is moved:
 //
 //   installed:   <prefix>/bin/quillfen    content in <prefix>/share/quillfen/
-//                                          (scenes, levels, art, audio/*.wav, fonts/)
+//                                          (scenes, levels, art, audio/*.wav, fonts/),
+//                                          icons in <prefix>/share/icons/hicolor/
 //   build tree:  <build>/quillfen         content in <build>/assets (a link to the
-//                                          checkout's assets/) and <build>/audio
+//                                          checkout's assets/) and <build>/audio,
+//                                          icons in <build>/icons/hicolor/
 //
 // Nothing here knows an absolute path of the machine that built the game.
 #include <string>
@@ -25,6 +27,8 @@ struct ContentPaths {
   // the labels' font: QUILLFEN_FONT, else one installed with the game; empty means the
   // system's font.
   std::string font;
+  // the window's icon, drawn at build time: the installed one, else the build tree's.
+  std::string windowIcon;
 };
 ContentPaths findContent(const std::string& programFolder);
 
@@ -32,5 +36,6 @@ ContentPaths findContent(const std::string& programFolder);
 std::string assetsDir();
 std::string audioDir();
 std::string fontFile();
+std::string windowIconFile();
 
 }  // namespace host

@@ -118,6 +118,7 @@ class Session {
   qf::Toast& toast() { return toast_; }
   qf::SpriteCatalogue& sprites() { return sprites_; }
   qf::SceneRenderer& renderer() { return *renderer_; }
+  const qf::SceneRenderer& renderer() const { return *renderer_; }
 
  private:
   class TracingShare;

@@ -128,6 +128,20 @@ EMSCRIPTEN_KEEPALIVE const char* qf_widget(const char* name) {
   return give(nlohmann::json{{"x", r->x}, {"y", r->y}, {"width", r->w}, {"height", r->h}}.dump());
 }
 
+// {"size":..,"width":..,"height":..,"lines":[..],"shortened":..} in CSS pixels: how the
+// last frame set the named label's text, or "null".
+EMSCRIPTEN_KEEPALIVE const char* qf_text(const char* name) {
+  if (!game) return give("null");
+  const auto t = game->textOnPage(name ? name : "");
+  if (!t) return give("null");
+  return give(nlohmann::json{{"size", t->size},
+                             {"width", t->width},
+                             {"height", t->height},
+                             {"lines", t->lines},
+                             {"shortened", t->shortened}}
+                  .dump());
+}
+
 EMSCRIPTEN_KEEPALIVE const char* qf_world_to_page(float x, float y) {
   if (!game) return give("null");
   const qf::Vec2 p = game->worldOnPage({x, y});

@@ -4,7 +4,8 @@
 
 namespace web {
 namespace {
-constexpr const char* kPageValues[] = {"level", "seed", "ads", "ad-latency", "network"};
+constexpr const char* kPageValues[] = {"level", "seed", "ads", "ad-latency"};
+// No "network": the page asks the browser whether it is online.
 constexpr const char* kPageFlags[] = {"invulnerable", "trace"};
 
 template <size_t N>

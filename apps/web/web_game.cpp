@@ -22,6 +22,7 @@ WebGame::WebGame(host::Options options)
     : session_(std::move(options)),
       painter_([](const qf::CanvasPainter& p) { qf::drawOnCanvas(p); }) {
   painter_.imageAvailable = qf::canvasImageAvailable;
+  painter_.measureText = qf::canvasTextWidth;
   painter_.enableKeptPictures(true);
 }
 
@@ -184,6 +185,17 @@ std::optional<qf::Rect> WebGame::widgetOnPage(const std::string& name) const {
   const qf::Vec2 a = canvasOnPage({r.x + (r.w - w) / 2, r.y + (r.h - h) / 2});
   const qf::Vec2 b = canvasOnPage({r.x + (r.w + w) / 2, r.y + (r.h + h) / 2});
   return qf::Rect{a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+std::optional<WebGame::TextShown> WebGame::textOnPage(const std::string& name) const {
+  if (!started_) return std::nullopt;
+  const qf::SceneObject* o = session_.world().findByName(name);
+  const qf::Label* label = o ? o->getComponent<qf::Label>() : nullptr;
+  const qf::TextFit* fit = label ? session_.renderer().lastFit(*label) : nullptr;
+  if (!fit) return std::nullopt;
+  const float css = box_.windowWidth / box_.outputWidth;
+  return TextShown{fit->pixelSize * css, fit->width * css, fit->height * css, fit->lines,
+                   fit->shortened};
 }
 
 qf::Vec2 WebGame::worldOnPage(qf::Vec2 world) const {

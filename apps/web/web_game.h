@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/host/options.h"
 #include "apps/host/session.h"
@@ -60,6 +61,14 @@ class WebGame {
   // For tests: where a widget of the named object is, or where a world point is, in CSS
   // pixels of the canvas element.
   std::optional<qf::Rect> widgetOnPage(const std::string& name) const;
+  // How the last frame set the text of the named object's label, in CSS pixels: its
+  // size and the block of its lines. None when it drew no text for it.
+  struct TextShown {
+    float size = 0, width = 0, height = 0;
+    std::vector<std::string> lines;
+    bool shortened = false;
+  };
+  std::optional<TextShown> textOnPage(const std::string& name) const;
   qf::Vec2 worldOnPage(qf::Vec2 world) const;
   qf::Letterbox letterbox() const { return box_; }
   qf::World& world() { return session_.world(); }

@@ -1,5 +1,6 @@
 #include "game/frontend/click_sound.h"
 #include "game/frontend/close_panel.h"
+#include "game/frontend/level_bests.h"
 #include "game/frontend/mainscreen.h"
 #include "game/frontend/rating_app.h"
 #include "game/frontend/sharing_control.h"
@@ -47,6 +48,13 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
   types.add<SharingControl>("SharingControl", [](qf::TypeBuilder<SharingControl>& b) {
     b.required("storePage", &SharingControl::storePage);
     b.method("ClickShare", &SharingControl::ClickShare);
+  });
+  types.add<LevelBests>("LevelBests", [](qf::TypeBuilder<LevelBests>& b) {
+    b.required("labels", &LevelBests::labels);
+    b.custom("completedColor", [](LevelBests& l, const nlohmann::json& j, qf::ReferenceResolver&) {
+      if (!j.is_string()) throw qf::SceneError("expected a colour like \"#ff8800\"");
+      l.completedColor = qf::Color::parse(j.get<std::string>());
+    });
   });
   types.add<ClosePanel>(
       "ClosePanel", [](qf::TypeBuilder<ClosePanel>& b) { b.method("close", &ClosePanel::close); });

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/play/attempt_routines.h"
+#include "game/play/ending_cue.h"
 #include "game/state/game_manager.h"
 #include "game/state/level_number.h"
 #include "game/state/settings_keys.h"
@@ -58,11 +59,17 @@ bool Controllers::won() const {
 }
 
 void Controllers::onPointerRelease() {
-  if (GameManager::isGameRunning && !won()) gameOver();
+  if (!GameManager::isGameRunning || won()) return;
+  gameOver();
+  const qf::Vec3 at = object().position();
+  EndingCue::afterGameOver(world(), EndingCue::Cause::LetGo, {at.x, at.y});
 }
 
 void Controllers::onCollisionStart(qf::SceneObject& other) {
-  if (other.tag() == "obstacle" && !won()) gameOver();
+  if (other.tag() != "obstacle" || won()) return;
+  const qf::Vec2 contact = EndingCue::contactPoint(object(), other);
+  gameOver();
+  EndingCue::afterGameOver(world(), EndingCue::Cause::Hit, contact);
 }
 
 void Controllers::gameOver() {

@@ -1,5 +1,8 @@
 #include "game/play/controllers.h"
+#include "game/play/ending_cue.h"
 #include "game/play/game_controller.h"
+#include "game/play/goal_progress.h"
+#include "game/play/hint_placement.h"
 #include "game/play/spawning_objects.h"
 #include "game/play/walls.h"
 #include "platform/type_registry.h"
@@ -63,6 +66,28 @@ void registerPlayTypes(qf::TypeRegistry& types) {
         .method("set_highestScoreForeachLevel", &C::set_highestScoreForeachLevel);
   });
   types.add<Walls>("Walls");
+  types.add<GoalProgress>("GoalProgress");
+  types.add<HintPlacement>("HintPlacement", [](qf::TypeBuilder<HintPlacement>& b) {
+    b.required("avoid", &HintPlacement::avoid)
+        .field("clearance", &HintPlacement::clearance)
+        .field("top", &HintPlacement::top);
+  });
+  types.add<EndingCue>("EndingCue", [](qf::TypeBuilder<EndingCue>& b) {
+    using E = EndingCue;
+    auto colour = [](qf::Color E::*member) {
+      return [member](E& e, const nlohmann::json& j, qf::ReferenceResolver&) {
+        if (!j.is_string()) throw qf::SceneError("expected a colour like \"#ff8800\"");
+        e.*member = qf::Color::parse(j.get<std::string>());
+      };
+    };
+    b.required("popup", &E::popup)
+        .required("hitBurst", &E::hitBurst)
+        .required("letGoBurst", &E::letGoBurst)
+        .required("reason", &E::reason)
+        .field("seconds", &E::seconds)
+        .custom("hitColor", colour(&E::hitColor))
+        .custom("letGoColor", colour(&E::letGoColor));
+  });
   types.add<GameController>("GameController", [](qf::TypeBuilder<GameController>& b) {
     using G = GameController;
     b.required("pausePanel", &G::pausePanel)

@@ -2,6 +2,7 @@
 
 #include "game/ads/ad_demo_script.h"
 #include "game/state/game_manager.h"
+#include "game/state/level_goal.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -25,7 +26,7 @@ qf::Wait ScoreTimer::step(qf::World& world) {
 
 qf::Wait ScoreTimer::sixtyPointTest(qf::World& world) {
   state_ = 2;
-  if (SpawningObjects::s != 60) return qf::Wait::finished();
+  if (SpawningObjects::s != kLevelGoalPoints) return qf::Wait::finished();
   qf::log("In 60 seconds......");
   SpawningObjects* director = owner_.get();
   if (world.network().reachability() == qf::Reachability::NotReachable) {

@@ -137,6 +137,16 @@ void SdlPainter::text(const std::string& text, const Rect& rect, float pixelSize
   SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
 }
 
+float SdlPainter::textWidth(const std::string& line, int pixelSize) {
+  const float w = text_ ? text_->width(line, pixelSize) : -1;
+  return w >= 0 ? w : Painter::textWidth(line, pixelSize);
+}
+
+float SdlPainter::lineHeight(int pixelSize) {
+  const float h = text_ ? text_->lineSkip(pixelSize) : -1;
+  return h > 0 ? h : Painter::lineHeight(pixelSize);
+}
+
 bool SdlPainter::image(const std::string& file, const Rect& rect, Rgba tint) {
   auto it = pictures_.find(file);
   if (it == pictures_.end()) {

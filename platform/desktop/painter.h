@@ -48,6 +48,8 @@ class SdlPainter : public Painter {
            Rgba color) override;
   void text(const std::string& text, const Rect& rect, float pixelSize, Rgba color, TextAlign align,
             Vec2 scale) override;
+  float textWidth(const std::string& line, int pixelSize) override;
+  float lineHeight(int pixelSize) override;
   bool image(const std::string& file, const Rect& rect, Rgba tint) override;
   void setClip(const std::optional<Rect>& clip) override;
   void clear(Rgba color) override;

@@ -75,6 +75,20 @@ TextCache::Text TextCache::get(const std::string& text, int pixelSize, int align
   return e.text;
 }
 
+float TextCache::width(const std::string& line, int pixelSize) {
+  if (!ready_ || pixelSize < 1) return -1;
+  TTF_Font* f = font(std::min(pixelSize, 512));
+  int w = 0, h = 0;
+  if (!f || TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) return -1;
+  return static_cast<float>(w);
+}
+
+float TextCache::lineSkip(int pixelSize) {
+  if (!ready_ || pixelSize < 1) return -1;
+  TTF_Font* f = font(std::min(pixelSize, 512));
+  return f ? static_cast<float>(TTF_FontLineSkip(f)) : -1;
+}
+
 void TextCache::clear() {
   for (auto& [key, e] : textures_) SDL_DestroyTexture(e.text.texture);
   textures_.clear();

@@ -30,6 +30,10 @@ class TextCache {
   // `text` at `pixelSize` (lines split at '\n', aligned -1 left, 0 centre, 1 right).
   // The texture belongs to the cache and stays valid until the next endFrame().
   Text get(const std::string& text, int pixelSize, int align);
+  // How wide a line is at `pixelSize`, and the distance between the lines of a text set
+  // with '\n' (also one line's height); negative when the font cannot be opened.
+  float width(const std::string& line, int pixelSize);
+  float lineSkip(int pixelSize);
   // Drops what has not been used for a while.
   void endFrame();
   // Drops every texture (the renderer lost them).

@@ -12,6 +12,38 @@ constexpr float kPi = 3.14159265358979f;
 
 }  // namespace
 
+float Painter::textWidth(const std::string& line, int pixelSize) {
+  // A bold sans-serif's average advance; UTF-8 continuation bytes are not characters.
+  size_t characters = 0;
+  for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return 0.65f * static_cast<float>(pixelSize) * static_cast<float>(characters);
+}
+
+float Painter::lineHeight(int pixelSize) { return 1.164f * static_cast<float>(pixelSize); }
+
+void Painter::textOutlined(const std::string& line, const Rect& rect, float pixelSize, Rgba color,
+                           TextAlign align, Vec2 scale, Rgba outline, float outlineWidth) {
+  const float d = outlineWidth * std::min(std::abs(scale.x), std::abs(scale.y));
+  const float diagonal = d * 0.7071f;
+  const Vec2 offsets[8] = {{d, 0},
+                           {-d, 0},
+                           {0, d},
+                           {0, -d},
+                           {diagonal, diagonal},
+                           {-diagonal, diagonal},
+                           {diagonal, -diagonal},
+                           {-diagonal, -diagonal}};
+  if (outline.a > 0 && d > 0)
+    for (const Vec2& at : offsets)
+      text(line, {rect.x + at.x, rect.y + at.y, rect.w, rect.h}, pixelSize, outline, align, scale);
+  text(line, rect, pixelSize, color, align, scale);
+}
+
+TextMeasure Painter::measure() {
+  return {[this](const std::string& line, int size) { return textWidth(line, size); },
+          [this](int size) { return lineHeight(size); }};
+}
+
 TextAlign textAlignOf(const std::string& a) {
   return a == "left" ? TextAlign::Left : a == "right" ? TextAlign::Right : TextAlign::Centre;
 }

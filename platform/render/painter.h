@@ -10,6 +10,7 @@
 
 #include "platform/math.h"
 #include "platform/render/colour.h"
+#include "platform/render/text_layout.h"
 #include "platform/ui.h"
 
 namespace qf {
@@ -31,6 +32,11 @@ class Painter {
   // placed across it by `align`; `scale` stretches the set text about that place.
   virtual void text(const std::string& text, const Rect& rect, float pixelSize, Rgba color,
                     TextAlign align, Vec2 scale = {1, 1}) = 0;
+  // The same with a rim of `outline` around every letter, `outlineWidth` output pixels
+  // wide before `scale` (as `pixelSize` is). By default the text in the rim's colour, moved that far in eight directions,
+  // then the text itself; a backend may stroke it natively.
+  virtual void textOutlined(const std::string& text, const Rect& rect, float pixelSize, Rgba color,
+                            TextAlign align, Vec2 scale, Rgba outline, float outlineWidth);
   // A picture file (a path the backend can open) stretched over the rectangle and
   // tinted. False when it cannot be shown; the caller then draws a placeholder.
   virtual bool image(const std::string& file, const Rect& rect, Rgba tint) = 0;
@@ -40,6 +46,14 @@ class Painter {
   virtual void clear(Rgba color) = 0;
   // Sends what is collected to the screen.
   virtual void flush() {}
+  // How wide one line of text is at `pixelSize`, and how far one line's top is from the
+  // next one's (also a single line's height), in output pixels, as text() draws them:
+  // what labels are fitted by (text_layout.h). The defaults guess from the size; a
+  // backend that can measure its font says exactly.
+  virtual float textWidth(const std::string& line, int pixelSize);
+  virtual float lineHeight(int pixelSize);
+  // Those two, for fitText().
+  TextMeasure measure();
   // A picture the backend may keep between frames (a sprite that covers its rectangle,
   // like a background): painted once by `paint` into a `width` x `height` picture at its
   // origin, then copied to (x, y) in its colour multiplied by `tint` (opaque) on every

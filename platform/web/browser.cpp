@@ -46,6 +46,9 @@ EM_JS(void, qf_js_draw, (const uint32_t* words, int count, const char* const* st
 EM_JS(int, qf_js_image_available, (const char* file), {
   return pageHost.imageAvailable(UTF8ToString(file)) ? 1 : 0;
 });
+EM_JS(double, qf_js_text_width, (const char* line, int size), {
+  return pageHost.measureText(UTF8ToString(line), size);
+});
 // clang-format on
 
 namespace qf {
@@ -108,6 +111,10 @@ void drawOnCanvas(const CanvasPainter& painter) {
 
 bool canvasImageAvailable(const std::string& file) {
   return qf_js_image_available(file.c_str()) != 0;
+}
+
+float canvasTextWidth(const std::string& line, int pixelSize) {
+  return static_cast<float>(qf_js_text_width(line.c_str(), pixelSize));
 }
 
 void logToConsole(const std::string& line) { qf_js_log(line.c_str()); }

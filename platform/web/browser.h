@@ -70,6 +70,8 @@ class BrowserApp : public AppControl {
 void drawOnCanvas(const CanvasPainter& painter);
 // Whether the page can show a picture file (true while it is still loading).
 bool canvasImageAvailable(const std::string& file);
+// How wide the page's canvas sets a line of text at a pixel size, in canvas pixels.
+float canvasTextWidth(const std::string& line, int pixelSize);
 // The game's log lines go to the browser console.
 void logToConsole(const std::string& line);
 // The engine's warnings and errors: console.warn and console.error.

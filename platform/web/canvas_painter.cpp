@@ -63,10 +63,8 @@ void CanvasPainter::ellipseGradient(Vec2 centre, float rx, float ry, Rgba top, R
   colour(bottom);
 }
 
-void CanvasPainter::text(const std::string& text, const Rect& rect, float pixelSize, Rgba color,
-                         TextAlign align, Vec2 scale) {
-  if (text.empty() || color.a == 0 || pixelSize < 1) return;
-  op(kText);
+void CanvasPainter::textFields(const std::string& text, const Rect& rect, float pixelSize,
+                               Rgba color, TextAlign align, Vec2 scale) {
   count(string(text));
   num(rect.x);
   num(rect.y);
@@ -77,6 +75,31 @@ void CanvasPainter::text(const std::string& text, const Rect& rect, float pixelS
   count(static_cast<size_t>(static_cast<int>(align) + 1));
   num(scale.x);
   num(scale.y);
+}
+
+void CanvasPainter::text(const std::string& text, const Rect& rect, float pixelSize, Rgba color,
+                         TextAlign align, Vec2 scale) {
+  if (text.empty() || color.a == 0 || pixelSize < 1) return;
+  op(kText);
+  textFields(text, rect, pixelSize, color, align, scale);
+}
+
+void CanvasPainter::textOutlined(const std::string& text, const Rect& rect, float pixelSize,
+                                 Rgba color, TextAlign align, Vec2 scale, Rgba outline,
+                                 float outlineWidth) {
+  if (outline.a == 0 || outlineWidth <= 0) {
+    CanvasPainter::text(text, rect, pixelSize, color, align, scale);
+    return;
+  }
+  if (text.empty() || color.a == 0 || pixelSize < 1) return;
+  op(kTextOutlined);
+  textFields(text, rect, pixelSize, color, align, scale);
+  colour(outline);
+  num(outlineWidth);
+}
+
+float CanvasPainter::textWidth(const std::string& line, int pixelSize) {
+  return measureText ? measureText(line, pixelSize) : Painter::textWidth(line, pixelSize);
 }
 
 bool CanvasPainter::image(const std::string& file, const Rect& rect, Rgba tint) {

@@ -13,6 +13,7 @@
 //   Gradient n top bottom y0 y1  x0 y0 ...      (vertical: top at y0, bottom at y1)
 //   Ellipse  cx cy rx ry top bottom             (vertical gradient over its height)
 //   Text     string x y w h pixelSize rgba align+1 scaleX scaleY
+//   TextOutlined  the same, then outline-rgba outline-width   (a rim stroked round the letters)
 //   Image    string x y w h rgba                (the page applies the tint's alpha only)
 //   KeptBegin   string width height   ...the picture's own commands...   KeptEnd
 //   KeptDraw    string x y fills      (fills: 1 when it covers the whole game picture)
@@ -47,6 +48,7 @@ class CanvasPainter : public Painter {
     kKeptEnd = 10,
     kKeptDraw = 11,
     kKeptForget = 12,
+    kTextOutlined = 13,
   };
   // How many kept pictures the page holds at most; the least recently used goes first.
   static constexpr size_t kMaxKept = 12;
@@ -57,6 +59,10 @@ class CanvasPainter : public Painter {
 
   // Whether a picture file can be shown (true while it is still loading); unset: never.
   std::function<bool(const std::string& file)> imageAvailable;
+  // How wide the page's canvas sets a line at a pixel size (its font, measured by the
+  // browser); unset: the Painter's guess. The page spaces lines 1.164 sizes apart, the
+  // line skip of its font, which is lineHeight()'s too.
+  std::function<float(const std::string& line, int pixelSize)> measureText;
 
   void polygon(const std::vector<Vec2>& points, Rgba color) override;
   void polygonGradient(const std::vector<Vec2>& points, Rgba top, Rgba bottom, float y0,
@@ -64,6 +70,9 @@ class CanvasPainter : public Painter {
   void ellipseGradient(Vec2 centre, float rx, float ry, Rgba top, Rgba bottom) override;
   void text(const std::string& text, const Rect& rect, float pixelSize, Rgba color, TextAlign align,
             Vec2 scale) override;
+  void textOutlined(const std::string& text, const Rect& rect, float pixelSize, Rgba color,
+                    TextAlign align, Vec2 scale, Rgba outline, float outlineWidth) override;
+  float textWidth(const std::string& line, int pixelSize) override;
   bool image(const std::string& file, const Rect& rect, Rgba tint) override;
   void setClip(const std::optional<Rect>& clip) override;
   void clear(Rgba color) override;
@@ -93,6 +102,8 @@ class CanvasPainter : public Painter {
   void count(size_t n) { commands_.push_back(static_cast<uint32_t>(n)); }
   void colour(Rgba c) { commands_.push_back(pack(c)); }
   uint32_t string(const std::string& s);
+  void textFields(const std::string& text, const Rect& rect, float pixelSize, Rgba color,
+                  TextAlign align, Vec2 scale);
 
   Sink sink_;
   bool keepPictures_ = false;

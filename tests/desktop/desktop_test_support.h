@@ -38,6 +38,17 @@ inline Pixels grab(SDL_Renderer* renderer) {
   return p;
 }
 
+// A full-canvas picture of one sprite, as the game's background image would draw it.
+inline Pixels spriteAlone(desktop::DesktopGame& game, const std::string& name) {
+  SDL_Renderer* r = game.renderer();
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  qf::SdlPainter painter(r);
+  game.session().sprites().draw(painter, name, 0, 0, 450, 800, 1, {255, 255, 255, 255});
+  painter.flush();
+  return grab(r);
+}
+
 inline bool near(SDL_Color a, SDL_Color b, int tolerance = 2) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
          std::abs(a.b - b.b) <= tolerance;

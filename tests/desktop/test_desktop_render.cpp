@@ -2,6 +2,7 @@
 // software-rendered window (never whole golden images).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/game_config.h"
@@ -25,17 +26,6 @@ SDL_Color pixelAtCanvas(const Pixels& p, const qf::Letterbox& box, qf::Vec2 canv
   return p.at(static_cast<int>(o.x), static_cast<int>(o.y));
 }
 
-// A full-canvas picture of one sprite, as the game's background image would draw it.
-Pixels spriteAlone(desktop::DesktopGame& game, const std::string& name) {
-  SDL_Renderer* r = game.renderer();
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  qf::SdlPainter painter(r);
-  game.session().sprites().draw(painter, name, 0, 0, 450, 800, 1, {255, 255, 255, 255});
-  painter.flush();
-  return grab(r);
-}
-
 TEST(DesktopRender, Level6ShowsTheBackgroundOfBand2) {
   auto game = makeGame(6);
   OPEN_GAME_OR_SKIP(game);
@@ -44,11 +34,22 @@ TEST(DesktopRender, Level6ShowsTheBackgroundOfBand2) {
   const Pixels shown = grab(game->renderer());
   const Pixels band1 = spriteAlone(*game, "bg_band1");
   const Pixels band2 = spriteAlone(*game, "bg_band2");
-  // A grid over the whole picture: all but the few points under the HUD, the character
-  // and the first leaves show band 2's background, and few show band 1's.
+  // The HUD's widgets (texts, the goal bar, the pause button) cover the background.
+  std::vector<qf::Rect> hud;
+  for (const qf::DrawItem& item : game->session().renderer().lastItems())
+    if (auto* w = dynamic_cast<const qf::Widget*>(item.component); w && w->layer > 0)
+      hud.push_back(w->rect);
+  auto underHud = [&](int x, int y) {
+    return std::any_of(hud.begin(), hud.end(), [&](const qf::Rect& r) {
+      return r.contains(static_cast<float>(x), static_cast<float>(y));
+    });
+  };
+  // A grid over the whole picture beside the HUD: all but the few points under the
+  // character and the first leaves show band 2's background, and few show band 1's.
   int same2 = 0, same1 = 0, total = 0;
   for (int y = 25; y < 800; y += 50)
     for (int x = 25; x < 450; x += 50) {
+      if (underHud(x, y)) continue;
       ++total;
       same2 += near(shown.at(x, y), band2.at(x, y), 1);
       same1 += near(shown.at(x, y), band1.at(x, y), 1);

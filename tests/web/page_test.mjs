@@ -231,8 +231,9 @@ describe('the web game on a phone', () => {
     const at = await page.evaluate(([wx, wy]) => window.quillfen.worldToPage(wx, wy), s0.character.position);
     const touch = await finger(page);
     await touch.down(at.x, at.y);
-    await touch.move(at.x + 2, at.y);
-    await waitForState(page, 'the attempt', (s) => s.running);
+    await touch.move(at.x + 20, at.y);
+    const x0 = s0.character.position[0];
+    await waitForState(page, 'the attempt', (s) => s.running && s.character.position[0] > x0);
     const setHidden = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
       document.dispatchEvent(new Event('visibilitychange'));
@@ -309,6 +310,75 @@ describe('the web game on a phone', () => {
     assert.ok(held.running);
     await send(page, 'release');
     await waitForState(page, 'the scripted release', (s) => !s.running);
+  });
+});
+
+describe('readable on a phone', () => {
+  let context;
+  before(async () => { context = await browser.newContext(PHONE); });
+  after(async () => { await context.close(); });
+
+  test('a popup\'s message is at least 16 CSS px on a 390 px phone and stays inside the popup', async () => {
+    const { page } = await openGame(context, '?ads=nofill');
+    await toMenu(page);
+    await tapWidget(page, 'PlayButton');
+    await page.waitForTimeout(300);
+    await tapWidget(page, 'Level5');  // locked, and no video to show
+    await waitForState(page, 'the message', (s) => s.popups.includes('PopUp'));
+    await page.waitForTimeout(400);  // the popup has come in
+    const text = await page.evaluate(() => window.quillfen.text('PopUpText'));
+    const box = await page.evaluate(() => window.quillfen.widget('PopUpText'));
+    const panel = await page.evaluate(() => window.quillfen.widget('PopUp'));
+    assert.ok(text, 'the message is drawn');
+    assert.ok(text.size >= 16, `the message is ${text.size.toFixed(1)} CSS px`);
+    assert.ok(!text.shortened && text.lines.length >= 2, `wrapped whole: ${JSON.stringify(text.lines)}`);
+    assert.ok(text.width <= box.width + 0.5, `${text.width} wide in ${box.width}`);
+    assert.ok(text.height <= box.height + 0.5, `${text.height} high in ${box.height}`);
+    // On the screen: the message's white letters inside the panel, none beside it.
+    const shot = decodePng(await page.screenshot());
+    const ratio = shot.width / 390;
+    let inside = 0, beside = 0;
+    for (let y = Math.round(box.y * ratio); y < (box.y + box.height) * ratio; y += 2) {
+      for (let x = 0; x < shot.width; ++x) {
+        const [r, g, b] = shot.at(x, y);
+        if (r < 235 || g < 235 || b < 235) continue;
+        if (x >= (panel.x + 6) * ratio && x < (panel.x + panel.width - 6) * ratio) ++inside;
+        else ++beside;
+      }
+    }
+    assert.ok(inside > 100, `the message shows (${inside} white pixels)`);
+    assert.equal(beside, 0, 'nothing of it beside the panel');
+    await page.close();
+  });
+
+  test('the longest title fits its popup, and the game over says why', async () => {
+    const { page } = await openGame(context, '?level=19&invulnerable');
+    const [x, y] = (await state(page)).character.position;
+    await send(page, `press ${x} ${y}`);
+    await send(page, `drag ${x} ${y}`);
+    await page.evaluate(() => window.quillfen.advance(61));
+    // At 60 points the interstitial shows; its close completes the level.
+    if ((await state(page)).ad) await send(page, 'ad close');
+    await page.evaluate(() => window.quillfen.advance(0.5));
+    const done = await state(page);
+    assert.ok(done.popups.includes('LevelCompletePopUp'), JSON.stringify(done));
+    const title = await page.evaluate(() => window.quillfen.text('LevelCompleteText'));
+    const box = await page.evaluate(() => window.quillfen.widget('LevelCompleteText'));
+    assert.deepEqual(title.lines, ['LEVEL 19 completed']);
+    assert.ok(!title.shortened && title.width <= box.width - 2 * 20 * (box.width / 360) + 0.5,
+              `${title.width} wide in ${box.width} less its margins`);
+    assert.ok(title.size >= 16, `${title.size} CSS px`);
+
+    await page.evaluate(() => window.quillfen.send('call Controllers.play'));
+    await waitForState(page, 'the restart', (s) => s.running && s.popups.length === 0);
+    const [x2, y2] = (await state(page)).character.position;
+    await send(page, `press ${x2} ${y2}`);
+    await send(page, 'release');
+    await waitForState(page, 'the game over', (s) => s.popups.includes('GameOverPopUp'));
+    await page.waitForTimeout(100);
+    const why = await page.evaluate(() => window.quillfen.text('GameOverReason'));
+    assert.deepEqual(why && why.lines, ['LET GO']);
+    await page.close();
   });
 });
 
@@ -631,7 +701,8 @@ describe('a phone\'s screen', () => {
     const [x, y] = (await state(page)).character.position;
     await send(page, `press ${x} ${y}`);
     await send(page, `drag ${x + 0.3} ${y}`);
-    await waitForState(page, 'the attempt', (s) => s.running);
+    // Under way once a frame has moved the character (only then is there an attempt to pause).
+    await waitForState(page, 'the attempt', (s) => s.running && s.character.position[0] > x + 0.1);
     await page.setViewportSize({ width: 844, height: 390 });
     await page.waitForFunction(() => window.quillfen.screen().turned, null, { timeout: 5000 });
     assert.equal(await page.isVisible('#turn'), true, 'the turn screen shows');

@@ -15,12 +15,12 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 TEST(PageOptions, TheAddressSetsOnlyThePagesOptionsWithValuesThatFit) {
   host::Options o;
   const auto refused = web::applyPageOptions(
-      {{"level", "3"}, {"ads", "nofill"}, {"invulnerable", ""}, {"network", "none"}}, o);
+      {{"level", "3"}, {"ads", "nofill"}, {"invulnerable", ""}, {"ad-latency", "2.5"}}, o);
   EXPECT_TRUE(refused.empty());
   EXPECT_EQ(o.level, 3);
   EXPECT_FALSE(o.adsFill);
   EXPECT_TRUE(o.invulnerable);
-  EXPECT_EQ(o.network, qf::Reachability::NotReachable);
+  EXPECT_DOUBLE_EQ(o.adLatency, 2.5);
 }
 
 TEST(PageOptions, WhatDoesNotFitIsRefusedOneMessageEach) {
@@ -33,6 +33,7 @@ TEST(PageOptions, WhatDoesNotFitIsRefusedOneMessageEach) {
       {{{"level", "2147483648"}}, "'level' needs a level number"},
       {{{"assets", "/nowhere"}}, "the page takes no option 'assets'"},
       {{{"settings", "/etc/passwd"}}, "the page takes no option 'settings'"},
+      {{{"network", "none"}}, "the page takes no option 'network'"},
       {{{"invulnerable", "yes"}}, "'invulnerable' takes no value"},
       {{{"ad-latency", "-1"}}, "'ad-latency' needs seconds"},
       {{{"seed", "1e9"}}, "'seed' needs a whole number"},

@@ -148,6 +148,8 @@ TEST(CanvasPainter, RecordsShapesTextAndClipsInTheOrderDrawn) {
   painter.ellipse({5, 6}, 2, 3, qf::rgba(0x00ff00ff));
   painter.text("Level 1\nGo", {10, 20, 100, 40}, 28, qf::rgba(0xffffffff), qf::TextAlign::Left,
                {1, 2});
+  painter.textOutlined("60", {5, 6, 70, 30}, 20, qf::rgba(0xffe066ff), qf::TextAlign::Right,
+                       {1, 1}, qf::rgba(0x0b1020ff), 2.5f);
   painter.setClip(std::nullopt);
 
   Reader r{painter.commands()};
@@ -181,6 +183,16 @@ TEST(CanvasPainter, RecordsShapesTextAndClipsInTheOrderDrawn) {
   EXPECT_EQ(r.word(), 0u);  // left, +1
   EXPECT_EQ(r.number(), 1);
   EXPECT_EQ(r.number(), 2);
+  // Outlined: one command that the page strokes, not eight copies.
+  EXPECT_EQ(r.word(), P::kTextOutlined);
+  EXPECT_EQ(painter.strings().at(r.word()), "60");
+  for (float expected : {5.f, 6.f, 70.f, 30.f, 20.f}) EXPECT_EQ(r.number(), expected);
+  EXPECT_EQ(r.word(), 0xffe066ffu);
+  EXPECT_EQ(r.word(), 2u);  // right, +1
+  EXPECT_EQ(r.number(), 1);
+  EXPECT_EQ(r.number(), 1);
+  EXPECT_EQ(r.word(), 0x0b1020ffu);
+  EXPECT_EQ(r.number(), 2.5f);
   EXPECT_EQ(r.word(), P::kUnclip);
   EXPECT_TRUE(r.done());
 }

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots with the desktop game, headless and on the fixed-step
+# clock: docs/screenshots/take.sh [build/quillfen] [OUT_DIR] [SUFFIX]
+# Each shot is a scripted --fast run with "screenshot FILE" events.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+game=${1:-$here/../../build/quillfen}
+out=${2:-$here}
+suffix=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
+
+# run NAME SETTINGS_JSON OPTIONS... <<< SCRIPT
+run() {
+  local name=$1 settings=$2
+  shift 2
+  printf '%s\n' "$settings" > "$work/$name.json"
+  sed "s|@|$out/|g; s|\\.png|$suffix.png|g" > "$work/$name.txt"
+  "$game" --fast --settings "$work/$name.json" --script "$work/$name.txt" "$@" > /dev/null
+}
+
+progress='{"Quillfen_Level_is_Unlocked_0": 1, "Quillfen_Level_is_Unlocked_1": 1,
+ "Quillfen_Level_is_Unlocked_2": 1, "Quillfen_Level_is_Unlocked_3": 1,
+ "Quillfen_Level_highestScore_1": 60, "Quillfen_Level_highestScore_2": 60,
+ "Quillfen_Level_highestScore_3": 17}'
+
+run menu '{}' <<'S'
+3.5 screenshot @menu.png
+S
+run levels "$progress" <<'S'
+4 click PlayButton
+4.5 screenshot @levels.png
+S
+run message "$progress" --ads nofill <<'S'
+4 click PlayButton
+5 click Level8
+5.5 screenshot @message.png
+S
+run level1 '{}' --level 1 <<'S'
+1 screenshot @level1.png
+S
+run playing '{}' --level 19 --invulnerable <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+14.9 drag 0 -1.83
+15 screenshot @playing.png
+S
+run hit '{}' --level 1 <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+6.95 screenshot @game-over-hit.png
+S
+run letgo '{}' --level 2 <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+4 release
+4.1 screenshot @game-over-let-go.png
+S
+run complete '{}' --level 19 --invulnerable --network none <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+62 screenshot @level-complete.png
+S
+run allcomplete '{}' --level 20 --invulnerable --network none <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+62 screenshot @all-levels-complete.png
+S

@@ -1,0 +1,19 @@
+#include "game/frontend/level_bests.h"
+
+#include <string>
+
+#include "game/state/level_goal.h"
+#include "game/state/settings_keys.h"
+#include "platform/world.h"
+
+std::string LevelBests::textFor(int best) { return best > 0 ? "BEST " + std::to_string(best) : ""; }
+
+void LevelBests::start() {
+  for (size_t k = 0; k < labels.size(); ++k) {
+    qf::Label* label = labels[k].get();
+    if (!label) continue;
+    const int best = world().settings().getInt(keys::highestScore(static_cast<int>(k) + 1), 0);
+    label->text = textFor(best);
+    if (best >= kLevelGoalPoints) label->color = completedColor;
+  }
+}
