@@ -2,32 +2,18 @@
 // the time to it on a slow and a fast mobile network, and the animation frame intervals on
 // level 19 with the CPU throttled 4x and 6x at pixel ratio 3.
 // Usage: node tests/web/figures.mjs [BUILD_DIR]   (default build-web; serves BUILD_DIR/site)
-import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { NETWORKS, firstVisit, frameIntervals } from './measure.mjs';
+import { startServer } from './server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const build = path.resolve(root, process.argv[2] || 'build-web');
 
-function serve() {
-  return new Promise((resolve, reject) => {
-    const child = spawn(path.join(root, 'web/quillfen-web'), ['--no-build', '--port', '0', '--build-dir', build],
-                        { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) resolve({ child, url: m[0] });
-    });
-    child.on('exit', (code) => reject(new Error(`quillfen-web ended (${code}): ${out}`)));
-  });
-}
-
 const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-quic'];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const { child, url } = await serve();
+const { child, url } = await startServer(build);
 const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
 try {
   for (const [name, network] of Object.entries(NETWORKS)) {

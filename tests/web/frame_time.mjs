@@ -3,30 +3,16 @@
 // it by hand after scripts/web-build.sh:
 //   node tests/web/frame_time.mjs [build-web]
 // Prints "web level 19: X us per frame (median of N attempts)".
-import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { startServer } from './server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const build = path.resolve(root, process.argv[2] || 'build-web');
 const attempts = 5;
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn(path.join(root, 'web/quillfen-web'),
-                        ['--no-build', '--port', '0', '--build-dir', build], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) resolve({ child, url: m[0] });
-    });
-    child.on('exit', (code) => reject(new Error(`quillfen-web ended (${code}) before serving: ${out}`)));
-  });
-}
-
-const server = await startServer();
+const server = await startServer(build);
 const flags = ['--headless', '--disable-gpu', '--no-first-run'];
 if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
 const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: flags });

@@ -10,7 +10,7 @@
 // the first of chromium, chromium-browser on PATH).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, writeFileSync, readFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -18,6 +18,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { decodePng } from './png.mjs';
 import { NETWORKS, PHONE, firstVisit, frameIntervals } from './measure.mjs';
+import { startServer } from './server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const build = path.resolve(root, process.env.QUILLFEN_WEB_BUILD || 'build-web');
@@ -38,20 +39,6 @@ if (process.getuid && process.getuid() === 0) FLAGS.push('--no-sandbox');
 
 
 let server, address, browser;
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn(path.join(root, 'web/quillfen-web'),
-                        ['--no-build', '--port', '0', '--build-dir', build], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (m) resolve({ child, url: m[0] });
-    });
-    child.on('exit', (code) => reject(new Error(`quillfen-web ended (${code}) before serving: ${out}`)));
-  });
-}
 
 async function openGame(context, query = '') {
   const page = await context.newPage();
@@ -115,7 +102,7 @@ async function finger(page) {
 
 before(async () => {
   assert.ok(existsSync(path.join(build, 'site/index.html')), `no web build in ${build}/site (run scripts/web-build.sh)`);
-  ({ child: server, url: address } = await startServer());
+  ({ child: server, url: address } = await startServer(build));
   browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: FLAGS });
 });
 
