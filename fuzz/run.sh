@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs them side by side, each
-# for SECONDS of wall time (default 60), starting from the seeds in fuzz/corpus/<target>/
-# and what earlier runs found (build-fuzz/corpus/<target>/). Fails on any crash, sanitizer
+# for SECONDS of wall time (default 60), starting from the game's own files of that kind,
+# the hand-made seeds in fuzz/corpus/<target>/ and what earlier runs found
+# (build-fuzz/corpus/<target>/). Fails on any crash, sanitizer
 # report, leak or hang; the input that caused it is kept as build-fuzz/artifacts/<target>-*.
 #   fuzz/run.sh [SECONDS] [TARGET...]      TARGET: script_parser settings_loader scene_loader
 set -uo pipefail
@@ -25,15 +26,26 @@ if ! cmake --build build-fuzz -j "$(nproc)"; then
   exit 1
 fi
 
+# The game's own files as seeds, gathered afresh each run so they follow the content.
+declare -A OWN_FILES=(
+  [script_parser]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt"
+  [settings_loader]=""
+  [scene_loader]="assets/scenes/*.json assets/levels/*.json"
+)
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p build-fuzz/artifacts
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "build-fuzz/corpus/$target"
+  own=build-fuzz/seeds/$target
+  rm -rf "$own" && mkdir -p "$own"
+  # shellcheck disable=SC2086  # the list holds globs
+  [[ -n ${OWN_FILES[$target]} ]] && cp ${OWN_FILES[$target]} "$own/"
   "build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
-    "build-fuzz/corpus/$target" "fuzz/corpus/$target" >"build-fuzz/$target.log" 2>&1 &
+    "build-fuzz/corpus/$target" "fuzz/corpus/$target" "$own" >"build-fuzz/$target.log" 2>&1 &
   pids+=($!)
 done
 
