@@ -17,8 +17,9 @@
 #include "apps/host/session.h"
 #include "apps/sim/simulator.h"
 #include "game/choreography/level_script.h"
-#include "tests/level_scripts_data.h"
+#include "game/choreography/spawning_run.h"
 #include "game/choreography/wave_mark.h"
+#include "tests/level_scripts_data.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
 #include "platform/log.h"
@@ -142,19 +143,9 @@ class SceneAttempt : public Attempt {
       for (size_t index = 0; index < step.waves.size(); ++index) {
         if (step.waves[index].templateChild != mark.templateChild) continue;
         for (const choreography::Animation& a : step.animations) {
-          if (a.target.source != choreography::Target::Source::StepClone ||
-              a.target.cloneIndex != static_cast<int>(index))
-            continue;
-          qf::SceneObject* target =
-              a.target.child < 0 ? &copy : copy.child(static_cast<size_t>(a.target.child));
-          if (!target) continue;
-          qf::TweenSpec params;
-          params.kind = a.kind;
-          params.value = a.value;
-          params.angle = a.angle;
-          params.duration = a.duration;
-          params.loop = a.loop;
-          session_.world().tweens().start(*target, params);
+          if (a.target.source == choreography::Target::Source::StepClone &&
+              a.target.cloneIndex == static_cast<int>(index))
+            choreography::startAnimation(session_.world(), copy, a);
         }
       }
   }

@@ -44,6 +44,21 @@ qf::Wait SpawningRun::step(qf::World&) {
   return MoveNext() ? qf::Wait::forSeconds(current) : qf::Wait::finished();
 }
 
+namespace choreography {
+void startAnimation(qf::World& world, qf::SceneObject& clone, const Animation& a) {
+  qf::SceneObject* target =
+      a.target.child < 0 ? &clone : clone.child(static_cast<size_t>(a.target.child));
+  if (!target) return;
+  qf::TweenSpec params;
+  params.kind = a.kind;
+  params.value = a.value;
+  params.angle = a.angle;
+  params.duration = a.duration;
+  params.loop = a.loop;
+  world.tweens().start(*target, params);
+}
+}  // namespace choreography
+
 bool SpawningRun::MoveNext() {
   if (state == 0) return enter();
   if (state < 1 || state > 63) return false;
@@ -125,17 +140,7 @@ bool SpawningRun::play(const LevelScript& script, const Step& step) {
         break;
     }
     // A saved clone that a wall has removed, or a child the content lacks: skipped.
-    if (!base || base->pendingDestroy()) continue;
-    qf::SceneObject* target =
-        a.target.child < 0 ? base : base->child(static_cast<size_t>(a.target.child));
-    if (!target) continue;
-    qf::TweenSpec params;
-    params.kind = a.kind;
-    params.value = a.value;
-    params.angle = a.angle;
-    params.duration = a.duration;
-    params.loop = a.loop;
-    world.tweens().start(*target, params);
+    if (base && !base->pendingDestroy()) choreography::startAnimation(world, *base, a);
   }
   current = step.wait;
   state = step.next;

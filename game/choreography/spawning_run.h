@@ -6,6 +6,12 @@
 #include "platform/routine.h"
 #include "platform/scene_object.h"
 
+namespace choreography {
+// Starts `a` on the clone it drives (or that clone's child); nothing when the child is
+// missing.
+void startAnimation(qf::World& world, qf::SceneObject& clone, const Animation& a);
+}  // namespace choreography
+
 class SpawningRun : public qf::Routine {
  public:
   // The run record.
