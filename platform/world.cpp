@@ -325,11 +325,9 @@ void World::pressUp(int pointer) {
     if (buttonAt(press.screen) == b) click(*b);
   }
   if (pointer != dragPointer_) return;
-  if (SceneObject* t = dragTarget_.get()) {
-    dragTarget_.reset();
-    forEachCallable(*t, [](Behaviour& b) { b.onPointerRelease(); });
-  }
+  SceneObject* t = dragTarget_.get();
   dragTarget_.reset();
+  if (t) forEachCallable(*t, [](Behaviour& b) { b.onPointerRelease(); });
 }
 
 void World::pressKey(const std::string& name) {
@@ -371,9 +369,9 @@ void World::runInput() {
     }
   }
   inputEvents_.clear();
-  if (presses_.count(dragPointer_))
+  if (auto held = presses_.find(dragPointer_); held != presses_.end())
     if (SceneObject* t = dragTarget_.get()) {
-      input_.setPointer(presses_[dragPointer_].screen);
+      input_.setPointer(held->second.screen);
       forEachCallable(*t, [](Behaviour& b) { b.onPointerDrag(); });
     }
 }

@@ -49,6 +49,16 @@ inline Pixels spriteAlone(desktop::DesktopGame& game, const std::string& name) {
   return grab(r);
 }
 
+// A touch-screen finger event at (x, y), fractions of the window.
+inline SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
 inline bool near(SDL_Color a, SDL_Color b, int tolerance = 2) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
          std::abs(a.b - b.b) <= tolerance;

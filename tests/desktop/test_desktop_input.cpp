@@ -7,6 +7,8 @@
 
 namespace {
 
+using desktop_test::finger;
+
 SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
   SDL_Event e{};
   e.type = type;
@@ -23,15 +25,6 @@ SDL_Event mouseMotion(int x, int y, Uint32 which = 0) {
   e.motion.which = which;
   e.motion.x = x;
   e.motion.y = y;
-  return e;
-}
-
-SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
-  SDL_Event e{};
-  e.type = type;
-  e.tfinger.fingerId = id;
-  e.tfinger.x = x;
-  e.tfinger.y = y;
   return e;
 }
 

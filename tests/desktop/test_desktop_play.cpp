@@ -71,15 +71,6 @@ TEST(DesktopPlay, LosingTheWindowPausesARunningAttemptUntilThePlayerResumes) {
   }
 }
 
-SDL_Event touch(Uint32 type, SDL_FingerID id, float x, float y) {
-  SDL_Event e{};
-  e.type = type;
-  e.tfinger.fingerId = id;
-  e.tfinger.x = x;
-  e.tfinger.y = y;
-  return e;
-}
-
 SDL_Event keyDown(SDL_Keycode key) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
@@ -95,7 +86,7 @@ TEST(DesktopPlay, ASecondFingerOrTheKeyboardPausesWithoutEndingTheAttempt) {
   };
   const std::vector<Case> cases = {
       {"a second finger on the pause button",
-       {touch(SDL_FINGERDOWN, 8, 0.922f, 0.119f), touch(SDL_FINGERUP, 8, 0.922f, 0.119f)}},
+       {finger(SDL_FINGERDOWN, 8, 0.922f, 0.119f), finger(SDL_FINGERUP, 8, 0.922f, 0.119f)}},
       {"P", {keyDown(SDLK_p)}},
       {"space", {keyDown(SDLK_SPACE)}},
   };
@@ -104,8 +95,8 @@ TEST(DesktopPlay, ASecondFingerOrTheKeyboardPausesWithoutEndingTheAttempt) {
     auto game = makeGame(1, 450, 800, true);
     OPEN_GAME_OR_SKIP(game);
     frames(*game, 2);
-    game->handleEvent(touch(SDL_FINGERDOWN, 7, 0.5f, 0.683f));
-    game->handleEvent(touch(SDL_FINGERMOTION, 7, 0.52f, 0.683f));
+    game->handleEvent(finger(SDL_FINGERDOWN, 7, 0.5f, 0.683f));
+    game->handleEvent(finger(SDL_FINGERMOTION, 7, 0.52f, 0.683f));
     frames(*game, 150);
     ASSERT_GE(SpawningObjects::s, 2) << "the first finger holds the character";
     for (const SDL_Event& e : c.events) game->handleEvent(e);
@@ -113,7 +104,7 @@ TEST(DesktopPlay, ASecondFingerOrTheKeyboardPausesWithoutEndingTheAttempt) {
     EXPECT_TRUE(active(*game, "PausePanel"));
     EXPECT_FALSE(active(*game, "GameOverPopUp")) << "the pause ended nothing";
     // The first finger's release under the pause panel ends nothing either.
-    game->handleEvent(touch(SDL_FINGERUP, 7, 0.52f, 0.683f));
+    game->handleEvent(finger(SDL_FINGERUP, 7, 0.52f, 0.683f));
     frames(*game, 2);
     EXPECT_FALSE(active(*game, "GameOverPopUp"));
   }
