@@ -3,7 +3,6 @@
 #include <iostream>
 #include <string>
 
-#include "apps/host/install_paths.h"
 #include "platform/log.h"
 #include "tools/icon/icon.h"
 #include "tools/icon/png.h"
@@ -11,14 +10,14 @@
 namespace {
 
 const char* kUsage =
-    R"(usage: quillfen_icon [--maskable] [--background SPRITE] [--assets DIR] SIZE OUT.png
+    R"(usage: quillfen_icon [--maskable] [--background SPRITE] --assets DIR SIZE OUT.png
 
 Draws the player's character (the object tagged "Player" in scenes/GamePlay.json) into a
 SIZE x SIZE PNG, with the game's own drawing code.
   --maskable           a full-bleed background with the character inside the central
                        circle of 40 % radius (for masks such as a web app's or a launcher's)
   --background SPRITE  the background sprite of a maskable icon (default bg_band1)
-  --assets DIR         the content folder (default: the game's, found as the game does)
+  --assets DIR         the game's content folder (assets/ of the checkout)
 SIZE is 1 to 4096 pixels.
 )";
 
@@ -59,7 +58,7 @@ int main(int argc, char** argv) {
     }
   }
   if (output.empty()) return usageError("needs SIZE and OUT.png");
-  if (options.assets.empty()) options.assets = host::assetsDir();
+  if (options.assets.empty()) return usageError("needs --assets DIR");
 
   // Content problems come out as the game's log lines would; here they are errors.
   bool contentProblem = false;
