@@ -7,26 +7,37 @@
 #include "game/play/controllers.h"
 #include "game/play/game_controller.h"
 #include "game/play/spawning_objects.h"
-#include "game/state/game_manager.h"
-#include "game/state/settings_keys.h"
+#include "game/state/game_state.h"
+#include "game/state/sound_switch.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
 
 namespace game {
 namespace {
 double tidy(float v) { return std::round(static_cast<double>(v) * 10000.0) / 10000.0; }
+
+Controllers* player(const qf::World& world) {
+  const qf::SceneObject* o = gameState(world).character.get();
+  return o ? o->getComponent<Controllers>() : nullptr;
+}
+
+// The menu of the scene, when it is the menu.
+UIManager* menu(const qf::World& world) {
+  for (UIManager* m : world.findComponents<UIManager>())
+    if (!m->pendingDestroy()) return m;
+  return nullptr;
+}
 }  // namespace
 
 bool startLevel(qf::World& world, int level, std::string& error) {
-  GameManager::selectedLevel = level;
-  SpawningObjects::currentLevel = level;
+  gameState(world).level = level;
   return world.loadSceneNow("GamePlay", &error);
 }
 
-bool attemptUnderWay() { return GameManager::isGameRunning && Controllers::c == 0; }
+bool attemptUnderWay(const qf::World& world) { return gameState(world).underWay(); }
 
 void pauseAttempt(qf::World& world) {
-  if (!attemptUnderWay()) return;
+  if (!attemptUnderWay(world)) return;
   for (GameController* controller : world.findComponents<GameController>()) {
     if (controller->pendingDestroy()) continue;
     controller->openPausePanel();
@@ -34,22 +45,21 @@ void pauseAttempt(qf::World& world) {
   }
 }
 
-bool gameOverShowing() {
-  Controllers* player = Controllers::instance.get();
-  const qf::SceneObject* popup = player ? player->scorePopUp.get() : nullptr;
+bool gameOverShowing(const qf::World& world) {
+  const Controllers* c = player(world);
+  const qf::SceneObject* popup = c ? c->scorePopUp.get() : nullptr;
   return popup && popup->activeInHierarchy();
 }
 
-bool soundOn(const qf::World& world) { return world.settings().getInt(keys::kSound, 0) == 0; }
+bool soundOn(const qf::World& world) { return game::soundOn(world.settings()); }
 
-bool running() { return GameManager::isGameRunning; }
-int score() { return SpawningObjects::s; }
-int currentLevel() { return SpawningObjects::currentLevel; }
+bool running(const qf::World& world) { return gameState(world).running(); }
+int score(const qf::World& world) { return gameState(world).score; }
+int currentLevel(const qf::World& world) { return gameState(world).level; }
 
-qf::SceneObject* character() {
-  Controllers* player = Controllers::instance.get();
-  if (!player || !player->object().activeInHierarchy()) return nullptr;
-  return &player->object();
+qf::SceneObject* character(const qf::World& world) {
+  qf::SceneObject* o = gameState(world).character.get();
+  return o && o->activeInHierarchy() ? o : nullptr;
 }
 
 std::vector<qf::SceneObject*> obstacles(const qf::World& world) {
@@ -58,9 +68,10 @@ std::vector<qf::SceneObject*> obstacles(const qf::World& world) {
 
 void describeState(const qf::World& w, nlohmann::ordered_json& j) {
   using nlohmann::ordered_json;
-  j["running"] = GameManager::isGameRunning;
-  j["score"] = SpawningObjects::s;
-  if (Controllers* c = Controllers::instance.get()) {
+  const GameState& game = gameState(w);
+  j["running"] = game.running();
+  j["score"] = game.score;
+  if (const Controllers* c = player(w)) {
     const qf::SceneObject& o = c->object();
     const qf::Vec3 p = o.position();
     float angle = qf::toEuler(o.rotation()).z;
@@ -74,25 +85,25 @@ void describeState(const qf::World& w, nlohmann::ordered_json& j) {
   ordered_json popups = ordered_json::array();
   for (qf::SceneObject* o : w.findActiveWithTag("popup")) popups.push_back(o->name());
   j["popups"] = popups;
-  if (UIManager* menu = UIManager::instance.get()) {
-    if (qf::Label* text = menu->PopUP_text.get()) j["popupText"] = text->text;
+  if (const UIManager* m = menu(w)) {
+    if (qf::Label* text = m->PopUP_text.get()) j["popupText"] = text->text;
     // The menu's two panels that are shown, each level's lock marker and the sound switch.
     ordered_json panels = ordered_json::array();
-    for (const qf::ObjectRef* panel : {&menu->PlayScreen, &menu->Lockscreen})
+    for (const qf::ObjectRef* panel : {&m->PlayScreen, &m->Lockscreen})
       if (const qf::SceneObject* o = panel->get(); o && o->activeInHierarchy())
         panels.push_back(o->name());
     j["panels"] = panels;
     ordered_json markers = ordered_json::array();
-    for (const qf::ObjectRef& marker : menu->lockSystem) {
+    for (const qf::ObjectRef& marker : m->lockSystem) {
       const qf::SceneObject* o = marker.get();
       const qf::SceneObject* open = o ? o->child(1) : nullptr;
       markers.push_back(open && open->activeSelf() ? "open" : "locked");
     }
     j["markers"] = markers;
-    if (qf::Image* image = menu->sound.get()) j["soundSwitch"] = image->sprite.name;
+    if (qf::Image* image = m->sound.get()) j["soundSwitch"] = image->sprite.name;
   }
   ordered_json labels = ordered_json::object();
-  if (SpawningObjects* d = SpawningObjects::instance.get()) {
+  if (const SpawningObjects* d = playDirector(w)) {
     auto put = [&](const char* name, const qf::Handle<qf::Label>& l) {
       if (qf::Label* label = l.get()) labels[name] = label->text;
     };
@@ -104,7 +115,7 @@ void describeState(const qf::World& w, nlohmann::ordered_json& j) {
     put("highestScore", d->highestScore);
     put("highestScore_of_All_Level_Complete", d->highestScore_of_All_Level_Complete);
     put("currentScore_In_LevelComplete", d->currentScore_In_LevelComplete);
-    if (Controllers* c = Controllers::instance.get()) put("curretScore", c->curretScore);
+    if (const Controllers* c = player(w)) put("curretScore", c->curretScore);
   }
   j["labels"] = labels;
   j["obstacles"] = w.findActiveWithTag("obstacle").size();

@@ -16,22 +16,22 @@ bool startLevel(qf::World& world, int level, std::string& error);
 
 // An attempt is under way: the game runs and the first drag has started its score and
 // its waves. Only such an attempt has anything to lose when the player looks away.
-bool attemptUnderWay();
+bool attemptUnderWay(const qf::World& world);
 // What the pause button does, for an attempt under way (a window or page out of sight);
 // nothing otherwise.
 void pauseAttempt(qf::World& world);
 
 // The game-over popup is showing (the attempt ended by a release or a contact).
-bool gameOverShowing();
+bool gameOverShowing(const qf::World& world);
 // The "sound" setting lets sounds play (a phone's buzz goes with them).
 bool soundOn(const qf::World& world);
 
 // For a player that plays by itself.
-bool running();
-int score();
-int currentLevel();
+bool running(const qf::World& world);
+int score(const qf::World& world);
+int currentLevel(const qf::World& world);
 // The character while the play scene has one that can be held; null otherwise.
-qf::SceneObject* character();
+qf::SceneObject* character(const qf::World& world);
 // The parts on the field that end an attempt on contact.
 std::vector<qf::SceneObject*> obstacles(const qf::World& world);
 

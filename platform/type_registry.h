@@ -214,16 +214,8 @@ class TypeRegistry {
   bool invoke(Component& target, const std::string& method, std::optional<int> arg,
               std::string* why = nullptr) const;
 
-  // Class-wide state of the registered types: each part says how to put its fields back
-  // to their values at process start, and a host does so before and after a run.
-  void addClassReset(std::function<void()> reset) { resets_.push_back(std::move(reset)); }
-  void resetClassState() const {
-    for (const auto& reset : resets_) reset();
-  }
-
  private:
   std::map<std::string, TypeInfo> types_;
-  std::vector<std::function<void()>> resets_;
 };
 
 }  // namespace qf

@@ -56,6 +56,11 @@ class Label : public Cloneable<Label, Widget> {
   }
 };
 
+// Writes a label's text; nothing when the label is gone.
+inline void setText(const Handle<Label>& label, const std::string& text) {
+  if (Label* l = label.get()) l->text = text;
+}
+
 // A slim bar that fills from the left: `value` from 0 (empty) to 1 (full).
 class ProgressBar : public Cloneable<ProgressBar, Widget> {
  public:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 
 #include "platform/ads.h"
 #include "platform/diagnostics.h"
@@ -14,9 +13,6 @@
 #include "platform/ui.h"
 
 namespace qf {
-namespace {
-const World* gLive = nullptr;
-}
 
 struct World::RoutineSlot {
   ObjectRef host;
@@ -47,10 +43,6 @@ World::World(const TypeRegistry& types, Services services, const Stage& stage,
       clock_(ticksPerSecond),
       random_(seed),
       camera_(stage) {
-  if (gLive)
-    throw std::logic_error(
-        "a second World was made while another is running; the game's class-wide state "
-        "belongs to one World, so end the first before making the next");
   assetsDir_ = "assets";  // the backend names the real folder
   auto keep = [this](auto p) {
     auto* raw = p.get();
@@ -66,7 +58,6 @@ World::World(const TypeRegistry& types, Services services, const Stage& stage,
   if (!services_.app) services_.app = keep(std::make_shared<RecordingAppControl>());
   tweens_ = std::make_unique<Tweens>(clock_);
   physics_ = std::make_unique<Physics>();
-  gLive = this;
 }
 
 World::~World() {
@@ -75,7 +66,7 @@ World::~World() {
   roots_.clear();
   physics_.reset();
   tweens_.reset();
-  if (gLive == this) gLive = nullptr;
+  contexts_.clear();
 }
 
 void World::trace(const std::string& line) const {

@@ -39,8 +39,7 @@ class Physics;
 class Button;
 struct ContactEvent;
 
-// One World runs in a process at a time: the game's class-wide state belongs to it, so a
-// second one made while the first lives is refused (std::logic_error).
+// Worlds are independent of each other: any number may run side by side in a process.
 class World {
  public:
   World(const TypeRegistry& types, Services services, const Stage& stage,
@@ -152,6 +151,19 @@ class World {
   AppControl& app() { return *services_.app; }
   AdService* ads() { return services_.ads; }
 
+  // ---- state of the game's own kinds
+  // One T per World, made (value-initialised) on first use and kept until the World ends,
+  // as an entity registry keeps its singletons: a game keeps its state here, not in
+  // class-wide statics, so two worlds never share it.
+  template <class T>
+  T& context() {
+    return contextOf<T>();
+  }
+  template <class T>
+  const T& context() const {
+    return contextOf<T>();
+  }
+
   // ---- engine events for designers ("# <t> ..." lines in the simulator)
   void setTrace(std::function<void(const std::string&)> sink) { trace_ = std::move(sink); }
   bool tracing() const { return static_cast<bool>(trace_); }
@@ -196,6 +208,20 @@ class World {
   void pressDown(int pointer, Vec2 screen);
   void pressUp(int pointer);
   void pressKey(const std::string& name);
+
+  struct Context {
+    const void* kind;  // &contextKind<T>
+    std::shared_ptr<void> value;
+  };
+  template <class T>
+  static inline const char contextKind = 0;
+  template <class T>
+  T& contextOf() const {
+    for (const Context& c : contexts_)
+      if (c.kind == &contextKind<T>) return *static_cast<T*>(c.value.get());
+    contexts_.push_back({&contextKind<T>, std::make_shared<T>()});
+    return *static_cast<T*>(contexts_.back().value.get());
+  }
 
   const TypeRegistry& types_;
   Services services_;
@@ -255,6 +281,9 @@ class World {
   std::function<bool(const std::string&)> spriteKnown_;
   // Stand-ins for services the backend did not give.
   std::vector<std::shared_ptr<void>> fallbacks_;
+  // Made on first use, also through a const World (what it holds is the game's, not the
+  // engine's).
+  mutable std::vector<Context> contexts_;
 };
 
 }  // namespace qf

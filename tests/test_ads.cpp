@@ -10,6 +10,7 @@
 #include "game/game_config.h"
 #include "platform/render/ad_overlay.h"
 #include "game/ads/ad_demo_script.h"
+#include "game/state/game_state.h"
 #include "game/game_types.h"
 #include "platform/headless_services.h"
 #include "platform/log.h"
@@ -237,7 +238,6 @@ class AdControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerGameTypes(types);
-    types.resetClassState();
     network.set(Reachability::LocalArea);
     ads = std::make_unique<SimulatedAdService>(network, SimulatedAdService::Settings{});
     qf::Services services;
@@ -250,7 +250,6 @@ class AdControllerTest : public ::testing::Test {
   void TearDown() override {
     qf::setLogSink(previous);
     world.reset();
-    types.resetClassState();
   }
 
   AdDemoScript& addController(bool testMode = false) {
@@ -405,7 +404,7 @@ TEST_F(AdControllerTest, ASecondControllerGoesAtCreationAndNeverStarts) {
   qf::SceneObject& second = world->createObject("AdController");
   second.add<AdDemoScript>("AdDemoScript");
   world->frame(1);
-  EXPECT_EQ(AdDemoScript::instance.get(), &first);
+  EXPECT_EQ(game::gameState(*world).ads.get(), &first);
   int controllers = 0;
   world->forEachObject([&](qf::SceneObject& o) {
     if (o.getComponent<AdDemoScript>()) ++controllers;
@@ -444,7 +443,7 @@ TEST_F(AdControllerTest, WithoutAnAdServiceNothingBreaks) {
   ctl.RequestInterstitial();
   ctl.ShowInterStitialAd();
   ctl.ShowRewardedVideoAd();
-  EXPECT_FALSE(ctl.interstitialIsLoaded());
+  EXPECT_FALSE(ctl.interstitialLoaded());
   EXPECT_EQ(log, (Events{"Bannerview == null ", "Show interstitial call...", "Ad not Loaded...",
                          "Show video ad call...", "Ad not Loaded..."}));
 }

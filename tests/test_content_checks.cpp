@@ -30,10 +30,7 @@ class ContentCopy : public ::testing::Test {
     fs::copy(QUILLFEN_ASSETS_DIR, dir, fs::copy_options::recursive);
     registerGameTypes(types);
   }
-  void TearDown() override {
-    types.resetClassState();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
   nlohmann::ordered_json read(const std::string& rel) {
     std::ifstream in(dir / rel);
     return nlohmann::ordered_json::parse(in);

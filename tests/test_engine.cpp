@@ -109,17 +109,29 @@ TEST_F(EngineTest, DestructionWaitsForTheEndOfTheFrameAndHandlesThenReadEmpty) {
   EXPECT_TRUE(w.roots().empty());
 }
 
-TEST(World, OneRunsAtATimeSoTwoGamesCannotShareTheirClassWideState) {
+TEST(World, EachWorldKeepsItsOwnStateOfTheGamesKinds) {
+  struct Tally {
+    int count = 0;
+  };
+  struct Name {
+    std::string text = "none";
+  };
   qf::TypeRegistry types;
-  {
-    qf::World first(types, {}, gameConfig().stage);
-    EXPECT_THROW(qf::World(types, {}, gameConfig().stage), std::logic_error);
-    first.frame();
-    EXPECT_EQ(first.clock().frameIndex(), 1u) << "the first one runs on";
-  }
-  qf::World next(types, {}, gameConfig().stage);
-  next.frame();
-  EXPECT_EQ(next.clock().frameIndex(), 1u);
+  qf::World first(types, {}, gameConfig().stage);
+  qf::World second(types, {}, gameConfig().stage);
+  first.context<Tally>().count = 3;
+  second.context<Tally>().count = 5;
+  first.context<Name>().text = "first";
+  ++first.context<Tally>().count;
+  EXPECT_EQ(first.context<Tally>().count, 4) << "made once, then the same one";
+  EXPECT_EQ(second.context<Tally>().count, 5);
+  const qf::World& seen = second;
+  EXPECT_EQ(seen.context<Name>().text, "none") << "made on first use, also when only read";
+  EXPECT_EQ(first.context<Name>().text, "first");
+  first.frame();
+  second.frame();
+  EXPECT_EQ(first.clock().frameIndex(), 1u);
+  EXPECT_EQ(second.clock().frameIndex(), 1u);
 }
 
 TEST_F(EngineTest, FindsOnlyActiveObjectsByTag) {

@@ -16,6 +16,7 @@
 #include "game/frontend/store_page.h"
 #include "game/frontend/ui_manager.h"
 #include "game/state/game_manager.h"
+#include "game/state/game_state.h"
 #include "platform/diagnostics.h"
 #include "platform/headless_services.h"
 #include "platform/log.h"
@@ -77,7 +78,9 @@ class Menu {
     return *o;
   }
   bool active(const std::string& path) { return object(path).activeSelf(); }
-  UIManager& manager() { return *UIManager::instance.get(); }
+  game::GameState& game() { return game::gameState(world()); }
+  UIManager& manager() { return *world().findComponents<UIManager>().at(0); }
+  AdDemoScript& adController() { return *world().findComponents<AdDemoScript>().at(0); }
   std::string switchLook() { return manager().sound.get()->sprite.name; }
   bool playing(const std::string& clip) {
     for (const std::string& c : audio.playingClips())
@@ -139,11 +142,11 @@ TEST(Menu, FirstRunUnlocksLevelOneAndStartsWithSoundOn) {
   EXPECT_TRUE(m.markerOpen(1));
   for (int n = 2; n <= 20; ++n) EXPECT_FALSE(m.markerOpen(n)) << "level " << n;
   EXPECT_EQ(m.switchLook(), "sound_on");
-  EXPECT_FALSE(UIManager::soundOnOff);
+  EXPECT_FALSE(m.game().menuSoundOff);
   EXPECT_TRUE(m.playing("music_menu"));
   EXPECT_TRUE(m.active("Canvas/PlayScreen"));
   EXPECT_FALSE(m.active("Canvas/Lockscreen"));
-  EXPECT_EQ(UIManager::instance.get()->object().name(), "UIManager");
+  EXPECT_EQ(m.manager().object().name(), "UIManager");
 
   // The start's diagnostics: "sound" read with default 1, then the sound line, then one
   // line per marker.
@@ -164,7 +167,7 @@ struct StoredSound {
   std::optional<std::string> line;  // setSprite's line
   std::string look;
   bool music;
-  bool off;  // soundOnOff
+  bool off;  // the menu's switch shows "off"
 };
 
 class MenuSound : public testing::TestWithParam<StoredSound> {};
@@ -176,7 +179,7 @@ TEST_P(MenuSound, TheStoredSettingDecidesLookMusicAndFlag) {
   m.open();
   EXPECT_EQ(m.switchLook(), c.look);
   EXPECT_EQ(m.playing("music_menu"), c.music);
-  EXPECT_EQ(UIManager::soundOnOff, c.off);
+  EXPECT_EQ(m.game().menuSoundOff, c.off);
   EXPECT_LT(indexOf(m.log, c.diagnostic), m.log.size());
   for (const char* l : {" if...", "else if...."})
     EXPECT_EQ(indexOf(m.log, l) < m.log.size(), c.line && *c.line == l) << l;
@@ -206,11 +209,11 @@ TEST(Menu, StoredFlagsOpenTheirMarkersAndOnlyAOneCounts) {
   m.input("click PlayButton");
   m.input("click Level8");  // flag 2 is not "unlocked"
   EXPECT_EQ(m.world().sceneName(), "MainScene");
-  EXPECT_EQ(AdDemoScript::instance.get()->UnlockLevelId, 8);
+  EXPECT_EQ(m.adController().UnlockLevelId, 8);
   m.input("click PopupClose");  // no video to show: the popup says so
   m.input("click Level5");
   EXPECT_EQ(m.world().sceneName(), "GamePlay");
-  EXPECT_EQ(GameManager::selectedLevel, 5);
+  EXPECT_EQ(m.game().level, 5);
 }
 
 // ------------------------------------------------------------------ level choice
@@ -247,8 +250,8 @@ TEST(Menu, ALockedLevelIsRememberedForTheVideo) {
   m.input("click PlayButton");
   m.input("click Level5");
   EXPECT_EQ(m.world().sceneName(), "MainScene");
-  EXPECT_EQ(AdDemoScript::instance.get()->UnlockLevelId, 5);
-  EXPECT_EQ(GameManager::selectedLevel, 0);
+  EXPECT_EQ(m.adController().UnlockLevelId, 5);
+  EXPECT_EQ(m.game().level, 0);
 }
 
 TEST(Menu, AWatchedVideoUnlocksTheChosenLevel) {
@@ -270,7 +273,7 @@ TEST(Menu, AfterTheRewardTheMarkerShowsItsUnlockedLook) {
   m.open();
   m.input("click PlayButton");
   m.input("click Level5");
-  ASSERT_EQ(AdDemoScript::instance.get()->UnlockLevelId, 5);
+  ASSERT_EQ(m.adController().UnlockLevelId, 5);
   EXPECT_FALSE(m.markerOpen(5));
   m.input("ad watch");
   m.frames(2);
@@ -289,7 +292,7 @@ TEST(Menu, TheSoundSwitchTwiceComesBackToWhereItWas) {
   EXPECT_EQ(m.switchLook(), "sound_off");
   EXPECT_FALSE(m.playing("music_menu"));
   EXPECT_FALSE(m.playing("click")) << "the click comes after the switch, so it is silent";
-  EXPECT_TRUE(UIManager::soundOnOff);
+  EXPECT_TRUE(m.game().menuSoundOff);
   EXPECT_EQ(m.settings.getInt("sound", -1), 1);
 
   from = m.log.size();
@@ -298,7 +301,7 @@ TEST(Menu, TheSoundSwitchTwiceComesBackToWhereItWas) {
   EXPECT_EQ(m.switchLook(), "sound_on");
   EXPECT_TRUE(m.playing("music_menu"));
   EXPECT_TRUE(m.playing("click"));
-  EXPECT_FALSE(UIManager::soundOnOff);
+  EXPECT_FALSE(m.game().menuSoundOff);
   EXPECT_EQ(m.settings.getInt("sound", -1), 0);
 }
 
@@ -313,7 +316,7 @@ TEST(Menu, TheSwitchSurvivesAReturnToTheMenu) {
   ASSERT_EQ(m.world().sceneName(), "MainScene");
   EXPECT_EQ(m.switchLook(), "sound_off");
   EXPECT_FALSE(m.playing("music_menu"));
-  EXPECT_TRUE(UIManager::soundOnOff);
+  EXPECT_TRUE(m.game().menuSoundOff);
 }
 
 // ------------------------------------------------------------------ back key and panels
@@ -483,17 +486,17 @@ TEST(StorePageAddress, OnlyASecureStorePageWithAPackageIdPasses) {
 TEST(SceneFlow, ASecondStateHolderGivesWayAndTheFirstStays) {
   Menu m;
   m.open();
-  GameManager* first = GameManager::gm.get();
+  GameManager* first = m.game().holder.get();
   ASSERT_NE(first, nullptr);
-  AdDemoScript* ads = AdDemoScript::instance.get();
-  GameManager::selectedLevel = 7;
+  AdDemoScript* ads = &m.adController();
+  m.game().level = 7;
 
   std::string error;
   ASSERT_TRUE(m.world().loadSceneNow("Splash", &error)) << error;
   m.frames(1);
-  EXPECT_EQ(GameManager::gm.get(), first);
-  EXPECT_EQ(AdDemoScript::instance.get(), ads);
-  EXPECT_EQ(GameManager::selectedLevel, 7);
+  EXPECT_EQ(m.game().holder.get(), first);
+  EXPECT_EQ(&m.adController(), ads);
+  EXPECT_EQ(m.game().level, 7);
   int holders = 0, carriers = 0, controllers = 0;
   m.world().forEachObject([&](qf::SceneObject& o) {
     if (o.name() == "GameManager") ++carriers;

@@ -62,7 +62,7 @@ struct PlayScene {
     return o;
   }
   qf::SceneObject& levelTemplate(int level) {
-    SpawningObjects* director = SpawningObjects::instance.get();
+    SpawningObjects* director = playDirector(session.world());
     if (!director || !director->levelTemplate(level))
       throw std::runtime_error("no template for level " + std::to_string(level));
     return *director->levelTemplate(level);

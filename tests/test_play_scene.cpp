@@ -6,7 +6,7 @@
 #include "apps/host/session.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
-#include "game/state/game_manager.h"
+#include "game/state/game_state.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/settings_store.h"
@@ -113,12 +113,14 @@ TEST(PlayScene, RestartAndNextLevelReloadThePlayScene) {
   EXPECT_EQ(s[0]["labels"]["levelText"], "LEVEL 7");
   EXPECT_EQ(s[0]["popups"], nlohmann::json::array());
   EXPECT_EQ(s[1]["labels"]["levelText"], "LEVEL 8");
-  EXPECT_EQ(GameManager::selectedLevel, 0) << "the session resets the class-wide state";
 }
 
 // Sessions driven frame by frame, for what a script cannot reach.
 struct Attempt {
-  explicit Attempt(int lvl, qf::SettingsStore* settings = nullptr) : session(opts(lvl)) {
+  explicit Attempt(int lvl, qf::SettingsStore* settings = nullptr)
+      : Attempt(opts(lvl), settings) {}
+  explicit Attempt(const host::Options& options, qf::SettingsStore* settings = nullptr)
+      : session(options) {
     std::string error;
     if (!session.start(services(settings), 0, error)) throw std::runtime_error(error);
   }
@@ -134,6 +136,7 @@ struct Attempt {
     return sv;
   }
   qf::World& world() { return session.world(); }
+  game::GameState& game() { return game::gameState(world()); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) world().frame(1);
   }
@@ -156,10 +159,10 @@ TEST(PlayScene, TouchingAnObstacleEndsTheAttemptWhileTheFingerIsStillDown) {
   collider->geometry.radius = 0.3f;
   rock.addComponent(std::move(collider), "Collider");
   a.frames(1);
-  EXPECT_FALSE(GameManager::isGameRunning);
-  EXPECT_EQ(SpawningObjects::s, 3);
-  ASSERT_TRUE(Controllers::instance.get());
-  EXPECT_FALSE(Controllers::instance.get()->object().activeSelf());
+  EXPECT_FALSE(a.game().running());
+  EXPECT_EQ(a.game().score, 3);
+  ASSERT_TRUE(a.game().character.get());
+  EXPECT_FALSE(a.game().character.get()->activeSelf());
   EXPECT_EQ(w.settings().getInt("Quillfen_Level_highestScore_1", -1), 3);
   EXPECT_TRUE(w.findByName("GameOverPopUp")->activeSelf());
   w.input().pointerUp();  // the later release does nothing
@@ -186,9 +189,9 @@ TEST(PlayScene, BestScoreTable) {
     a.frames(61);  // score 2
     a.world().input().pointerUp();
     a.frames(1);
-    EXPECT_EQ(SpawningObjects::s, 2);
+    EXPECT_EQ(a.game().score, 2);
     EXPECT_EQ(settings.writes, 0);
-    EXPECT_EQ(SpawningObjects::instance.get()->highestScore.get()->text, "2");
+    EXPECT_EQ(playDirector(a.world())->highestScore.get()->text, "2");
   }
   {  // Level 20: a new best is logged and shown on all four labels.
     std::vector<std::string> logged;
@@ -198,9 +201,9 @@ TEST(PlayScene, BestScoreTable) {
     a.hold();
     a.frames(60 * 59);
     qf::setLogSink(old);
-    SpawningObjects* d = SpawningObjects::instance.get();
+    SpawningObjects* d = playDirector(a.world());
     ASSERT_TRUE(d);
-    EXPECT_TRUE(d->completed());
+    EXPECT_TRUE(a.game().completed);
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "60"), 1);
     for (auto* label : {&d->highestScore_of_All_Level_Complete, &d->highestscoreofallLevelCompletepopup,
                         &d->highestScore, &d->highestscoreoflevelcompletepopup})
@@ -220,13 +223,57 @@ TEST(PlayScene, BestScoreTable) {
     CountingSettings settings;
     Attempt a(21, &settings);
     a.hold();
-    EXPECT_FALSE(GameManager::isGameRunning);
+    EXPECT_FALSE(a.game().running());
     a.frames(120);
     a.world().input().pointerUp();
     a.frames(1);
     EXPECT_EQ(settings.writes, 0);
     EXPECT_EQ(a.world().findActiveWithTag("leaves").size(), 0u);
   }
+}
+
+TEST(PlayScene, TwoSessionsInOneProcessPlaySideBySideWithoutTouchingEachOther) {
+  host::Options completing = Attempt::opts(1);
+  completing.invulnerable = true;  // it holds on to the end of level 1
+  Attempt a(completing), b(Attempt::opts(2));
+  auto both = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      a.frames(1);
+      b.frames(1);
+    }
+  };
+  a.hold();  // the first point
+  both(30 * 60);
+  EXPECT_EQ(a.game().level, 1);
+  EXPECT_EQ(b.game().level, 2);
+  EXPECT_EQ(a.game().phase, game::AttemptPhase::UnderWay);
+  EXPECT_EQ(b.game().phase, game::AttemptPhase::Ready) << "nobody has touched b's character";
+  EXPECT_EQ(a.game().score, 31);
+  EXPECT_EQ(b.game().score, 0);
+  EXPECT_FALSE(a.world().findActiveWithTag("obstacle").empty());
+  EXPECT_TRUE(b.world().findActiveWithTag("obstacle").empty()) << "b's waves have not begun";
+
+  b.hold();
+  both(4 * 60);
+  b.world().input().pointerUp();
+  both(1);
+  EXPECT_FALSE(b.game().running()) << "b let go";
+  EXPECT_TRUE(b.world().findByName("GameOverPopUp")->activeSelf());
+  EXPECT_TRUE(a.game().running());
+  EXPECT_FALSE(a.world().findByName("GameOverPopUp")->activeSelf());
+  EXPECT_EQ(b.world().settings().getInt("Quillfen_Level_highestScore_2", -1), 5);
+  EXPECT_EQ(a.world().settings().all().count("Quillfen_Level_highestScore_2"), 0u);
+
+  both(30 * 60);
+  EXPECT_TRUE(a.game().completed);
+  EXPECT_EQ(a.game().score, 60);
+  EXPECT_EQ(a.world().settings().getInt("Quillfen_Level_is_Unlocked_1", 0), 1);
+  EXPECT_EQ(a.world().settings().getInt("Quillfen_Level_highestScore_1", 0), 60);
+  EXPECT_FALSE(b.game().completed);
+  EXPECT_EQ(b.game().score, 5);
+  EXPECT_EQ(b.world().settings().all().count("Quillfen_Level_is_Unlocked_1"), 0u);
+  EXPECT_EQ(playDirector(a.world())->levelText.get()->text, "LEVEL 1");
+  EXPECT_EQ(playDirector(b.world())->levelText.get()->text, "LEVEL 2");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "game/play/ending_cue.h"
 #include "game/play/goal_progress.h"
 #include "game/play/spawning_objects.h"
-#include "game/state/game_manager.h"
+#include "game/state/game_state.h"
 #include "platform/physics.h"
 #include "platform/settings_store.h"
 #include "platform/ui.h"
@@ -69,7 +69,7 @@ TEST(EndOfAttempt, AHitBurstsWhereTheObstacleTouchedInTheFrameOfTheGameOver) {
   s.frames(30);
   s.rock({0.45f, -1.83f}, 0.2f);  // its near side at x 0.25, inside the character's 0.28
   s.frames(1);
-  ASSERT_FALSE(GameManager::isGameRunning) << "the game over is in this frame, as ever";
+  ASSERT_FALSE(game::gameState(s.world()).running()) << "the game over is in this frame, as ever";
   EXPECT_TRUE(s.object("GameOverPopUp").activeSelf());
   EXPECT_EQ(s.label("GameOverReason").text, "HIT!");
   qf::SceneObject& burst = s.object("HitBurst");
@@ -106,7 +106,7 @@ TEST(EndOfAttempt, LettingGoShowsItAtTheCharacterAndSaysSo) {
     qf::SceneObject& burst = s.object("LetGoBurst");
     EXPECT_TRUE(burst.activeSelf());
     EXPECT_FALSE(s.object("HitBurst").activeSelf());
-    const qf::Vec3 at = Controllers::instance.get()->object().position();
+    const qf::Vec3 at = game::gameState(s.world()).character.get()->position();
     EXPECT_NEAR(burst.position().x, at.x, 1e-4);
     EXPECT_NEAR(burst.position().y, at.y, 1e-4);
   }
@@ -115,7 +115,7 @@ TEST(EndOfAttempt, LettingGoShowsItAtTheCharacterAndSaysSo) {
 TEST(EndOfAttempt, TheContactIsTheObstaclesPointNearestTheCharacter) {
   Scene s(1);
   qf::World& w = s.world();
-  qf::SceneObject& character = Controllers::instance.get()->object();
+  qf::SceneObject& character = *game::gameState(w).character.get();
   character.setPosition({0, 0, 0});
   struct Case {
     const char* what;
@@ -159,9 +159,9 @@ TEST(Goal, TheBarFillsWithTheScoreTowardSixty) {
   s.world().setCollisionEvents(false);  // nothing ends this attempt
   s.hold();
   s.frames(20 * 60);
-  ASSERT_TRUE(GameManager::isGameRunning);
+  ASSERT_TRUE(game::gameState(s.world()).running());
   s.frames(1);
-  EXPECT_FLOAT_EQ(bar.value, SpawningObjects::s / 60.0f);
+  EXPECT_FLOAT_EQ(bar.value, game::gameState(s.world()).score / 60.0f);
   EXPECT_GT(bar.value, 0.3f);
 }
 
@@ -170,7 +170,7 @@ TEST(Goal, TheHintKeepsClearOfTheCharacter) {
   s.frames(1);
   qf::Label& hint = s.label("TapToHold");
   const qf::Rect home = hint.rect;
-  qf::SceneObject& character = Controllers::instance.get()->object();
+  qf::SceneObject& character = *game::gameState(s.world()).character.get();
   const qf::Stage& stage = s.world().stage();
   auto clear = [&] {
     const qf::Vec3 p = character.position();

@@ -230,7 +230,7 @@ TEST(WaveRunner, EveryLevelPlacesItsWavesOnTimeAndStartsTheNextPassInTheFrameThe
       const std::string label = " LEVEL " + std::to_string(row.level) + " completed";
       EXPECT_EQ(labelWritten, (std::vector<std::string>{fixed3(row.pass) + label,
                                                         fixed3(2 * row.pass) + label}));
-      EXPECT_TRUE(GameManager::isGameRunning);
+      EXPECT_TRUE(field.game().running());
     }
   }
 }
@@ -240,8 +240,8 @@ TEST(WaveRunner, EveryLevelPlacesItsWavesOnTimeAndStartsTheNextPassInTheFrameThe
 
 TEST(WaveRunnerEntry, WithTheGameNotRunningNothingIsPlacedTheLabelIsWrittenAndNoRunFollows) {
   Field field(2);
-  GameManager::isGameRunning = false;
-  SpawningObjects::currentLevel = 7;
+  field.game().stop(game::AttemptPhase::Over);
+  field.game().level = 7;
   field.label().text.clear();
   std::vector<RecordSnapshot> record;
   field.startRun(std::make_unique<WatchedRun>(field, record));
@@ -252,37 +252,32 @@ TEST(WaveRunnerEntry, WithTheGameNotRunningNothingIsPlacedTheLabelIsWrittenAndNo
   EXPECT_EQ(field.world().routineCount(), 0u);
 
   // Running again later changes nothing: no run is left to notice.
-  GameManager::isGameRunning = true;
+  field.game().goOn();
   field.runUntil(30);
   EXPECT_TRUE(field.clones().empty());
   EXPECT_EQ(field.world().tweens().runningCount(), 0u);
   EXPECT_EQ(field.world().routineCount(), 0u);
 }
 
-TEST(WaveRunnerEntry, TheLowerOfSelectedAndCurrentLevelIsPlayedAndNoLevelStopsTheGame) {
+TEST(WaveRunnerEntry, TheChosenLevelIsPlayedAndALevelWithoutAScriptStopsTheGame) {
   struct Case {
-    int selected, current;
+    int level;
     int played;  // 0: none
   };
-  const std::vector<Case> cases = {
-      {7, 4, 4}, {4, 7, 4}, {0, 13, 13}, {25, 2, 2}, {20, 0, 20},
-      {0, 0, 0}, {21, 21, 0}, {-1, 22, 0},
-  };
+  const std::vector<Case> cases = {{4, 4}, {13, 13}, {20, 20}, {1, 1}, {0, 0}, {21, 0}, {-1, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("selected " + std::to_string(c.selected) + ", current " +
-                 std::to_string(c.current));
+    SCOPED_TRACE("level " + std::to_string(c.level));
     Field field(1);
-    GameManager::selectedLevel = c.selected;
-    SpawningObjects::currentLevel = c.current;
+    field.game().level = c.level;
     field.startRun();
-    EXPECT_EQ(field.label().text, "LEVEL " + std::to_string(c.current) + " completed");
+    EXPECT_EQ(field.label().text, "LEVEL " + std::to_string(c.level) + " completed");
     if (c.played) {
-      EXPECT_TRUE(GameManager::isGameRunning);
+      EXPECT_TRUE(field.game().running());
       ASSERT_EQ(field.clones().size(), 1u);
       EXPECT_EQ(field.clones()[0]->name(), clone(c.played, 0));
       EXPECT_EQ(field.world().routineCount(&field.character()), 1u);
     } else {
-      EXPECT_FALSE(GameManager::isGameRunning) << "the director's gameOver stops the game";
+      EXPECT_FALSE(field.game().running()) << "no level to play stops the game";
       EXPECT_EQ(field.world().routineCount(), 0u);
       field.runUntil(30);
       EXPECT_TRUE(field.clones().empty());
@@ -311,11 +306,11 @@ TEST(WaveRunnerEntry, Level3PlacesItsFirstWaveOneSecondAfterTheRunStarts) {
 TEST(WaveRunnerEntry, AResumptionOutsideTheRunnerStatesDoesNothing) {
   for (int state : {-1, -7, 64, 1000}) {
     Field field(1);
-    SpawningRun run;
-    run.owner = &field.director();
+    const std::unique_ptr<qf::Routine> routine = field.director().spawning();
+    SpawningRun& run = static_cast<SpawningRun&>(*routine);
     run.state = state;
     field.label().text = "untouched";
-    EXPECT_FALSE(run.MoveNext()) << state;
+    EXPECT_FALSE(run.MoveNext(field.world())) << state;
     EXPECT_EQ(run.state, state);
     EXPECT_TRUE(field.clones().empty()) << state;
     EXPECT_EQ(field.label().text, "untouched") << state;
@@ -340,8 +335,8 @@ TEST(WaveRunnerEntry, LaterPassesRunOnTheDirectorAndEndAtTheirEntryOnceTheGameSt
   EXPECT_EQ(field.world().routineCount(&field.director().object()), 1u);
   field.character().setActive(false);
   field.runUntil(12.0);
-  GameManager::isGameRunning = false;
-  SpawningObjects::currentLevel = 9;
+  field.game().stop(game::AttemptPhase::Over);
+  field.game().level = 9;
   field.runUntil(21.0 - 1.0 / 60);
   EXPECT_EQ(field.clones().size(), 6u) << "the pass in progress plays to its end";
   field.runUntil(21.0);
@@ -616,7 +611,7 @@ TEST(WaveRunnerMissingContent, AnimationsOfMissingPartsAreSkippedAndTheRestOfThe
       if (tick == actTick && c.act) c.act(field);
     });
     EXPECT_EQ(recorder.described(true), c.events);
-    EXPECT_TRUE(GameManager::isGameRunning);
+    EXPECT_TRUE(field.game().running());
   }
 }
 

@@ -17,7 +17,7 @@
 #include "game/choreography/wave_mark.h"
 #include "game/game_types.h"
 #include "game/play/spawning_objects.h"
-#include "game/state/game_manager.h"
+#include "game/state/game_state.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -53,9 +53,8 @@ class Field {
   // marks the game running), one frame in.
   explicit Field(int selectedLevel, int fps = 60) : fps_(fps) {
     registerGameTypes(types_);
-    types_.resetClassState();
-    GameManager::selectedLevel = selectedLevel;
     world_ = std::make_unique<qf::World>(types_, qf::Services{}, gameConfig().stage, fps);
+    game::gameState(*world_).level = selectedLevel;
     qf::SceneObject& directorObject = world_->createObject("SpawningObjects");
     director_ = &directorObject.add<SpawningObjects>("SpawningObjects");
     label_ = &world_->createObject("LevelCompleteText").add<qf::Label>("Label");
@@ -66,14 +65,11 @@ class Field {
     character_ = &world_->createObject("Character");
     world_->frame();
   }
-  ~Field() {
-    world_.reset();
-    types_.resetClassState();
-  }
   Field(const Field&) = delete;
   Field& operator=(const Field&) = delete;
 
   qf::World& world() { return *world_; }
+  game::GameState& game() { return game::gameState(*world_); }
   SpawningObjects& director() { return *director_; }
   qf::Label& label() { return *label_; }
   qf::SceneObject& character() { return *character_; }

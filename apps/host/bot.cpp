@@ -264,19 +264,19 @@ void Bot::think() {
   }
   adFrames_ = 0;
   if (finished_) return;
-  if (pressed_ && !game::running()) {
+  if (pressed_ && !game::running(session_.world())) {
     // The attempt has ended (a contact, or the level is complete): its score stands.
-    survived_ = std::min(game::score(), 60);
+    survived_ = std::min(game::score(session_.world()), 60);
     finished_ = true;
     return;
   }
   qf::World& w = session_.world();
-  const qf::SceneObject* player = game::character();
+  const qf::SceneObject* player = game::character(session_.world());
   if (!player) return;
   const qf::SceneObject& character = *player;
 
   if (!pressed_) {
-    if (!game::running()) return;
+    if (!game::running(session_.world())) return;
     const qf::Vec3 at = character.position();
     if (const qf::Collider* c = character.getComponent<qf::Collider>())
       playerRadius_ =
@@ -286,7 +286,7 @@ void Bot::think() {
     pressed_ = true;
     return;
   }
-  survived_ = std::min(game::score(), 60);
+  survived_ = std::min(game::score(session_.world()), 60);
 
   const float dt = 1.0f / static_cast<float>(std::max(1, session_.options().fps));
   ++frame_;
@@ -538,7 +538,7 @@ float Bot::score(Vec2 goal, float dt) const {
 std::string Bot::summary() const {
   char buf[96];
   std::snprintf(buf, sizeof buf, "bot level %d seed %llu survived %d",
-                game::currentLevel(), static_cast<unsigned long long>(seed_), survived_);
+                game::currentLevel(session_.world()), static_cast<unsigned long long>(seed_), survived_);
   return buf;
 }
 

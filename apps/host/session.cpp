@@ -67,7 +67,6 @@ Session::~Session() {
   autoPlayer_.reset();
   overlay_.reset();
   world_.reset();
-  types_.resetClassState();
 }
 
 const qf::Stage& Session::stage() const { return gameConfig().stage; }
@@ -78,7 +77,6 @@ bool Session::start(qf::Services services, int64_t ticksPerSecond, std::string& 
 }
 
 void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
-  types_.resetClassState();
   if (!services.settings) {
     if (options_.settingsFile)
       settings_ = std::make_unique<qf::FileSettings>(*options_.settingsFile);

@@ -90,7 +90,7 @@ void WebGame::runFrame(int64_t micros) {
   session_.frame(micros);
   // A game over with the sound on gives the phone a short buzz.
   const bool underWay = attemptUnderWay();
-  if (wasUnderWay_ && !underWay && game::gameOverShowing() && game::soundOn(world()))
+  if (wasUnderWay_ && !underWay && game::gameOverShowing(world()) && game::soundOn(world()))
     buzz_ = true;
   wasUnderWay_ = underWay;
   // A test's event that could not be carried out is said once in the console.
@@ -159,7 +159,7 @@ bool WebGame::send(const std::string& line, std::string& answer) {
   }
 }
 
-bool WebGame::attemptUnderWay() const { return started_ && game::attemptUnderWay(); }
+bool WebGame::attemptUnderWay() const { return started_ && game::attemptUnderWay(session_.world()); }
 
 bool WebGame::takeGameOverBuzz() { return std::exchange(buzz_, false); }
 

@@ -1,11 +1,9 @@
 #include "game/ads/ad_demo_script.h"
 
-#include "game/frontend/ui_manager.h"
-#include "game/play/spawning_objects.h"
-#include "game/state/level_number.h"
+#include "game/state/game_state.h"
+#include "game/state/progress.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
-#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace {
@@ -28,11 +26,12 @@ qf::AdService* AdDemoScript::service() const { return world().ads(); }
 
 void AdDemoScript::awake() {
   object().setSurviveLoads(true);
-  if (instance.get()) {
+  qf::WeakInterface<game::Advertising>& controller = game::gameState(world()).ads;
+  if (controller) {
     world().destroy(object());
     return;
   }
-  instance = this;
+  controller = *this;
 }
 
 void AdDemoScript::start() {
@@ -116,11 +115,11 @@ void AdDemoScript::HideBannerAd() {
     qf::log("Bannerview == null ");
 }
 
-bool AdDemoScript::interstitialIsLoaded() const { return interstitial && interstitial->isLoaded(); }
+bool AdDemoScript::interstitialLoaded() const { return interstitial && interstitial->isLoaded(); }
 
 void AdDemoScript::ShowInterStitialAd() {
   qf::log("Show interstitial call...");
-  if (interstitialIsLoaded())
+  if (interstitialLoaded())
     interstitial->show();
   else
     qf::log("Ad not Loaded...");
@@ -137,11 +136,13 @@ void AdDemoScript::ShowRewardedVideoAd() {
   qf::log("Ad not Loaded...");
 }
 
+void AdDemoScript::showRewardedVideo(int level) {
+  UnlockLevelId = level;
+  ShowRewardedVideoAd();
+}
+
 void AdDemoScript::popUp(const std::string& text) const {
-  UIManager* menu = UIManager::instance.get();
-  if (!menu) return;
-  if (qf::SceneObject* popup = menu->PopUp.get()) popup->setActive(true);
-  if (qf::Label* label = menu->PopUP_text.get()) label->text = text;
+  if (const auto tell = game::gameState(world()).adListeners.tellPlayer) tell(text);
 }
 
 // ---------------------------------------------------------------- rewarded video
@@ -165,10 +166,9 @@ void AdDemoScript::HandleRewardBasedVideoStarted(qf::AdObject&, const qf::AdEven
 }
 
 void AdDemoScript::HandleRewardBasedVideoRewarded(qf::AdObject&, const qf::AdReward&) {
-  // Flags are stored under the level number less one.
-  UIManager::LevelUnlock(world().settings(), levelPlus(UnlockLevelId, -1));
+  game::Progress(world().settings()).unlock(UnlockLevelId);
   popUp("Level is Unlocked Successfully...");
-  if (UIManager* menu = UIManager::instance.get()) menu->unlockChecking_Start();
+  if (const auto rewarded = game::gameState(world()).adListeners.rewarded) rewarded();
 }
 
 void AdDemoScript::HandleRewardBasedVideoClosed(qf::AdObject&, const qf::AdEventArgs&) {
@@ -222,9 +222,8 @@ void AdDemoScript::InterstitialHandleOnAdOpened(qf::AdObject&, const qf::AdEvent
 void AdDemoScript::InterstitialHandleOnAdClosed(qf::AdObject&, const qf::AdEventArgs&) {
   qf::log("HandleAdClosed event received");
   RequestInterstitial();
-  // The interstitial is only shown from the play scene's score timer at 60 points; the
-  // completion runs once per attempt however often it is asked.
-  if (SpawningObjects* director = SpawningObjects::instance.get()) director->whenLevelComplete();
+  // The play scene completes its level (once per attempt however often it is told).
+  if (const auto closed = game::gameState(world()).adListeners.interstitialClosed) closed();
 }
 
 void AdDemoScript::InterstitialHandleOnAdLeavingApplication(qf::AdObject&,

@@ -6,17 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "game/state/advertising.h"
 #include "platform/ads.h"
 #include "platform/component.h"
 #include "platform/entity.h"
 
-class AdDemoScript : public qf::Behaviour {
+class AdDemoScript : public qf::Behaviour, public game::Advertising {
  public:
-  static inline qf::Handle<AdDemoScript> instance;
-
   std::shared_ptr<qf::BannerView> bannerView;
   std::shared_ptr<qf::InterstitialAd> interstitial;
-  qf::AdRequest request;  // declared; nothing uses it
   std::shared_ptr<qf::RewardBasedVideoAd> rewardBasedVideo;
 
   // Settings of the controller's scene object.
@@ -50,8 +48,13 @@ class AdDemoScript : public qf::Behaviour {
   void RequestRewardBasedVideo();
   void ShowRewardedVideoAd();
 
-  // Whether ShowInterStitialAd would show an interstitial now.
-  bool interstitialIsLoaded() const;
+  // ---- what the menu and the play scene ask of it
+  void requestBanner() override { RequestBanner(); }
+  void showBanner() override { ShowBannerAd(); }
+  void hideBanner() override { HideBannerAd(); }
+  bool interstitialLoaded() const override;
+  void showInterstitial() override { ShowInterStitialAd(); }
+  void showRewardedVideo(int level) override;
 
   // ---- the service's events
   void HandleRewardBasedVideoLoaded(qf::AdObject& sender, const qf::AdEventArgs& args);
@@ -82,6 +85,6 @@ class AdDemoScript : public qf::Behaviour {
   qf::AdService* service() const;
   // The first step of every request: the request, and the unit for this mode.
   qf::AdRequest buildRequest(qf::AdService& ads) const;
-  // Shows the menu's popup with `text`, when a menu is there.
+  // Tells the player `text` in the menu's popup, when a menu listens.
   void popUp(const std::string& text) const;
 };

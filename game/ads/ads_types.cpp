@@ -15,7 +15,6 @@ bool isHexDigits(const std::string& s, size_t count) {
 }  // namespace
 
 void registerAdsTypes(qf::TypeRegistry& types) {
-  types.addClassReset([] { AdDemoScript::instance.reset(); });
   types.add<AdDemoScript>("AdDemoScript", [](qf::TypeBuilder<AdDemoScript>& b) {
     using A = AdDemoScript;
     b.required("AppId", &A::AppId)

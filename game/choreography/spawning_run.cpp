@@ -4,7 +4,7 @@
 
 #include "game/choreography/level_choreography.h"
 #include "game/choreography/wave_mark.h"
-#include "game/state/game_manager.h"
+#include "game/state/game_state.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "platform/world.h"
@@ -33,15 +33,19 @@ std::string format(float v) {
 }
 }  // namespace
 
+qf::SceneObject* SpawningRun::levelTemplate(int level) const {
+  const choreography::LevelSource* levels = stage_.levels.get();
+  return levels ? levels->levelTemplate(level) : nullptr;
+}
+
 const LevelScript* SpawningRun::scriptOf(int level) const {
-  SpawningObjects* director = owner.get();
-  qf::SceneObject* templ = director ? director->levelTemplate(level) : nullptr;
+  qf::SceneObject* templ = levelTemplate(level);
   const LevelChoreography* c = templ ? templ->getComponent<LevelChoreography>() : nullptr;
   return c ? &c->script : nullptr;
 }
 
-qf::Wait SpawningRun::step(qf::World&) {
-  return MoveNext() ? qf::Wait::forSeconds(current) : qf::Wait::finished();
+qf::Wait SpawningRun::step(qf::World& world) {
+  return MoveNext(world) ? qf::Wait::forSeconds(current) : qf::Wait::finished();
 }
 
 namespace choreography {
@@ -59,8 +63,8 @@ void startAnimation(qf::World& world, qf::SceneObject& clone, const Animation& a
 }
 }  // namespace choreography
 
-bool SpawningRun::MoveNext() {
-  if (state == 0) return enter();
+bool SpawningRun::MoveNext(qf::World& world) {
+  if (state == 0) return enter(world);
   if (state < 1 || state > 63) return false;
   const LevelScript* script = scriptOf(level_);
   const Located at = script ? locate(*script, state) : Located{};
@@ -68,40 +72,36 @@ bool SpawningRun::MoveNext() {
     state = -1;
     return false;
   }
-  return at.step ? play(*at.script, *at.step) : restart(*at.script);
+  return at.step ? play(world, *at.script, *at.step) : restart(world, *at.script);
 }
 
-bool SpawningRun::enter() {
+bool SpawningRun::enter(qf::World& world) {
   state = -1;
-  SpawningObjects* director = owner.get();
-  if (director)
-    setText(director->levelCompleteText,
-            "LEVEL " + std::to_string(SpawningObjects::currentLevel) + " completed");
-  if (!GameManager::isGameRunning) return false;
-  level_ = 0;
-  for (int n = 1; n <= 20 && level_ == 0; ++n)
-    if (GameManager::selectedLevel == n || SpawningObjects::currentLevel == n) level_ = n;
+  game::GameState& game = game::gameState(world);
+  qf::setText(stage_.levelCompleteText, "LEVEL " + std::to_string(game.level) + " completed");
+  if (!game.running()) return false;
+  const choreography::LevelSource* levels = stage_.levels.get();
+  level_ = levels && game.level >= 1 && game.level <= levels->lastLevel() ? game.level : 0;
   if (level_ == 0) {
-    if (director) director->gameOver();
+    // A level the game has no script for ends the attempt.
+    game.stop(game::AttemptPhase::Over);
     return false;
   }
   // A template without its choreography has nothing to play.
   const LevelScript* script = scriptOf(level_);
   if (!script || script->steps.empty()) return false;
-  return play(*script, script->steps.front());
+  return play(world, *script, script->steps.front());
 }
 
-bool SpawningRun::play(const LevelScript& script, const Step& step) {
+bool SpawningRun::play(qf::World& world, const LevelScript& script, const Step& step) {
   state = -1;
-  SpawningObjects* director = owner.get();
-  if (!director) return false;
-  qf::World& world = director->world();
+  if (!stage_.host.get()) return false;
   if (step.logBeforeWaves && !step.logLine.empty()) qf::log(step.logLine);
 
   // Waves: a missing template or template child places nothing (and the animations
   // aimed at that clone are skipped).
   std::vector<qf::SceneObject*> placed;
-  qf::SceneObject* templ = director->levelTemplate(script.level);
+  qf::SceneObject* templ = levelTemplate(script.level);
   for (const choreography::Wave& wave : step.waves) {
     qf::SceneObject* child =
         templ ? templ->child(static_cast<size_t>(wave.templateChild)) : nullptr;
@@ -147,10 +147,10 @@ bool SpawningRun::play(const LevelScript& script, const Step& step) {
   return true;
 }
 
-bool SpawningRun::restart(const LevelScript& script) {
+bool SpawningRun::restart(qf::World& world, const LevelScript& script) {
   state = -1;
-  if (SpawningObjects* director = owner.get())
-    director->world().startRoutine(director->object(), director->spawning());
+  if (qf::SceneObject* host = stage_.host.get())
+    world.startRoutine(*host, std::make_unique<SpawningRun>(stage_));
   if (script.restartClearsObject1) object1.reset();
   if (script.restartClearsObject2) object2.reset();
   return false;

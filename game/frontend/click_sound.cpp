@@ -1,12 +1,12 @@
 #include "game/frontend/click_sound.h"
 
-#include "game/state/settings_keys.h"
+#include "game/state/sound_switch.h"
 #include "platform/world.h"
 
 void ClickSound::buttonClicked() {
   qf::AudioSource* source = audioSource.get();
   if (!source) return;
-  if (world().settings().getInt(keys::kSound, 0) == 1)
+  if (game::soundSwitch(world().settings()) == game::SoundSwitch::Off)
     source->stop();
   else
     source->play();

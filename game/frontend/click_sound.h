@@ -17,7 +17,4 @@ class ClickSound : public qf::Behaviour {
 class sounds : public qf::Behaviour {
  public:
   std::vector<qf::Handle<qf::AudioSource>> audioes;
-  static inline qf::Handle<sounds> instance;
-
-  void start() override { instance = this; }
 };

@@ -9,11 +9,6 @@
 #include "platform/type_registry.h"
 
 void registerFrontendTypes(qf::TypeRegistry& types) {
-  types.addClassReset([] {
-    UIManager::instance.reset();
-    UIManager::soundOnOff = false;
-    sounds::instance.reset();
-  });
   types.add<UIManager>("UIManager", [](qf::TypeBuilder<UIManager>& b) {
     using U = UIManager;
     b.required("Lockscreen", &U::Lockscreen)

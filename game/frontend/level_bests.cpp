@@ -3,16 +3,17 @@
 #include <string>
 
 #include "game/state/level_goal.h"
-#include "game/state/settings_keys.h"
+#include "game/state/progress.h"
 #include "platform/world.h"
 
 std::string LevelBests::textFor(int best) { return best > 0 ? "BEST " + std::to_string(best) : ""; }
 
 void LevelBests::start() {
+  const game::Progress progress(world().settings());
   for (size_t k = 0; k < labels.size(); ++k) {
     qf::Label* label = labels[k].get();
     if (!label) continue;
-    const int best = world().settings().getInt(keys::highestScore(static_cast<int>(k) + 1), 0);
+    const int best = progress.best(static_cast<int>(k) + 1);
     label->text = textFor(best);
     if (best >= kLevelGoalPoints) label->color = completedColor;
   }

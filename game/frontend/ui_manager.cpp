@@ -2,11 +2,9 @@
 
 #include <string>
 
-#include "game/ads/ad_demo_script.h"
-#include "game/play/spawning_objects.h"
-#include "game/state/game_manager.h"
-#include "game/state/level_number.h"
-#include "game/state/settings_keys.h"
+#include "game/state/game_state.h"
+#include "game/state/progress.h"
+#include "game/state/sound_switch.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -18,27 +16,40 @@ bool isActive(const qf::ObjectRef& ref) {
   qf::SceneObject* o = ref.get();
   return o && o->activeSelf();
 }
+game::Advertising* ads(const qf::World& world) { return game::gameState(world).ads.get(); }
+// Level k + 1's entry of the lock markers.
+int levelOf(size_t k) { return static_cast<int>(k) + 1; }
 }  // namespace
-
-void UIManager::LevelUnlock(qf::SettingsStore& settings, int level) {
-  settings.setInt(keys::unlocked(level), 1);
-}
 
 void UIManager::awake() {
   // The ad controller came with the splash, so it is there before any menu.
-  if (AdDemoScript* ads = AdDemoScript::instance.get()) ads->RequestBanner();
+  if (game::Advertising* a = ads(world())) a->requestBanner();
 }
 
 void UIManager::start() {
-  instance = this;
+  // What the ad controller has to say goes to this menu while it is there.
+  game::AdListeners& listeners = game::gameState(world()).adListeners;
+  const qf::Handle<UIManager> self(this);
+  listeners.tellPlayer = [self](const std::string& text) {
+    if (UIManager* menu = self.get()) menu->showMessage(text);
+  };
+  listeners.rewarded = [self] {
+    if (UIManager* menu = self.get()) menu->unlockChecking_Start();
+  };
   if (isActive(PlayScreen))
-    if (AdDemoScript* ads = AdDemoScript::instance.get()) ads->HideBannerAd();
+    if (game::Advertising* a = ads(world())) a->hideBanner();
   unlockChecking_Start();
   qf::SettingsStore& settings = world().settings();
-  qf::log(std::to_string(settings.getInt(keys::kSound, 1)));
+  qf::log(std::to_string(game::storedSound(settings, 1)));
   setSprite();
+  const game::Progress progress(settings);
   for (size_t k = 0; k < lockSystem.size(); ++k)
-    qf::log(std::to_string(settings.getInt(keys::unlocked(static_cast<int>(k)), 0)));
+    qf::log(std::to_string(progress.unlockFlag(levelOf(k))));
+}
+
+void UIManager::showMessage(const std::string& text) {
+  setActive(PopUp, true);
+  qf::setText(PopUP_text, text);
 }
 
 void UIManager::update() {
@@ -56,28 +67,24 @@ void UIManager::OpenLockScreen() { setActive(PlayScreen, true); }
 
 void UIManager::closeLockScreen() {
   setActive(Lockscreen, false);
-  if (AdDemoScript* ads = AdDemoScript::instance.get()) ads->HideBannerAd();
+  if (game::Advertising* a = ads(world())) a->hideBanner();
   setActive(PlayScreen, true);
 }
 
 void UIManager::gotoPlayscreen() {
-  if (AdDemoScript* ads = AdDemoScript::instance.get()) ads->ShowBannerAd();
+  if (game::Advertising* a = ads(world())) a->showBanner();
   setActive(PlayScreen, false);
   setActive(Lockscreen, true);
 }
 
 void UIManager::play(int i) {
-  if (world().settings().getInt(keys::unlocked(levelPlus(i, -1)), 0) == 1) {
-    GameManager::selectedLevel = i;
-    SpawningObjects::currentLevel = i;
+  if (game::Progress(world().settings()).unlocked(i)) {
+    game::gameState(world()).level = i;
     world().loadScene("GamePlay");
     return;
   }
   // Locked: a watched rewarded video unlocks it; the player then presses it again.
-  if (AdDemoScript* ads = AdDemoScript::instance.get()) {
-    ads->UnlockLevelId = i;
-    ads->ShowRewardedVideoAd();
-  }
+  if (game::Advertising* a = ads(world())) a->showRewardedVideo(i);
 }
 
 namespace {
@@ -96,47 +103,53 @@ void music(UIManager& m, bool on) {
 }  // namespace
 
 void UIManager::setSprite() {
-  qf::SettingsStore& settings = world().settings();
-  if (settings.getInt(keys::kSound, 0) == 0) {
-    showSwitch(*this, 0);
-    soundOnOff = false;
-    music(*this, true);
-    qf::log(" if...");
-  } else if (settings.getInt(keys::kSound, 0) == 1) {
-    showSwitch(*this, 1);
-    soundOnOff = true;
-    music(*this, false);
-    qf::log("else if....");
+  bool& switchedOff = game::gameState(world()).menuSoundOff;
+  switch (game::soundSwitch(world().settings())) {
+    case game::SoundSwitch::On:
+      showSwitch(*this, 0);
+      switchedOff = false;
+      music(*this, true);
+      qf::log(" if...");
+      break;
+    case game::SoundSwitch::Off:
+      showSwitch(*this, 1);
+      switchedOff = true;
+      music(*this, false);
+      qf::log("else if....");
+      break;
+    case game::SoundSwitch::Neither:
+      break;
   }
 }
 
 void UIManager::soundManager() {
   qf::SettingsStore& settings = world().settings();
+  bool& switchedOff = game::gameState(world()).menuSoundOff;
   qf::log("Sound");
-  if (soundOnOff) {
+  if (switchedOff) {
     qf::log("true");
     qf::log("0");
     showSwitch(*this, 0);
     music(*this, true);
-    soundOnOff = false;
-    settings.setInt(keys::kSound, 0);
-    qf::log(std::to_string(settings.getInt(keys::kSound, 0)));
+    switchedOff = false;
+    game::setSoundSwitch(settings, true);
+    qf::log(std::to_string(game::storedSound(settings)));
   } else {
     qf::log("false");
     qf::log("1");
     showSwitch(*this, 1);
     music(*this, false);
-    soundOnOff = true;
-    settings.setInt(keys::kSound, 1);
-    qf::log("...." + std::to_string(settings.getInt(keys::kSound, 0)));
+    switchedOff = true;
+    game::setSoundSwitch(settings, false);
+    qf::log("...." + std::to_string(game::storedSound(settings)));
   }
 }
 
 void UIManager::unlockChecking_Start() {
-  qf::SettingsStore& settings = world().settings();
-  settings.setInt(keys::unlocked(0), 1);
+  game::Progress progress(world().settings());
+  progress.unlock(1);
   for (size_t k = 0; k < lockSystem.size(); ++k) {
-    if (settings.getInt(keys::unlocked(static_cast<int>(k)), 0) != 1) continue;
+    if (!progress.unlocked(levelOf(k))) continue;
     qf::SceneObject* marker = lockSystem[k].get();
     if (!marker) continue;
     if (qf::SceneObject* locked = marker->child(0)) locked->setActive(false);

@@ -2,13 +2,13 @@
 // The menu's manager: the play screen and the lock screen with one lock marker per level,
 // the start of an unlocked level or the rewarded-video offer for a locked one, the sound
 // switch with the menu music, and the back key.
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/entity.h"
 #include "platform/scene_object.h"
-#include "platform/services.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
 
@@ -18,13 +18,10 @@ class UIManager : public qf::Behaviour {
   qf::ObjectRef PlayScreen;
   // Entry k belongs to level k + 1: child 0 is its locked look, child 1 its unlocked look.
   std::vector<qf::ObjectRef> lockSystem;
-  static inline qf::Handle<UIManager> instance;
   // 0: the switch's look while sound is on, 1: while sound is off.
   std::vector<qf::Sprite> soundButtons;
   qf::Handle<qf::Image> sound;
   qf::Handle<qf::AudioSource> audioSource;
-  // True while sound is switched off.
-  static inline bool soundOnOff = false;
   qf::ObjectRef PopUp;
   qf::Handle<qf::Label> PopUP_text;
 
@@ -41,7 +38,6 @@ class UIManager : public qf::Behaviour {
   void soundManager();
   void unlockChecking_Start();
 
-  // Writes unlock flag `level`. Class-wide: it touches only the settings store its caller
-  // names, so the play scene can call it while no menu exists.
-  static void LevelUnlock(qf::SettingsStore& settings, int level);
+  // The popup with `text` (what the ad controller tells the player).
+  void showMessage(const std::string& text);
 };

@@ -3,22 +3,24 @@
 #include <cmath>
 
 #include "game/play/attempt_routines.h"
+#include "game/play/best_score.h"
 #include "game/play/ending_cue.h"
-#include "game/state/game_manager.h"
+#include "game/state/game_state.h"
 #include "game/state/level_number.h"
-#include "game/state/settings_keys.h"
-#include "platform/log.h"
+#include "game/state/sound_switch.h"
 #include "platform/tween.h"
 #include "platform/world.h"
 
 void Controllers::start() {
-  c = 1;
-  instance = this;
+  game::GameState& game = game::gameState(world());
+  game.awaitFirstDrag();
+  game.character = &object();
 }
 
 void Controllers::onPointerDrag() {
-  if (!GameManager::isGameRunning) return;
   qf::World& w = world();
+  game::GameState& game = game::gameState(w);
+  if (!game.running()) return;
   const qf::Camera& cam = w.camera();
   const float left = cam.screenToWorld({-1, 0, 0}).x;
   const float bottom = cam.screenToWorld({0, 1, 0}).y;
@@ -29,7 +31,6 @@ void Controllers::onPointerDrag() {
   const float y = clamp(p.y, bottom + 0.5f, std::abs(bottom + 0.5f));
   qf::SceneObject& self = object();
   const qf::Vec3 here = self.position();
-  mousePosition = {x, y, here.z};
 
   self.setRotation(qf::fromToRotation({0, 1, 0}, {x - here.x, y - here.y, 0}));
   // The factor overflows to infinity for any positive frame time, so the character lands
@@ -44,29 +45,25 @@ void Controllers::onPointerDrag() {
     resumeOnDrag_ = false;
     w.resumeRoutines(nullptr, isAttemptRoutine);
   }
-  if (c == 1) {
+  if (game.phase == game::AttemptPhase::Ready) {
     if (SpawningObjects* director = spawn.get()) {
       w.startRoutine(self, director->Addscore());
       w.startRoutine(self, director->spawning());
     }
-    c = 0;
+    game.begin();
   }
 }
 
-bool Controllers::won() const {
-  const SpawningObjects* director = spawn.get();
-  return director && director->won();
-}
-
 void Controllers::onPointerRelease() {
-  if (!GameManager::isGameRunning || won()) return;
+  const game::GameState& game = game::gameState(world());
+  if (!game.running() || game.won) return;
   gameOver();
   const qf::Vec3 at = object().position();
   EndingCue::afterGameOver(world(), EndingCue::Cause::LetGo, {at.x, at.y});
 }
 
 void Controllers::onCollisionStart(qf::SceneObject& other) {
-  if (other.tag() != "obstacle" || won()) return;
+  if (other.tag() != "obstacle" || game::gameState(world()).won) return;
   const qf::Vec2 contact = EndingCue::contactPoint(object(), other);
   gameOver();
   EndingCue::afterGameOver(world(), EndingCue::Cause::Hit, contact);
@@ -74,62 +71,41 @@ void Controllers::onCollisionStart(qf::SceneObject& other) {
 
 void Controllers::gameOver() {
   qf::World& w = world();
-  GameManager::isGameRunning = false;
+  game::GameState& game = game::gameState(w);
+  game.stop(game::AttemptPhase::Over);
   if (SpawningObjects* director = spawn.get()) director->objectDestroy();
-  SpawningObjects* director = SpawningObjects::instance.get();
-  if (w.settings().getInt(keys::kSound, 0) == 0 && director) director->playAudio(5);
+  SpawningObjects* director = playDirector(w);
+  if (game::soundOn(w.settings()) && director) director->playAudio(5);
   w.stopAllRoutines(object());
   w.tweens().cancelAll();
   object().setActive(false);
   if (qf::SceneObject* popup = scorePopUp.get()) popup->setActive(true);
-  setText(curretScore, std::to_string(SpawningObjects::s));
-  set_highestScoreForeachLevel(SpawningObjects::s);
-  if (director)
-    for (size_t i = 0; i < 4; ++i) director->stopAudio(i);
+  qf::setText(curretScore, std::to_string(game.score));
+  set_highestScoreForeachLevel(game.score);
+  if (director) director->stopBandMusic();
 }
 
 void Controllers::set_highestScoreForeachLevel(int score) {
-  const int level = SpawningObjects::currentLevel;
-  if (level > 20) return;
-  qf::SettingsStore& settings = world().settings();
-  const std::string key = keys::highestScore(level);
-  const int32_t stored = settings.getInt(key, 0);
-  SpawningObjects* director = SpawningObjects::instance.get();
-  auto show = [&](qf::Handle<qf::Label> SpawningObjects::*label, int value) {
-    if (director) setText(director->*label, std::to_string(value));
-  };
-  const bool newBest = score > stored;
-  const int shown = newBest ? SpawningObjects::s : settings.getInt(key, score);
-  if (newBest) {
-    settings.setInt(key, score);
-    if (level == 20) {
-      SpawningObjects::high_score = score;
-      qf::log(std::to_string(SpawningObjects::high_score));
-    } else {
-      SpawningObjects::highScore = score;
-    }
-  }
-  if (level == 20) {
-    show(&SpawningObjects::highestScore_of_All_Level_Complete, shown);
-    show(&SpawningObjects::highestscoreofallLevelCompletepopup, shown);
-  }
-  show(&SpawningObjects::highestScore, shown);
-  show(&SpawningObjects::highestscoreoflevelcompletepopup, shown);
+  qf::World& w = world();
+  const SpawningObjects* director = playDirector(w);
+  updateBestScore(w, game::gameState(w).level, director ? director->lastLevel() : 0,
+                  director ? director->bestScoreLabels() : BestScoreLabels{}, score);
 }
 
 void Controllers::nextLevel() {
-  SpawningObjects::currentLevel = levelPlus(SpawningObjects::currentLevel, 1);
-  GameManager::selectedLevel = SpawningObjects::currentLevel;
-  GameManager::isGameRunning = true;
-  SpawningObjects::s = 0;
+  game::GameState& game = game::gameState(world());
+  game.level = levelPlus(game.level, 1);
+  game.goOn();
+  game.score = 0;
   if (SpawningObjects* director = spawn.get())
-    setText(director->levelText, "LEVEL " + std::to_string(SpawningObjects::currentLevel));
+    qf::setText(director->levelText, "LEVEL " + std::to_string(game.level));
   world().loadScene("GamePlay");
 }
 
 void Controllers::play() {
-  SpawningObjects::s = 0;
-  GameManager::isGameRunning = true;
+  game::GameState& game = game::gameState(world());
+  game.score = 0;
+  game.goOn();
   world().loadScene("GamePlay");
 }
 

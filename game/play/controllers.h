@@ -1,8 +1,6 @@
 #pragma once
 // The player character: follows the finger inside the field, faces its pull, starts the
 // attempt's routines on the first drag and ends the attempt on release or contact.
-#include <cstdint>
-
 #include "game/play/spawning_objects.h"
 #include "platform/component.h"
 #include "platform/math.h"
@@ -11,9 +9,6 @@
 
 class Controllers : public qf::Behaviour {
  public:
-  static inline qf::Handle<Controllers> instance;
-  static inline int32_t c = 0;
-
   qf::ObjectRef scorePopUp;
   qf::ObjectRef tapToHold;
   qf::ObjectRef gameOverPopUp;
@@ -37,9 +32,5 @@ class Controllers : public qf::Behaviour {
   void resumeOnNextDrag() { resumeOnDrag_ = true; }
 
  private:
-  [[maybe_unused]] int32_t k = 0, j = 0, highestScore = 0;
-  qf::Vec3 mousePosition{};
   bool resumeOnDrag_ = false;
-
-  bool won() const;
 };

@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "game/play/attempt_routines.h"
-#include "game/state/game_manager.h"
+#include "game/state/game_state.h"
 #include "game/state/level_band.h"
-#include "game/state/settings_keys.h"
+#include "game/state/sound_switch.h"
 #include "platform/log.h"
 #include "platform/world.h"
-
-void GameController::start() { s = 0; }
 
 void GameController::update() {
   if (!world().input().backPressed()) return;
@@ -30,11 +28,12 @@ void GameController::update() {
 
 void GameController::openPausePanel() {
   // An attempt that has already ended (game over, level complete) has nothing to pause.
-  Controllers* player = controll.get();
-  if (!GameManager::isGameRunning || !player || !player->object().activeSelf()) return;
   qf::World& w = world();
-  SpawningObjects* director = SpawningObjects::instance.get();
-  if (Controllers::c == 0 && director) {
+  game::GameState& game = game::gameState(w);
+  Controllers* player = controll.get();
+  if (!game.running() || !player || !player->object().activeSelf()) return;
+  SpawningObjects* director = playDirector(w);
+  if (game.underWay() && director) {
     // The score timer and the waves stop where they are, to the tick, and wait for the
     // player: the first run, hosted by the character, moves to the director first so that
     // putting the character away does not end it.
@@ -43,7 +42,7 @@ void GameController::openPausePanel() {
     suspended_ = true;
   }
 
-  GameManager::isGameRunning = false;
+  game.stop(game::AttemptPhase::Paused);
   if (qf::SceneObject* panel = pausePanel.get()) panel->setActive(true);
   player->object().setActive(false);
   if (director)
@@ -52,15 +51,16 @@ void GameController::openPausePanel() {
 
 void GameController::playOfPause() {
   if (qf::SceneObject* panel = pausePanel.get()) panel->setActive(false);
-  GameManager::isGameRunning = true;
+  game::GameState& game = game::gameState(world());
+  game.goOn();
   Controllers* player = controll.get();
   if (player) player->object().setActive(true);
 
-  SpawningObjects* director = SpawningObjects::instance.get();
+  SpawningObjects* director = playDirector(world());
   if (!director) return;
   // The band music comes back whenever the setting allows it, begun or not.
-  const int band = levelBand(GameManager::selectedLevel, SpawningObjects::currentLevel);
-  if (band > 0 && world().settings().getInt(keys::kSound, 0) == 0)
+  const int band = levelBand(game.level);
+  if (band > 0 && game::soundOn(world().settings()))
     director->playAudio(static_cast<size_t>(band - 1));
   if (!suspended_ || !player) return;
   // The attempt goes on from the first drag after the player takes hold again; until

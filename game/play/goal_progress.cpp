@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/play/spawning_objects.h"
+#include "game/state/game_state.h"
 #include "game/state/level_goal.h"
 #include "platform/scene_object.h"
 #include "platform/ui.h"
@@ -13,5 +13,5 @@ float GoalProgress::fraction(int score) {
 
 void GoalProgress::show() {
   if (qf::ProgressBar* bar = object().getComponent<qf::ProgressBar>())
-    bar->value = fraction(SpawningObjects::s);
+    bar->value = fraction(game::gameState(world()).score);
 }

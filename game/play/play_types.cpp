@@ -8,17 +8,6 @@
 #include "platform/type_registry.h"
 
 void registerPlayTypes(qf::TypeRegistry& types) {
-  types.addClassReset([] {
-    SpawningObjects::currentLevel = 0;
-    SpawningObjects::instance.reset();
-    SpawningObjects::highScore = 0;
-    SpawningObjects::high_score = 0;
-    SpawningObjects::s = 0;
-    Controllers::instance.reset();
-    Controllers::c = 0;
-    GameController::s = 0;
-    GameController::currentLevel = 0;
-  });
   types.add<SpawningObjects>("SpawningObjects", [](qf::TypeBuilder<SpawningObjects>& b) {
     using S = SpawningObjects;
     b.required("levelComplete", &S::levelComplete)

@@ -1,43 +1,50 @@
 #include "game/play/score_timer.h"
 
-#include "game/ads/ad_demo_script.h"
-#include "game/state/game_manager.h"
+#include <memory>
+#include <string>
+
+#include "game/state/game_state.h"
 #include "game/state/level_goal.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
 qf::Wait ScoreTimer::step(qf::World& world) {
+  game::GameState& game = game::gameState(world);
   if (state_ == 0) {
-    if (!GameManager::isGameRunning) return sixtyPointTest(world);
+    if (!game.running()) return goalTest(world);
     state_ = 1;
-    SpawningObjects::s += 1;
-    if (SpawningObjects* o = owner_.get()) {
-      setText(o->score, std::to_string(SpawningObjects::s));
-      if (SpawningObjects::s == 60) o->attemptWon();
+    game.score += 1;
+    if (ties_.host.get()) {
+      qf::setText(ties_.scoreLabel, std::to_string(game.score));
+      if (game.score == kLevelGoalPoints) game.won = true;
     }
     return qf::Wait::forSeconds(1);
   }
   if (state_ == 1) {
-    if (SpawningObjects* o = owner_.get()) world.startRoutine(o->object(), o->Addscore());
-    return sixtyPointTest(world);
+    if (qf::SceneObject* host = ties_.host.get())
+      world.startRoutine(*host, std::make_unique<ScoreTimer>(ties_));
+    return goalTest(world);
   }
   return qf::Wait::finished();
 }
 
-qf::Wait ScoreTimer::sixtyPointTest(qf::World& world) {
+qf::Wait ScoreTimer::goalTest(qf::World& world) {
   state_ = 2;
-  if (SpawningObjects::s != kLevelGoalPoints) return qf::Wait::finished();
+  game::GameState& game = game::gameState(world);
+  if (game.score != kLevelGoalPoints) return qf::Wait::finished();
   qf::log("In 60 seconds......");
-  SpawningObjects* director = owner_.get();
+  const auto complete = [&] {
+    if (ties_.completeLevel) ties_.completeLevel();
+  };
   if (world.network().reachability() == qf::Reachability::NotReachable) {
     qf::log("internet...1");
-    if (director) director->whenLevelComplete();
+    complete();
   }
-  AdDemoScript* ads = AdDemoScript::instance.get();
+  game::Advertising* ads = game.ads.get();
   // Only a shown interstitial leads back to the completion (when it closes); with none
   // to show, the level completes now.
-  const bool interstitialWillShow = ads && ads->interstitialIsLoaded();
-  if (ads) ads->ShowInterStitialAd();
-  if (!interstitialWillShow && director) director->whenLevelComplete();
+  const bool interstitialWillShow = ads && ads->interstitialLoaded();
+  if (ads) ads->showInterstitial();
+  if (!interstitialWillShow) complete();
   return qf::Wait::finished();
 }

@@ -1,18 +1,27 @@
 #pragma once
-#include <memory>
-
-#include "game/play/spawning_objects.h"
-#include "platform/routine.h"
-
 // One point a second while the attempt runs; each tick starts a fresh timer on the
-// director, and the one whose successor reached 60 points completes the level.
+// director, and the one whose successor reached the goal completes the level.
+#include <functional>
+
+#include "platform/routine.h"
+#include "platform/scene_object.h"
+#include "platform/ui.h"
+
 class ScoreTimer : public qf::Routine {
  public:
-  explicit ScoreTimer(SpawningObjects& owner) : owner_(&owner) {}
+  // What a tick touches: the object that hosts the next tick (the director's), the
+  // score's label, and the level completion (which holds the director weakly).
+  struct Ties {
+    qf::ObjectRef host;
+    qf::Handle<qf::Label> scoreLabel;
+    std::function<void()> completeLevel;
+  };
+
+  explicit ScoreTimer(Ties ties) : ties_(std::move(ties)) {}
   qf::Wait step(qf::World& world) override;
 
  private:
-  qf::Wait sixtyPointTest(qf::World& world);
-  qf::Handle<SpawningObjects> owner_;
+  qf::Wait goalTest(qf::World& world);
+  Ties ties_;
   int state_ = 0;
 };

@@ -3,29 +3,31 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/ads/ad_demo_script.h"
 #include "game/choreography/level_choreography.h"
 #include "game/choreography/spawning_run.h"
-#include "game/frontend/ui_manager.h"
-#include "game/play/controllers.h"
 #include "game/play/score_timer.h"
-#include "game/state/game_manager.h"
+#include "game/state/game_state.h"
 #include "game/state/level_band.h"
-#include "game/state/settings_keys.h"
+#include "game/state/level_number.h"
+#include "game/state/progress.h"
+#include "game/state/sound_switch.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
 #include "platform/type_registry.h"
 #include "platform/world.h"
 
-void setText(const qf::Handle<qf::Label>& label, const std::string& text) {
-  if (qf::Label* l = label.get()) l->text = text;
+SpawningObjects* playDirector(const qf::World& world) {
+  const qf::SceneObject* o = game::gameState(world).director.get();
+  return o ? o->getComponent<SpawningObjects>() : nullptr;
 }
 
 qf::SceneObject* SpawningObjects::levelTemplate(int level) const {
-  if (level < 1 || level > 20) return nullptr;
+  if (level < 1 || level > lastLevel()) return nullptr;
   return levels[static_cast<size_t>(level - 1)].get();
 }
+
+int SpawningObjects::lastLevel() const { return static_cast<int>(levels.size()); }
 
 void SpawningObjects::playAudio(size_t entry) {
   if (entry < audio.size())
@@ -35,6 +37,28 @@ void SpawningObjects::playAudio(size_t entry) {
 void SpawningObjects::stopAudio(size_t entry) {
   if (entry < audio.size())
     if (qf::AudioSource* a = audio[entry].get()) a->stop();
+}
+
+void SpawningObjects::stopBandMusic() {
+  for (size_t i = 0; i < 4; ++i) stopAudio(i);
+}
+
+void SpawningObjects::soundAsSwitched(size_t entry) {
+  switch (game::soundSwitch(world().settings())) {
+    case game::SoundSwitch::On:
+      playAudio(entry);
+      break;
+    case game::SoundSwitch::Off:
+      stopAudio(entry);
+      break;
+    case game::SoundSwitch::Neither:
+      break;
+  }
+}
+
+BestScoreLabels SpawningObjects::bestScoreLabels() const {
+  return {highestScore, highestscoreoflevelcompletepopup, highestScore_of_All_Level_Complete,
+          highestscoreofallLevelCompletepopup};
 }
 
 void SpawningObjects::loaded() {
@@ -51,39 +75,43 @@ void SpawningObjects::loaded() {
 }
 
 void SpawningObjects::start() {
-  if (AdDemoScript* ad = AdDemoScript::instance.get()) ad->HideBannerAd();
+  game::GameState& game = game::gameState(world());
+  if (game::Advertising* ads = game.ads.get()) ads->hideBanner();
   sceneManager();
-  instance = this;
+  game.director = &object();
+  game.adListeners.interstitialClosed = [director = qf::Handle<SpawningObjects>(this)] {
+    if (SpawningObjects* d = director.get()) d->whenLevelComplete();
+  };
   world().invokeRepeating(*this, "leavesSpawning", 1.0, 6.0, [this] { leavesSpawning(); });
-  currentLevel = GameManager::selectedLevel;
-  s = 0;
-  setText(levelText, "LEVEL " + std::to_string(GameManager::selectedLevel));
-  setText(levelCompleteText, "LEVEL " + std::to_string(GameManager::selectedLevel) + " completed");
-  GameManager::isGameRunning = true;
+  game.score = 0;
+  game.won = false;
+  game.completed = false;
+  qf::setText(levelText, "LEVEL " + std::to_string(game.level));
+  qf::setText(levelCompleteText, "LEVEL " + std::to_string(game.level) + " completed");
+  game.goOn();
 }
 
 void SpawningObjects::sceneManager() {
-  const int band = levelBand(GameManager::selectedLevel, currentLevel);
+  const int band = levelBand(game::gameState(world()).level);
   if (band == 0) return;
   const size_t entry = static_cast<size_t>(band - 1);
   if (qf::Image* image = bg.get())
     if (entry < backGroundarray.size()) image->sprite = backGroundarray[entry];
-  const int32_t sound = world().settings().getInt(keys::kSound, 0);
-  if (sound == 0)
-    playAudio(entry);
-  else if (sound == 1)
-    stopAudio(entry);
+  soundAsSwitched(entry);
 }
 
-std::unique_ptr<qf::Routine> SpawningObjects::Addscore() { return std::make_unique<ScoreTimer>(*this); }
+std::unique_ptr<qf::Routine> SpawningObjects::Addscore() {
+  return std::make_unique<ScoreTimer>(ScoreTimer::Ties{
+      &object(), score, [director = qf::Handle<SpawningObjects>(this)] {
+        if (SpawningObjects* d = director.get()) d->whenLevelComplete();
+      }});
+}
 
 std::unique_ptr<qf::Routine> SpawningObjects::spawning() {
-  auto run = std::make_unique<SpawningRun>();
-  run->owner = this;
-  return run;
+  return std::make_unique<SpawningRun>(SpawningRun::Stage{*this, &object(), levelCompleteText});
 }
 
-void SpawningObjects::gameOver() { GameManager::isGameRunning = false; }
+void SpawningObjects::gameOver() { game::gameState(world()).stop(game::AttemptPhase::Over); }
 
 void SpawningObjects::objectDestroy() {
   gameOver();
@@ -107,25 +135,20 @@ void SpawningObjects::objectDestroy() {
 }
 
 void SpawningObjects::whenLevelComplete() {
-  if (completed_) return;
-  completed_ = true;
+  qf::World& w = world();
+  game::GameState& game = game::gameState(w);
+  if (game.completed) return;
+  game.completed = true;
   gameOver();
   objectDestroy();
-  for (size_t i = 0; i < 4; ++i) stopAudio(i);
-  qf::World& w = world();
-  const int32_t sound = w.settings().getInt(keys::kSound, 0);
-  if (currentLevel < 20) {
-    if (sound == 0)
-      playAudio(4);
-    else if (sound == 1)
-      stopAudio(4);
+  stopBandMusic();
+  const int32_t level = game.level;
+  if (level < lastLevel()) {
+    soundAsSwitched(4);
     if (qf::SceneObject* popup = levelComplete.get()) popup->setActive(true);
-    UIManager::LevelUnlock(w.settings(), currentLevel);
-  } else if (currentLevel == 20) {
-    if (sound == 0)
-      playAudio(6);
-    else if (sound == 1)
-      stopAudio(6);
+    game::Progress(w.settings()).unlock(levelPlus(level, 1));
+  } else if (level == lastLevel()) {
+    soundAsSwitched(6);
     if (qf::SceneObject* popup = allLevelComplete.get()) popup->setActive(true);
     auto pulse = [&](const qf::ObjectRef& star, float to) {
       if (qf::SceneObject* o = star.get()) {
@@ -142,10 +165,10 @@ void SpawningObjects::whenLevelComplete() {
     pulse(star1, 1.15f);
     pulse(star3, 1.15f);
   }
-  Controllers* player = Controllers::instance.get();
-  if (player) player->object().setActive(false);
-  setText(currentScore_In_LevelComplete, std::to_string(s));
-  if (player) player->set_highestScoreForeachLevel(s);
+  qf::SceneObject* character = game.character.get();
+  if (character) character->setActive(false);
+  qf::setText(currentScore_In_LevelComplete, std::to_string(game.score));
+  if (character) updateBestScore(w, level, lastLevel(), bestScoreLabels(), game.score);
 }
 
 qf::Vec3 SpawningObjects::spawnleavesposition() {
@@ -169,7 +192,7 @@ void SpawningObjects::leavesSpawning() {
       {{7, 0.01f}},
       {{2, 0.01f}, {3, 0.03f}, {4, 0.02f}, {5, 0.01f}, {6, 0.02f}},
   };
-  const int band = levelBand(GameManager::selectedLevel, currentLevel);
+  const int band = levelBand(game::gameState(world()).level);
   if (band == 0) return;
   for (const Leaf& leaf : kBands[band - 1]) {
     const qf::Vec3 at = spawnleavesposition();

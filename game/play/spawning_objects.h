@@ -2,10 +2,11 @@
 // The play scene director: sets the level up, hands out the attempt's two timed
 // routines (score timer and wave runner) and performs the endings of an attempt.
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "game/choreography/level_source.h"
+#include "game/play/best_score.h"
 #include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/routine.h"
@@ -13,14 +14,8 @@
 #include "platform/sprite.h"
 #include "platform/ui.h"
 
-class SpawningObjects : public qf::Behaviour {
+class SpawningObjects : public qf::Behaviour, public choreography::LevelSource {
  public:
-  static inline int32_t currentLevel = 0;
-  static inline qf::Handle<SpawningObjects> instance;
-  static inline int32_t highScore = 0;
-  static inline int32_t high_score = 0;
-  static inline int32_t s = 0;
-
   qf::ObjectRef levelComplete;
   qf::ObjectRef allLevelComplete;
   qf::ObjectRef star1, star2, star3;
@@ -51,22 +46,21 @@ class SpawningObjects : public qf::Behaviour {
   qf::Vec3 spawnleavesposition();
   void leavesSpawning();
 
-  // The level template of level n (1..20); null when the scene gave none.
-  qf::SceneObject* levelTemplate(int level) const;
+  // The level templates, for the wave runner.
+  qf::SceneObject* levelTemplate(int level) const override;
+  int lastLevel() const override;
+
   void playAudio(size_t entry);
   void stopAudio(size_t entry);
-  bool completed() const { return completed_; }
-  // The 60th point makes the attempt a win: from then on nothing ends it in a game over,
-  // and the level completes (at once, or when the interstitial closes).
-  void attemptWon() { won_ = true; }
-  bool won() const { return won_; }
+  void stopBandMusic();
+  BestScoreLabels bestScoreLabels() const;
 
  private:
-  [[maybe_unused]] int32_t j = 0;
+  // A sound the "sound" setting starts when it is on and stops when it is off.
+  void soundAsSwitched(size_t entry);
+
   std::vector<qf::ObjectRef> instantiatedObjects;
-  bool completed_ = false;  // the level completes once per attempt
-  bool won_ = false;
 };
 
-// Writes a label's text; nothing when the label is gone.
-void setText(const qf::Handle<qf::Label>& label, const std::string& text);
+// The play scene's director in `world` (the one that started last); null when there is none.
+SpawningObjects* playDirector(const qf::World& world);

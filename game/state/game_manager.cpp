@@ -1,10 +1,12 @@
 #include "game/state/game_manager.h"
 
+#include "game/state/game_state.h"
 #include "platform/world.h"
 
 void GameManager::awake() {
-  if (!gm.get()) {
-    gm = this;
+  qf::Handle<GameManager>& holder = game::gameState(world()).holder;
+  if (!holder.get()) {
+    holder = this;
     object().setSurviveLoads(true);
   } else {
     // A later holder gives way: only this component goes, its object stays.

@@ -1,12 +1,4 @@
 #include "game/state/game_manager.h"
 #include "platform/type_registry.h"
 
-void registerStateTypes(qf::TypeRegistry& types) {
-  types.add<GameManager>("GameManager");
-  types.addClassReset([] {
-    GameManager::isGameRunning = false;
-    GameManager::MusicSoundOnOff = true;
-    GameManager::gm.reset();
-    GameManager::selectedLevel = 0;
-  });
-}
+void registerStateTypes(qf::TypeRegistry& types) { types.add<GameManager>("GameManager"); }

@@ -9,7 +9,7 @@
 #include "game/game_config.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
-#include "game/state/game_manager.h"
+#include "game/state/game_state.h"
 #include "platform/render/ad_overlay.h"
 #include "platform/world.h"
 #include "tests/desktop/desktop_test_support.h"
@@ -47,27 +47,27 @@ TEST(DesktopPlay, LosingTheWindowPausesARunningAttemptUntilThePlayerResumes) {
     SCOPED_TRACE(static_cast<int>(what));
     auto game = holding();
     if (!game) GTEST_SKIP() << "SDL unavailable";
-    ASSERT_TRUE(GameManager::isGameRunning);
-    const int score = SpawningObjects::s;
+    ASSERT_TRUE(game::gameState(game->world()).running());
+    const int score = game::gameState(game->world()).score;
     ASSERT_GE(score, 2);
     game->handleEvent(windowEvent(what));
     frames(*game, 1);
     EXPECT_TRUE(active(*game, "PausePanel"));
-    EXPECT_FALSE(GameManager::isGameRunning);
+    EXPECT_FALSE(game::gameState(game->world()).running());
     // Coming back changes nothing by itself: no resume, no lost run, no score.
     game->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     game->handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
     frames(*game, 180);
     EXPECT_TRUE(active(*game, "PausePanel"));
     EXPECT_FALSE(active(*game, "GameOverPopUp"));
-    EXPECT_EQ(SpawningObjects::s, score);
+    EXPECT_EQ(game::gameState(game->world()).score, score);
     // The resume button carries the attempt on.
     game->session().post(event("click Resume"));
     game->session().post(event("press 0.2 -1.83"));
     frames(*game, 130);
     EXPECT_FALSE(active(*game, "PausePanel"));
-    EXPECT_TRUE(GameManager::isGameRunning);
-    EXPECT_GT(SpawningObjects::s, score);
+    EXPECT_TRUE(game::gameState(game->world()).running());
+    EXPECT_GT(game::gameState(game->world()).score, score);
   }
 }
 
@@ -98,7 +98,7 @@ TEST(DesktopPlay, ASecondFingerOrTheKeyboardPausesWithoutEndingTheAttempt) {
     game->handleEvent(finger(SDL_FINGERDOWN, 7, 0.5f, 0.683f));
     game->handleEvent(finger(SDL_FINGERMOTION, 7, 0.52f, 0.683f));
     frames(*game, 150);
-    ASSERT_GE(SpawningObjects::s, 2) << "the first finger holds the character";
+    ASSERT_GE(game::gameState(game->world()).score, 2) << "the first finger holds the character";
     for (const SDL_Event& e : c.events) game->handleEvent(e);
     frames(*game, 2);
     EXPECT_TRUE(active(*game, "PausePanel"));

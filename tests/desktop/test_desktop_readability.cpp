@@ -13,6 +13,7 @@
 #include "game/game_config.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
+#include "game/state/game_state.h"
 #include "platform/desktop/painter.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/scene_object.h"
@@ -318,7 +319,7 @@ TEST(Readability, TheGoalBarsFillFollowsTheScore) {
   game->session().post(event("press 0 -1.83"));
   game->session().post(event("drag 0 -1.83"));
   for (const int score : {15, 30, 45}) {
-    while (SpawningObjects::s < score) run(*game, 1);
+    while (game::gameState(game->world()).score < score) run(*game, 1);
     run(*game, 1);
     SCOPED_TRACE(score);
     EXPECT_NEAR(filled(), bar.rect.w * score / 60.0f, 3);

@@ -7,7 +7,7 @@
 
 #include "game/game_config.h"
 #include "game/play/controllers.h"
-#include "game/state/game_manager.h"
+#include "game/state/game_state.h"
 #include "platform/desktop/painter.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/scene_object.h"
@@ -65,9 +65,9 @@ TEST(DesktopRender, TheCharacterIsDrawnWhereTheGameSaysItIs) {
   game->session().post(event("press 0 -1.83"));
   game->session().post(event("drag 1.1 -0.6"));
   frames(*game, 3);
-  Controllers* player = Controllers::instance.get();
+  const qf::SceneObject* player = game::gameState(game->world()).character.get();
   ASSERT_NE(player, nullptr);
-  const qf::SceneObject& o = player->object();
+  const qf::SceneObject& o = *player;
   ASSERT_NEAR(o.position().x, 1.1f, 1e-4);
   ASSERT_NEAR(o.position().y, -0.6f, 1e-4);
   const qf::Shape* body = o.getComponent<qf::Shape>();
@@ -187,7 +187,7 @@ TEST(DesktopRender, LetterboxKeepsBarsAndHitTestingRight) {
     mouse(SDL_MOUSEBUTTONDOWN, canvasOf({0, -1.83f, 0}));
     mouse(SDL_MOUSEMOTION, canvasOf({0.6f, -1.2f, 0}));
     frames(*game, 2);
-    const qf::Vec3 at = Controllers::instance.get()->object().position();
+    const qf::Vec3 at = game::gameState(game->world()).character.get()->position();
     EXPECT_NEAR(at.x, 0.6f, 0.05f);
     EXPECT_NEAR(at.y, -1.2f, 0.05f);
 

@@ -6,6 +6,7 @@
 #include "apps/host/session.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
+#include "game/state/game_state.h"
 #include "platform/world.h"
 
 namespace {
@@ -83,8 +84,9 @@ Played playAt(int hz) {
       session.post(e);
     w.frame(step);
   }
-  Controllers* c = Controllers::instance.get();
-  return {SpawningObjects::s, c ? c->object().position() : qf::Vec3{}, c && c->object().activeSelf()};
+  const game::GameState& state = game::gameState(w);
+  const qf::SceneObject* c = state.character.get();
+  return {state.score, c ? c->position() : qf::Vec3{}, c && c->activeSelf()};
 }
 
 TEST(DesktopTiming, TheGameIsTheSameAt30And240Hertz) {
