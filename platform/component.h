@@ -10,6 +10,7 @@ namespace qf {
 
 class SceneObject;
 class World;
+class ReferenceResolver;
 
 // A part attached to a scene object: engine parts (shapes, colliders, labels, audio
 // sources, ...) and the game's behaviours alike.
@@ -46,8 +47,9 @@ class Component : public Entity {
   virtual std::unique_ptr<Component> clone() const = 0;
   // Called once when the component is attached and its object is in a world.
   virtual void attached() {}
-  // Called by the scene loader once all fields of the scene are set.
-  virtual void loaded() {}
+  // Called by the scene loader once all fields of the scene are set; `content` reads
+  // further content files and builds objects from them.
+  virtual void loaded(ReferenceResolver& /*content*/) {}
   // Called right before the component is destroyed.
   virtual void detaching() {}
 

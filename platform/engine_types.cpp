@@ -77,7 +77,7 @@ Color Color::parse(const std::string& text) {
   return {hex(1), hex(3), hex(5), text.size() == 9 ? hex(7) : 1.0f};
 }
 
-void Shape::loaded() {
+void Shape::loaded(ReferenceResolver&) {
   if (collider == "none") return;
   auto c = std::make_unique<Collider>();
   c->geometry = geometry;

@@ -28,11 +28,16 @@ struct PendingFields {
   const json* entry;
   std::string file;
   const SceneObject* object;
+  bool applied = false;
+  bool included = false;  // built by a component's includeObject
 };
 
 // Objects nest this deep at most: real scenes need a handful of levels, and every level
 // costs the loader some stack.
 constexpr int kMaxNesting = 64;
+// Objects that components may build from files while one scene loads (the game's level
+// templates and level tiles are some forty).
+constexpr size_t kMaxIncludedObjects = 4096;
 
 void checkTriple(const json& j, const std::string& what) {
   if (!j.is_array() || j.size() < 2 || j.size() > 3)
@@ -100,16 +105,48 @@ class Builder : public ReferenceResolver {
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
       throw SceneError(file + ": expected { \"objects\": [ ... ] }");
     for (const json& entry : doc["objects"]) roots_.push_back(buildObject(entry, file, nullptr, 0));
-    for (PendingFields& p : pending_) applyFields(p);
-    for (PendingFields& p : pending_) {
+    // By index: what an included object brings joins the list as it goes.
+    for (size_t i = 0; i < pending_.size(); ++i)
+      if (!pending_[i].applied) applyFields(pending_[i]);
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      const PendingFields& p = pending_[i];
+      loading_ = &p;
       try {
-        p.component->loaded();
+        p.component->loaded(*this);
       } catch (const SceneError& e) {
         throw SceneError(p.file + ": object '" + p.object->path() + "': " +
                          p.component->typeName() + ": " + e.what());
       }
     }
     return std::move(roots_);
+  }
+
+  SceneObject& includeObject(const std::string& relative, SceneObject& parent,
+                             const json& over) override {
+    if (!over.is_object() || over.contains("include"))
+      throw SceneError("an object included from code takes an object of keys, not \"include\"");
+    const PendingFields* asking = loading_ ? loading_ : reading_;
+    // What an included object builds could build again without end.
+    if (asking && asking->included)
+      throw SceneError("an object built from " + relative +
+                       " would be built by an object that was itself built from a file");
+    if (++included_ > kMaxIncludedObjects)
+      throw SceneError("more than " + std::to_string(kMaxIncludedObjects) +
+                       " objects built from files in one scene");
+    json entry = over;
+    entry["include"] = relative;
+    const size_t first = pending_.size();
+    const PendingFields* reading = reading_;
+    const std::string* key = readingKey_;
+    buildObject(docs_.emplace_back(std::move(entry)), asking ? asking->file : std::string(),
+                &parent, depthOf(parent) + 1);
+    for (size_t i = first; i < pending_.size(); ++i) {
+      pending_[i].included = true;
+      applyFields(pending_[i]);
+    }
+    reading_ = reading;
+    readingKey_ = key;
+    return *parent.children().back();
   }
 
   json readContent(const std::string& relative) override {
@@ -236,12 +273,19 @@ class Builder : public ReferenceResolver {
     return holder;
   }
 
+  static int depthOf(const SceneObject& o) {
+    int depth = 0;
+    for (const SceneObject* at = o.parent(); at; at = at->parent()) ++depth;
+    return depth;
+  }
+
   static std::string fieldWhere(const PendingFields& p, const std::string& key) {
     return p.file + ": object '" + p.object->path() + "': " + p.component->typeName() +
            " field '" + key + "'";
   }
 
   void applyFields(PendingFields& p) {
+    p.applied = true;
     const json& entry = *p.entry;
     const TypeInfo* info = world_.types().find(p.component->typeName());
     for (const std::string& name : info->required) {
@@ -277,7 +321,11 @@ class Builder : public ReferenceResolver {
   const PendingFields* reading_ = nullptr;
   const std::string* readingKey_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> roots_;
-  std::vector<PendingFields> pending_;
+  // A deque: what an include adds while a field is read leaves the entries where they are.
+  std::deque<PendingFields> pending_;
+  // The component being told it is loaded, and how many objects components built.
+  const PendingFields* loading_ = nullptr;
+  size_t included_ = 0;
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ class Shape : public Cloneable<Shape> {
   float outlineWidth = 0;
   int layer = 0;
   std::string collider = "none";  // none, solid, trigger
-  void loaded() override;
+  void loaded(ReferenceResolver& content) override;
 };
 
 // Content motion: moves its object at a steady world velocity.

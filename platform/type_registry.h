@@ -41,6 +41,12 @@ class ReferenceResolver {
   // Another content file, read as JSON (its path relative to the content folder, like an
   // include); throws SceneError naming it when it cannot be read or is not JSON.
   virtual nlohmann::json readContent(const std::string& relativePath) = 0;
+  // The object of another content file, built as an "include" of it would be (the keys of
+  // `over` over the file's own) and made the last child of `parent`, an object of the scene
+  // being loaded. Its fields are read at once; it is told it is loaded with the rest of the
+  // scene. Throws SceneError naming the file.
+  virtual SceneObject& includeObject(const std::string& relativePath, SceneObject& parent,
+                                     const nlohmann::json& over) = 0;
 };
 
 using FieldSetter = std::function<void(Component&, const nlohmann::json&, ReferenceResolver&)>;

@@ -11,48 +11,13 @@
 #include <vector>
 
 #include "game/game_config.h"
-#include "game/game_types.h"
 #include "platform/diagnostics.h"
 #include "platform/world.h"
-
-namespace fs = std::filesystem;
+#include "tests/content_copy.h"
 
 namespace {
 
-// A copy of the game's content in a folder of the test's own, to spoil at will.
-class ContentCopy : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("quillfen-content-" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::copy(QUILLFEN_ASSETS_DIR, dir, fs::copy_options::recursive);
-    registerGameTypes(types);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  nlohmann::ordered_json read(const std::string& rel) {
-    std::ifstream in(dir / rel);
-    return nlohmann::ordered_json::parse(in);
-  }
-  void write(const std::string& rel, const nlohmann::ordered_json& j) {
-    std::ofstream(dir / rel) << j.dump(1);
-  }
-  void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-  // Loads `scene` after a scene that loads; the error, empty when it loaded.
-  std::string load(const std::string& scene) {
-    write("scenes/Kept.json", std::string(R"({"objects": [{"name": "Kept"}]})"));
-    qf::World w(types, {}, gameConfig().stage);
-    w.setAssetsDir(dir.string());
-    std::string error;
-    EXPECT_TRUE(w.loadSceneNow("Kept", &error)) << error;
-    if (w.loadSceneNow(scene, &error)) return "";
-    EXPECT_TRUE(w.findByName("Kept")) << "a failed load keeps the scene that was there";
-    return error;
-  }
-  fs::path dir;
-  qf::TypeRegistry types;
-};
+using testcontent::ContentCopy;
 
 TEST_F(ContentCopy, AReferenceTheSceneMustSetIsAnErrorWhenMissingOrNull) {
   for (const bool asNull : {false, true}) {
@@ -61,14 +26,14 @@ TEST_F(ContentCopy, AReferenceTheSceneMustSetIsAnErrorWhenMissingOrNull) {
       if (object["name"] == "Director") {
         auto& director = object["components"][0];
         if (asNull)
-          director["level3"] = nullptr;
+          director["levelTemplates"] = nullptr;
         else
-          director.erase("level3");
+          director.erase("levelTemplates");
       }
     write("scenes/GamePlay.json", scene);
     EXPECT_EQ(load("GamePlay"),
-              "scenes/GamePlay.json: object 'Director': SpawningObjects field 'level3' is "
-              "missing; the scene must set it");
+              "scenes/GamePlay.json: object 'Director': SpawningObjects field 'levelTemplates' "
+              "is missing; the scene must set it");
   }
 }
 
@@ -120,9 +85,10 @@ TEST_F(ContentCopy, ALevelScriptIsReadAsStrictlyAsTheScene) {
     std::string from, to;  // a change to level 4's script
     std::string expected;
   };
+  // The director builds the templates the level catalogue names.
   const std::string where =
-      "levels/level04.json: object 'Templates/level4': LevelChoreography field 'script': "
-      "levels/level04.script.json: ";
+      "scenes/GamePlay.json: object 'Director': SpawningObjects: levels/level04.json: object "
+      "'Templates/Levels/level4': LevelChoreography field 'script': levels/level04.script.json: ";
   const std::vector<Case> cases = {
       {"\"wait\": 3,", "\"wiat\": 3,", "step 0: unknown key 'wiat'"},
       {"\"loop\": \"ping-pong\"", "\"loop\": \"pingpong\"",
@@ -132,7 +98,8 @@ TEST_F(ContentCopy, ALevelScriptIsReadAsStrictlyAsTheScene) {
       {"\"next\": 13", "\"next\": 40", "state 0 goes on to state 40, which is neither"},
       {"\"duration\": 0.7", "\"duration\": -0.7", "duration must be from 0 to 3600 seconds"},
       {"\"level\": 4", "\"level\": 5",
-       "level4 ('Templates/level4') plays levels/level04.script.json, the script of level 5"},
+       "level4 ('Templates/Levels/level4') plays levels/level04.script.json, the script of level "
+       "5"},
   };
   const std::string original = [&] {
     std::ifstream in(dir / "levels/level04.script.json");

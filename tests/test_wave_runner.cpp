@@ -122,7 +122,7 @@ struct RecordSnapshot {
 class WatchedRun : public qf::Routine {
  public:
   WatchedRun(Field& field, std::vector<RecordSnapshot>& out)
-      : field_(field), out_(out), run_(field.director().spawning()) {}
+      : field_(field), out_(out), run_(field.newRun()) {}
   qf::Wait step(qf::World& world) override {
     const qf::Wait wait = run_->step(world);
     const auto& r = static_cast<const SpawningRun&>(*run_);
@@ -306,12 +306,11 @@ TEST(WaveRunnerEntry, Level3PlacesItsFirstWaveOneSecondAfterTheRunStarts) {
 TEST(WaveRunnerEntry, AResumptionOutsideTheRunnerStatesDoesNothing) {
   for (int state : {-1, -7, 64, 1000}) {
     Field field(1);
-    const std::unique_ptr<qf::Routine> routine = field.director().spawning();
-    SpawningRun& run = static_cast<SpawningRun&>(*routine);
-    run.state = state;
+    const std::unique_ptr<SpawningRun> run = field.newRun();
+    run->state = state;
     field.label().text = "untouched";
-    EXPECT_FALSE(run.MoveNext(field.world())) << state;
-    EXPECT_EQ(run.state, state);
+    EXPECT_FALSE(run->MoveNext(field.world())) << state;
+    EXPECT_EQ(run->state, state);
     EXPECT_TRUE(field.clones().empty()) << state;
     EXPECT_EQ(field.label().text, "untouched") << state;
   }
@@ -556,7 +555,7 @@ TEST(WaveRunnerMissingContent, AnimationsOfMissingPartsAreSkippedAndTheRestOfThe
         "9.500 level2wave2(Clone)@0,5.9,0 log:tHIRD tweens+4",
         "14.500 level2wave0(Clone)@0,5.9,0 log:fIRST tweens+6"}},
       // The choreography comes with the template (the loader refuses a scene without it).
-      {"level 2 without a template", 2, [](Field& f) { f.director().levels[1].reset(); }, -1, {},
+      {"level 2 without a template", 2, [](Field& f) { f.levels().templates[1].reset(); }, -1, {},
        14.5, {}},
       {"level 1 with object1 removed before state 1",
        1,

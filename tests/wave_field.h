@@ -1,6 +1,6 @@
 #pragma once
 // A play field built in code for watching the wave runner apart from the level content:
-// a director whose twenty level templates are plain objects with as many waves, parts
+// a director, twenty level templates that are plain objects with as many waves, parts
 // (and one grandchild per part) as the level scripts name, a character that hosts the
 // first run, and the level-complete label. Nothing moves or removes the clones but the
 // runner's own tweens. Used by the wave runner tests and the choreography benchmarks.
@@ -13,6 +13,8 @@
 #include "game/game_config.h"
 #include "game/choreography/level_choreography.h"
 #include "game/choreography/level_script.h"
+#include "game/choreography/level_source.h"
+#include "game/choreography/spawning_run.h"
 #include "tests/level_scripts_data.h"
 #include "game/choreography/wave_mark.h"
 #include "game/game_types.h"
@@ -47,6 +49,18 @@ inline std::string waveName(int level, int child) {
   return "level" + std::to_string(level) + "wave" + std::to_string(child);
 }
 
+// The field's levels as the runner sees them.
+class Levels : public qf::Cloneable<Levels>, public choreography::LevelSource {
+ public:
+  std::vector<qf::ObjectRef> templates;  // entry n - 1 is level n's
+
+  qf::SceneObject* levelTemplate(int level) const override {
+    if (level < 1 || level > lastLevel()) return nullptr;
+    return templates[static_cast<size_t>(level - 1)].get();
+  }
+  int lastLevel() const override { return static_cast<int>(templates.size()); }
+};
+
 class Field {
  public:
   // Starts the director with `selectedLevel` (it sets the current level from it and
@@ -59,9 +73,9 @@ class Field {
     director_ = &directorObject.add<SpawningObjects>("SpawningObjects");
     label_ = &world_->createObject("LevelCompleteText").add<qf::Label>("Label");
     director_->levelCompleteText = label_;
-    const auto& scripts = testdata::levelScripts();
-    for (size_t i = 0; i < scripts.size() && i < director_->levels.size(); ++i)
-      director_->levels[i] = &buildTemplate(scripts[i]);
+    levels_ = &directorObject.add<Levels>("Levels");
+    for (const choreography::LevelScript& script : testdata::levelScripts())
+      levels_->templates.push_back(&buildTemplate(script));
     character_ = &world_->createObject("Character");
     world_->frame();
   }
@@ -74,10 +88,16 @@ class Field {
   qf::Label& label() { return *label_; }
   qf::SceneObject& character() { return *character_; }
   int fps() const { return fps_; }
-  qf::SceneObject* levelTemplate(int level) { return director_->levelTemplate(level); }
+  Levels& levels() { return *levels_; }
+  qf::SceneObject* levelTemplate(int level) { return levels_->levelTemplate(level); }
 
+  // A first run, as the director hands it out: later passes run on the director.
+  std::unique_ptr<SpawningRun> newRun() {
+    return std::make_unique<SpawningRun>(
+        SpawningRun::Stage{*levels_, &director_->object(), label_});
+  }
   // The first run, hosted by the character as the first drag does it.
-  void startRun() { startRun(director_->spawning()); }
+  void startRun() { startRun(newRun()); }
   void startRun(std::unique_ptr<qf::Routine> run) {
     start_ = world_->clock().now();
     world_->startRoutine(*character_, std::move(run));
@@ -128,6 +148,7 @@ class Field {
   qf::TypeRegistry types_;
   std::unique_ptr<qf::World> world_;
   SpawningObjects* director_ = nullptr;
+  Levels* levels_ = nullptr;
   qf::Label* label_ = nullptr;
   qf::SceneObject* character_ = nullptr;
   int64_t start_ = 0;

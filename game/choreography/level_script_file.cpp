@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/state/level_number.h"
 #include "platform/content_numbers.h"
 #include "platform/type_registry.h"
 
@@ -223,7 +224,7 @@ LevelScript readLevelScript(const json& doc) {
   const Where top;
   onlyKeys(doc, {"level", "steps", "restart", "restartEmpties"}, top);
   LevelScript l;
-  l.level = whole(need(doc, "level", top), top.at("\"level\""), 1, 20);
+  l.level = whole(need(doc, "level", top), top.at("\"level\""), 1, kMaxLevels);
   const json& steps = need(doc, "steps", top);
   if (!steps.is_array() || steps.empty()) throw SceneError("\"steps\" must be an array of steps");
   for (size_t i = 0; i < steps.size(); ++i)

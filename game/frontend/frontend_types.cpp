@@ -1,11 +1,13 @@
 #include "game/frontend/click_sound.h"
 #include "game/frontend/close_panel.h"
 #include "game/frontend/level_bests.h"
+#include "game/frontend/level_grid.h"
 #include "game/frontend/mainscreen.h"
 #include "game/frontend/rating_app.h"
 #include "game/frontend/sharing_control.h"
 #include "game/frontend/store_page.h"
 #include "game/frontend/ui_manager.h"
+#include "platform/content_numbers.h"
 #include "platform/type_registry.h"
 
 void registerFrontendTypes(qf::TypeRegistry& types) {
@@ -13,7 +15,7 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
     using U = UIManager;
     b.required("Lockscreen", &U::Lockscreen)
         .required("PlayScreen", &U::PlayScreen)
-        .required("lockSystem", &U::lockSystem)
+        .required("levelGrid", &U::levelGrid)
         .required("soundButtons", &U::soundButtons, 2)
         .required("sound", &U::sound)
         .required("audioSource", &U::audioSource)
@@ -44,8 +46,33 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
     b.required("storePage", &SharingControl::storePage);
     b.method("ClickShare", &SharingControl::ClickShare);
   });
+  types.add<LevelGrid>("LevelGrid", [](qf::TypeBuilder<LevelGrid>& b) {
+    using G = LevelGrid;
+    b.custom("catalogue",
+             [](G& g, const nlohmann::json& j, qf::ReferenceResolver& r) {
+               g.catalogue =
+                   game::readLevelCatalogue(r, qf::detail::FieldValue<std::string>::read(j, r));
+             })
+        .require("catalogue")
+        .required("tile", &G::tile)
+        .required("tileName", &G::tileName)
+        .required("columns", &G::columns)
+        .custom("step",
+                [](G& g, const nlohmann::json& j, qf::ReferenceResolver&) {
+                  if (!j.is_array() || j.size() != 2)
+                    throw qf::SceneError("expected [across, down] in canvas pixels");
+                  const float far = qf::content::kMaxCoordinate;
+                  g.step = {qf::content::number(j[0], "across", -far, far),
+                            qf::content::number(j[1], "down", -far, far)};
+                })
+        .require("step")
+        .field("bottom", &G::bottom)
+        .field("numberLabels", &G::numberLabels)
+        .required("marker", &G::marker)
+        .required("best", &G::best);
+  });
   types.add<LevelBests>("LevelBests", [](qf::TypeBuilder<LevelBests>& b) {
-    b.required("labels", &LevelBests::labels);
+    b.required("levelGrid", &LevelBests::levelGrid);
     b.custom("completedColor", [](LevelBests& l, const nlohmann::json& j, qf::ReferenceResolver&) {
       if (!j.is_string()) throw qf::SceneError("expected a colour like \"#ff8800\"");
       l.completedColor = qf::Color::parse(j.get<std::string>());

@@ -9,6 +9,7 @@
 std::string LevelBests::textFor(int best) { return best > 0 ? "BEST " + std::to_string(best) : ""; }
 
 void LevelBests::start() {
+  if (const LevelGrid* grid = levelGrid.get()) labels = grid->bestLabels();
   const game::Progress progress(world().settings());
   for (size_t k = 0; k < labels.size(); ++k) {
     qf::Label* label = labels[k].get();

@@ -22,6 +22,7 @@ int levelOf(size_t k) { return static_cast<int>(k) + 1; }
 }  // namespace
 
 void UIManager::awake() {
+  if (const LevelGrid* grid = levelGrid.get()) lockSystem = grid->markers();
   // The ad controller came with the splash, so it is there before any menu.
   if (game::Advertising* a = ads(world())) a->requestBanner();
 }

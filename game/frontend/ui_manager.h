@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/frontend/level_grid.h"
 #include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/entity.h"
@@ -16,7 +17,10 @@ class UIManager : public qf::Behaviour {
  public:
   qf::ObjectRef Lockscreen;
   qf::ObjectRef PlayScreen;
-  // Entry k belongs to level k + 1: child 0 is its locked look, child 1 its unlocked look.
+  // The level select's tiles.
+  qf::Handle<LevelGrid> levelGrid;
+  // The tiles' lock markers, entry k level k + 1's: child 0 is its locked look, child 1
+  // its unlocked look.
   std::vector<qf::ObjectRef> lockSystem;
   // 0: the switch's look while sound is on, 1: while sound is off.
   std::vector<qf::Sprite> soundButtons;

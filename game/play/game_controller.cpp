@@ -4,8 +4,6 @@
 
 #include "game/play/attempt_routines.h"
 #include "game/state/game_state.h"
-#include "game/state/level_band.h"
-#include "game/state/sound_switch.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -59,9 +57,7 @@ void GameController::playOfPause() {
   SpawningObjects* director = playDirector(world());
   if (!director) return;
   // The band music comes back whenever the setting allows it, begun or not.
-  const int band = levelBand(game.level);
-  if (band > 0 && game::soundOn(world().settings()))
-    director->playAudio(static_cast<size_t>(band - 1));
+  director->playBandMusic();
   if (!suspended_ || !player) return;
   // The attempt goes on from the first drag after the player takes hold again; until
   // then the hint asks for it.

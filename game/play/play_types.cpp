@@ -15,12 +15,13 @@ void registerPlayTypes(qf::TypeRegistry& types) {
         .required("star1", &S::star1)
         .required("star2", &S::star2)
         .required("star3", &S::star3);
-    for (size_t i = 0; i < 20; ++i)
-      b.custom("level" + std::to_string(i + 1),
-               [i](S& s, const nlohmann::json& j, qf::ReferenceResolver& r) {
-                 s.levels[i] = qf::detail::FieldValue<qf::ObjectRef>::read(j, r);
-               })
-          .require("level" + std::to_string(i + 1));
+    b.custom("levelCatalogue",
+             [](S& s, const nlohmann::json& j, qf::ReferenceResolver& r) {
+               s.levelCatalogue = game::readLevelCatalogue(
+                   r, qf::detail::FieldValue<std::string>::read(j, r));
+             })
+        .require("levelCatalogue")
+        .required("levelTemplates", &S::levelTemplates);
     b.required("levelText", &S::levelText)
         .required("levelCompleteText", &S::levelCompleteText)
         .required("score", &S::score)
@@ -28,11 +29,9 @@ void registerPlayTypes(qf::TypeRegistry& types) {
         .required("highestscoreofallLevelCompletepopup", &S::highestscoreofallLevelCompletepopup)
         .required("highestScore", &S::highestScore)
         .required("highestScore_of_All_Level_Complete", &S::highestScore_of_All_Level_Complete)
-        .required("backGroundarray", &S::backGroundarray, 4)
         .required("audio", &S::audio, 7)
         .required("spawnPosition", &S::spawnPosition)
         .required("currentScore_In_LevelComplete", &S::currentScore_In_LevelComplete)
-        .required("leaves", &S::leaves, 8)
         .required("bg", &S::bg);
     b.method("whenLevelComplete", &S::whenLevelComplete)
         .method("gameOver", &S::gameOver)

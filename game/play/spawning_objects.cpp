@@ -7,7 +7,6 @@
 #include "game/choreography/spawning_run.h"
 #include "game/play/score_timer.h"
 #include "game/state/game_state.h"
-#include "game/state/level_band.h"
 #include "game/state/level_number.h"
 #include "game/state/progress.h"
 #include "game/state/sound_switch.h"
@@ -23,33 +22,50 @@ SpawningObjects* playDirector(const qf::World& world) {
 }
 
 qf::SceneObject* SpawningObjects::levelTemplate(int level) const {
-  if (level < 1 || level > lastLevel()) return nullptr;
-  return levels[static_cast<size_t>(level - 1)].get();
+  if (level < 1 || level > static_cast<int>(templates_.size())) return nullptr;
+  return templates_[static_cast<size_t>(level - 1)].get();
 }
 
-int SpawningObjects::lastLevel() const { return static_cast<int>(levels.size()); }
+int SpawningObjects::lastLevel() const { return levelCatalogue.lastLevel(); }
 
-void SpawningObjects::playAudio(size_t entry) {
-  if (entry < audio.size())
-    if (qf::AudioSource* a = audio[entry].get()) a->play();
+const SpawningObjects::BandParts* SpawningObjects::band() const {
+  const int index = levelCatalogue.bandOf(game::gameState(world()).level);
+  return index >= 0 && static_cast<size_t>(index) < bands_.size()
+             ? &bands_[static_cast<size_t>(index)]
+             : nullptr;
 }
 
-void SpawningObjects::stopAudio(size_t entry) {
-  if (entry < audio.size())
-    if (qf::AudioSource* a = audio[entry].get()) a->stop();
+qf::AudioSource* SpawningObjects::entry(size_t index) const {
+  return index < audio.size() ? audio[index].get() : nullptr;
+}
+
+void SpawningObjects::playAudio(size_t index) {
+  if (qf::AudioSource* a = entry(index)) a->play();
+}
+
+void SpawningObjects::stopAudio(size_t index) {
+  if (qf::AudioSource* a = entry(index)) a->stop();
+}
+
+void SpawningObjects::playBandMusic() {
+  const BandParts* b = band();
+  qf::AudioSource* music = b ? b->music.get() : nullptr;
+  if (music && game::soundOn(world().settings())) music->play();
 }
 
 void SpawningObjects::stopBandMusic() {
-  for (size_t i = 0; i < 4; ++i) stopAudio(i);
+  for (const BandParts& b : bands_)
+    if (qf::AudioSource* music = b.music.get()) music->stop();
 }
 
-void SpawningObjects::soundAsSwitched(size_t entry) {
+void SpawningObjects::soundAsSwitched(qf::AudioSource* source) {
+  if (!source) return;
   switch (game::soundSwitch(world().settings())) {
     case game::SoundSwitch::On:
-      playAudio(entry);
+      source->play();
       break;
     case game::SoundSwitch::Off:
-      stopAudio(entry);
+      source->stop();
       break;
     case game::SoundSwitch::Neither:
       break;
@@ -61,16 +77,41 @@ BestScoreLabels SpawningObjects::bestScoreLabels() const {
           highestscoreofallLevelCompletepopup};
 }
 
-void SpawningObjects::loaded() {
-  for (size_t i = 0; i < levels.size(); ++i) {
-    const qf::SceneObject* templ = levels[i].get();
-    if (!templ) continue;
-    const LevelChoreography* c = templ->getComponent<LevelChoreography>();
-    const std::string which = "level" + std::to_string(i + 1) + " ('" + templ->path() + "')";
+void SpawningObjects::loaded(qf::ReferenceResolver& content) {
+  qf::SceneObject* holder = levelTemplates.get();
+  if (!holder) throw qf::SceneError("levelTemplates must name the object the templates go under");
+  templates_.clear();
+  for (int n = 1; n <= levelCatalogue.lastLevel(); ++n) {
+    const std::string& file = levelCatalogue.levels[static_cast<size_t>(n - 1)].templateFile;
+    qf::SceneObject& templ =
+        content.includeObject(file, *holder, {{"name", "level" + std::to_string(n)}});
+    const LevelChoreography* c = templ.getComponent<LevelChoreography>();
+    const std::string which = "level" + std::to_string(n) + " ('" + templ.path() + "')";
     if (!c) throw qf::SceneError(which + " has no LevelChoreography to play");
-    if (c->script.level != static_cast<int>(i + 1))
+    if (c->script.level != n)
       throw qf::SceneError(which + " plays " + c->file + ", the script of level " +
                            std::to_string(c->script.level));
+    templates_.push_back(&templ);
+  }
+  bands_.clear();
+  for (size_t i = 0; i < levelCatalogue.bands.size(); ++i) {
+    const game::LevelCatalogue::Band& band = levelCatalogue.bands[i];
+    const std::string where = "levels/catalogue.json band " + std::to_string(i + 1);
+    auto find = [&](const std::string& path, const char* what) -> qf::SceneObject& {
+      try {
+        return content.resolve(path);
+      } catch (const qf::SceneError& e) {
+        throw qf::SceneError(where + " " + what + ": " + e.what());
+      }
+    };
+    BandParts parts;
+    parts.background = qf::Sprite{band.background};
+    parts.music = find(band.music, "music").getComponent<qf::AudioSource>();
+    if (!parts.music.get())
+      throw qf::SceneError(where + " music: '" + band.music + "' has no AudioSource");
+    for (const game::LevelCatalogue::Leaf& leaf : band.leaves)
+      parts.leaves.push_back({&find(leaf.leaf, "leaf"), leaf.gravityScale});
+    bands_.push_back(std::move(parts));
   }
 }
 
@@ -92,12 +133,10 @@ void SpawningObjects::start() {
 }
 
 void SpawningObjects::sceneManager() {
-  const int band = levelBand(game::gameState(world()).level);
-  if (band == 0) return;
-  const size_t entry = static_cast<size_t>(band - 1);
-  if (qf::Image* image = bg.get())
-    if (entry < backGroundarray.size()) image->sprite = backGroundarray[entry];
-  soundAsSwitched(entry);
+  const BandParts* b = band();
+  if (!b) return;
+  if (qf::Image* image = bg.get()) image->sprite = b->background;
+  soundAsSwitched(b->music.get());
 }
 
 std::unique_ptr<qf::Routine> SpawningObjects::Addscore() {
@@ -144,11 +183,11 @@ void SpawningObjects::whenLevelComplete() {
   stopBandMusic();
   const int32_t level = game.level;
   if (level < lastLevel()) {
-    soundAsSwitched(4);
+    soundAsSwitched(entry(4));
     if (qf::SceneObject* popup = levelComplete.get()) popup->setActive(true);
     game::Progress(w.settings()).unlock(levelPlus(level, 1));
   } else if (level == lastLevel()) {
-    soundAsSwitched(6);
+    soundAsSwitched(entry(6));
     if (qf::SceneObject* popup = allLevelComplete.get()) popup->setActive(true);
     auto pulse = [&](const qf::ObjectRef& star, float to) {
       if (qf::SceneObject* o = star.get()) {
@@ -182,21 +221,11 @@ qf::Vec3 SpawningObjects::spawnleavesposition() {
 }
 
 void SpawningObjects::leavesSpawning() {
-  struct Leaf {
-    size_t entry;
-    float gravityScale;
-  };
-  static const std::vector<Leaf> kBands[4] = {
-      {{0, 0.01f}, {1, 0.02f}},
-      {{2, 0.02f}, {3, 0.01f}, {4, 0.03f}, {5, 0.02f}, {6, 0.01f}},
-      {{7, 0.01f}},
-      {{2, 0.01f}, {3, 0.03f}, {4, 0.02f}, {5, 0.01f}, {6, 0.02f}},
-  };
-  const int band = levelBand(game::gameState(world()).level);
-  if (band == 0) return;
-  for (const Leaf& leaf : kBands[band - 1]) {
+  const BandParts* b = band();
+  if (!b) return;
+  for (const BandParts::Leaf& leaf : b->leaves) {
     const qf::Vec3 at = spawnleavesposition();
-    qf::SceneObject* templ = leaf.entry < leaves.size() ? leaves[leaf.entry].get() : nullptr;
+    qf::SceneObject* templ = leaf.leaf.get();
     if (!templ) continue;
     qf::SceneObject& clone = world().instantiate(*templ, at);
     if (qf::Body* body = clone.getComponent<qf::Body>()) body->gravityScale = leaf.gravityScale;

@@ -1,12 +1,12 @@
 #pragma once
 // The play scene director: sets the level up, hands out the attempt's two timed
 // routines (score timer and wave runner) and performs the endings of an attempt.
-#include <array>
 #include <memory>
 #include <vector>
 
 #include "game/choreography/level_source.h"
 #include "game/play/best_score.h"
+#include "game/state/level_catalogue.h"
 #include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/routine.h"
@@ -19,7 +19,10 @@ class SpawningObjects : public qf::Behaviour, public choreography::LevelSource {
   qf::ObjectRef levelComplete;
   qf::ObjectRef allLevelComplete;
   qf::ObjectRef star1, star2, star3;
-  std::array<qf::ObjectRef, 20> levels;  // level1 .. level20
+  // The levels (levels/catalogue.json), and the inactive object their templates are
+  // built under when the scene loads.
+  game::LevelCatalogue levelCatalogue;
+  qf::ObjectRef levelTemplates;
   qf::Handle<qf::Label> levelText;
   qf::Handle<qf::Label> levelCompleteText;
   qf::Handle<qf::Label> score;
@@ -27,16 +30,17 @@ class SpawningObjects : public qf::Behaviour, public choreography::LevelSource {
   qf::Handle<qf::Label> highestscoreofallLevelCompletepopup;
   qf::Handle<qf::Label> highestScore;
   qf::Handle<qf::Label> highestScore_of_All_Level_Complete;
-  std::vector<qf::Sprite> backGroundarray;
+  // The play scene's sounds: entry 4 the level complete, 5 the game over, 6 all levels
+  // complete (the band music before them, for the pause to silence everything).
   std::vector<qf::Handle<qf::AudioSource>> audio;
   qf::ObjectRef spawnPosition;
   qf::Handle<qf::Label> currentScore_In_LevelComplete;
-  std::vector<qf::ObjectRef> leaves;
   qf::Handle<qf::Image> bg;
 
   void start() override;
-  // Every level template comes with its own choreography.
-  void loaded() override;
+  // Builds the level templates from the catalogue (each with its own choreography) and
+  // finds each band's music and leaves.
+  void loaded(qf::ReferenceResolver& content) override;
   void sceneManager();
   std::unique_ptr<qf::Routine> Addscore();
   std::unique_ptr<qf::Routine> spawning();
@@ -50,15 +54,33 @@ class SpawningObjects : public qf::Behaviour, public choreography::LevelSource {
   qf::SceneObject* levelTemplate(int level) const override;
   int lastLevel() const override;
 
-  void playAudio(size_t entry);
-  void stopAudio(size_t entry);
+  // Entry `index` of `audio`; null when there is none.
+  qf::AudioSource* entry(size_t index) const;
+  void playAudio(size_t index);
+  void stopAudio(size_t index);
+  // The band's music plays when the sound is on (resuming a pause).
+  void playBandMusic();
   void stopBandMusic();
   BestScoreLabels bestScoreLabels() const;
 
  private:
+  // A band as the scene has it.
+  struct BandParts {
+    qf::Sprite background;
+    qf::Handle<qf::AudioSource> music;
+    struct Leaf {
+      qf::ObjectRef leaf;
+      float gravityScale;
+    };
+    std::vector<Leaf> leaves;
+  };
+  // The band of the chosen level; null when it has none.
+  const BandParts* band() const;
   // A sound the "sound" setting starts when it is on and stops when it is off.
-  void soundAsSwitched(size_t entry);
+  void soundAsSwitched(qf::AudioSource* source);
 
+  std::vector<qf::ObjectRef> templates_;  // entry n - 1 is level n's
+  std::vector<BandParts> bands_;
   std::vector<qf::ObjectRef> instantiatedObjects;
 };
 

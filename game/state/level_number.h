@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+// The most levels the content may have (the catalogue lists them; a level script names
+// its own): far more than a menu shows.
+constexpr int32_t kMaxLevels = 999;
+
 inline int32_t levelPlus(int32_t level, int32_t step) {
   int32_t out = 0;
   if (__builtin_add_overflow(level, step, &out))

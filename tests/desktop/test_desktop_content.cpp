@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 
 #include "game/game_config.h"
@@ -119,7 +121,7 @@ TEST_F(SurfacePainting, TheGamesCatalogueHasEverySpriteTheScenesName) {
       const size_t open = text.find('"', text.find(':', at) + 1);
       named.insert(text.substr(open + 1, text.find('"', open + 1) - open - 1));
     }
-    for (const char* field : {"\"backGroundarray\"", "\"soundButtons\""}) {
+    for (const char* field : {"\"soundButtons\""}) {
       const size_t at = text.find(field);
       if (at == std::string::npos) continue;
       const size_t close = text.find(']', at);
@@ -130,6 +132,11 @@ TEST_F(SurfacePainting, TheGamesCatalogueHasEverySpriteTheScenesName) {
       }
     }
   }
+  // The bands' backgrounds, from the level catalogue.
+  std::ifstream file(std::string(QUILLFEN_ASSETS_DIR) + "/levels/catalogue.json");
+  const nlohmann::json catalogue = nlohmann::json::parse(file);
+  for (const auto& band : catalogue.at("bands"))
+    named.insert(band.at("background").get<std::string>());
   for (const std::string& name : named) EXPECT_TRUE(sprites.has(name)) << name;
   for (const char* band : {"bg_band1", "bg_band2", "bg_band3", "bg_band4"}) EXPECT_TRUE(named.count(band));
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,38 +75,39 @@ TEST(Readability, EveryObstacleStandsOutFromItsBandsBackgroundEverywhere) {
   auto game = makeGame(1);
   OPEN_GAME_OR_SKIP(game);
   frames(*game, 1);
-  for (int band = 1; band <= 4; ++band) {
-    const std::vector<SDL_Color> cells =
-        groundCells(spriteAlone(*game, "bg_band" + std::to_string(band)));
-    for (int level = band * 5 - 4; level <= band * 5; ++level) {
-      const qf::SceneObject* templ =
-          game->world().findByPath("Templates/level" + std::to_string(level));
-      ASSERT_NE(templ, nullptr) << level;
-      int parts = 0;
-      forEachShape(*templ, [&](const qf::Shape& s) {
-        if (s.collider == "none") return;
-        ++parts;
-        const SDL_Color fill = qf::toSdlColor(s.color);
-        const SDL_Color rim = qf::toSdlColor(s.outline);
-        const bool hasRim = s.outlineWidth > 0 && s.outline.a > 0;
-        double worst = 21;
-        SDL_Color where{};
-        for (const SDL_Color& cell : cells) {
-          const double c = std::max(contrast(fill, cell), hasRim ? contrast(rim, cell) : 1.0);
-          if (c < worst) worst = c, where = cell;
-        }
-        EXPECT_GE(worst, kLeast) << "level " << level << ", " << s.object().path() << ": fill "
-                                 << show(fill) << ", rim " << show(rim) << " against "
-                                 << show(where);
-      });
-      EXPECT_GT(parts, 0) << "level " << level;
-    }
+  const SpawningObjects* director = playDirector(game->world());
+  ASSERT_NE(director, nullptr);
+  const game::LevelCatalogue& catalogue = director->levelCatalogue;
+  std::map<std::string, std::vector<SDL_Color>> backgrounds;
+  for (int level = 1; level <= catalogue.lastLevel(); ++level) {
+    const std::string& background =
+        catalogue.bands.at(static_cast<size_t>(catalogue.bandOf(level))).background;
+    if (!backgrounds.count(background))
+      backgrounds[background] = groundCells(spriteAlone(*game, background));
+    const std::vector<SDL_Color>& cells = backgrounds[background];
+    const qf::SceneObject* templ = director->levelTemplate(level);
+    ASSERT_NE(templ, nullptr) << level;
+    int parts = 0;
+    forEachShape(*templ, [&](const qf::Shape& s) {
+      if (s.collider == "none") return;
+      ++parts;
+      const SDL_Color fill = qf::toSdlColor(s.color);
+      const SDL_Color rim = qf::toSdlColor(s.outline);
+      const bool hasRim = s.outlineWidth > 0 && s.outline.a > 0;
+      double worst = 21;
+      SDL_Color where{};
+      for (const SDL_Color& cell : cells) {
+        const double c = std::max(contrast(fill, cell), hasRim ? contrast(rim, cell) : 1.0);
+        if (c < worst) worst = c, where = cell;
+      }
+      EXPECT_GE(worst, kLeast) << "level " << level << ", " << s.object().path() << ": fill "
+                               << show(fill) << ", rim " << show(rim) << " against "
+                               << show(where);
+    });
+    EXPECT_GT(parts, 0) << "level " << level;
   }
 }
 
-// ------------------------------------------------------------------ texts that fit
-
-// A game whose settings file holds `settings` (JSON) before it starts.
 std::unique_ptr<desktop::DesktopGame> gameWith(std::optional<int> level, int width, int height,
                                                const std::string& settings) {
   host::Options o;
