@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "platform/entity.h"
+#include "platform/input.h"
 #include "platform/type_id.h"
 
 namespace qf {
@@ -82,9 +83,10 @@ class Behaviour : public Component {
   // Once, after every object of its scene was created, before its first frame.
   virtual void start() {}
   virtual void update() {}
-  // Every frame while the pointer that was pressed on this object's collider is down.
-  virtual void onPointerDrag() {}
-  virtual void onPointerRelease() {}
+  // Every frame while the pointer that was pressed on this object's collider is down,
+  // with where it is; then once when it goes up, with where it was last.
+  virtual void onPointerDrag(const Pointer& /*pointer*/) {}
+  virtual void onPointerRelease(const Pointer& /*pointer*/) {}
   virtual void onCollisionStart(SceneObject& /*other*/) {}
   virtual void onTriggerEnter(SceneObject& /*other*/) {}
   // Scripts are not cloned with templates unless they say how.

@@ -7,40 +7,42 @@
 
 namespace qf {
 
-// Pointers, keys and the back key as the backend reports them; pointer positions in screen
-// points (origin bottom left). Each pointer (a mouse, a finger) has an id of the backend's
-// choosing, 0 for a mouse or the first finger. Events are queued between frames and
-// played in order at the start of a frame.
+// One pointer (a mouse, a finger) as the game sees it: its id, of the backend's choosing
+// (0 for a mouse or the first finger), and where it is, both on the canvas (pixels, origin
+// top left) and on the play field (world units). The host works out both, once, from what
+// the device or a script reports.
+struct Pointer {
+  int id = 0;
+  Vec2 canvas{};
+  Vec2 world{};
+};
+
+// Pointers, keys and the back key as the host reports them. Events are queued between
+// frames and played in order at the start of a frame.
 class Input {
  public:
   enum class EventKind { PointerDown, PointerMove, PointerUp, Back, Key, Action };
   struct Event {
     EventKind kind;
-    Vec2 screen{};
-    int pointer = 0;
+    Pointer pointer{};
     std::string key;               // Key: its name ("p", "space")
     std::function<void()> action;  // Action: run in the input phase, in order
   };
 
-  void pointerDown(Vec2 screen, int pointer = 0) {
-    queue_.push_back({EventKind::PointerDown, screen, pointer, {}, {}});
-  }
-  void pointerMove(Vec2 screen, int pointer = 0) {
-    queue_.push_back({EventKind::PointerMove, screen, pointer, {}, {}});
-  }
-  void pointerUp(int pointer = 0) { queue_.push_back({EventKind::PointerUp, {}, pointer, {}, {}}); }
-  void back() { queue_.push_back({EventKind::Back, {}, 0, {}, {}}); }
+  void pointerDown(const Pointer& p) { queue_.push_back({EventKind::PointerDown, p, {}, {}}); }
+  void pointerMove(const Pointer& p) { queue_.push_back({EventKind::PointerMove, p, {}, {}}); }
+  // Where it was last: an up carries no place of its own.
+  void pointerUp(int id = 0) { queue_.push_back({EventKind::PointerUp, {id, {}, {}}, {}, {}}); }
+  void back() { queue_.push_back({EventKind::Back, {}, {}, {}}); }
   // A key that buttons may answer to (Button::keys).
-  void key(std::string name) { queue_.push_back({EventKind::Key, {}, 0, std::move(name), {}}); }
+  void key(std::string name) { queue_.push_back({EventKind::Key, {}, std::move(name), {}}); }
   // Something a script or the backend does in the input phase, in order with the rest
   // (a button click, a call).
   void post(std::function<void()> action) {
-    queue_.push_back({EventKind::Action, {}, 0, {}, std::move(action)});
+    queue_.push_back({EventKind::Action, {}, {}, std::move(action)});
   }
 
-  // What the game reads during a frame: where the pointer that drags an object is (or
-  // the last pointer seen, when none drags), and the back key.
-  Vec2 pointerScreen() const { return pointer_; }
+  // What the game reads during a frame: the back key (pointers come to their handlers).
   bool backPressed() const { return back_; }
 
   // Used by the World.
@@ -54,12 +56,10 @@ class Input {
     out.clear();
     out.swap(queue_);
   }
-  void setPointer(Vec2 p) { pointer_ = p; }
   void setBackPressed(bool b) { back_ = b; }
 
  private:
   std::vector<Event> queue_;
-  Vec2 pointer_{};
   bool back_ = false;
 };
 

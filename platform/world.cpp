@@ -242,11 +242,9 @@ void World::refreshUpdateList() {
   toList_.clear();
 }
 
-Button* World::buttonAt(Vec2 screen) const {
+Button* World::buttonAt(Vec2 canvas) const {
   // Widget rectangles are in canvas pixels, top left origin.
-  const float cx = screen.x * (stage_.canvasWidth / camera_.screenWidth());
-  const float cy =
-      (camera_.screenHeight() - screen.y) * (stage_.canvasHeight / camera_.screenHeight());
+  const float cx = canvas.x, cy = canvas.y;
   const SceneObject* modal = activeModal();
   Button* best = nullptr;
   int bestLayer = 0;
@@ -269,10 +267,9 @@ Button* World::buttonAt(Vec2 screen) const {
   return best;
 }
 
-SceneObject* World::grabbableAt(Vec2 screen) {
+SceneObject* World::grabbableAt(Vec2 w) {
   // Nothing under a panel that takes every press can be taken hold of.
   if (activeModal()) return nullptr;
-  const Vec3 w = camera_.screenToWorld({screen.x, screen.y, 0});
   for (SceneObject* o : physics_->hitTest({w.x, w.y}))
     if (!o->getComponents<Behaviour>().empty()) return o;
   SceneObject* found = nullptr;
@@ -287,38 +284,37 @@ SceneObject* World::grabbableAt(Vec2 screen) {
   return found;
 }
 
-void World::pressDown(int pointer, Vec2 screen) {
+void World::pressDown(const Pointer& pointer) {
   // The same pointer going down again (a lost release) lets go of what it held.
-  if (pointer == dragPointer_) dragTarget_.reset();
-  Press& press = presses_[pointer];
-  press.screen = screen;
+  if (pointer.id == dragPointer_) dragTarget_.reset();
+  Press& press = presses_[pointer.id];
+  press.pointer = pointer;
   press.button.reset();
-  if (Button* b = buttonAt(screen)) {
+  if (Button* b = buttonAt(pointer.canvas)) {
     press.button = b;
     return;
   }
   // The first pointer to take hold of an object drags it; the others only press buttons.
   if (dragTarget_.get()) return;
-  if (SceneObject* o = grabbableAt(screen)) {
+  if (SceneObject* o = grabbableAt(pointer.world)) {
     dragTarget_ = o;
-    dragPointer_ = pointer;
-    input_.setPointer(screen);
+    dragPointer_ = pointer.id;
   }
 }
 
-void World::pressUp(int pointer) {
-  auto it = presses_.find(pointer);
+void World::pressUp(int id) {
+  auto it = presses_.find(id);
   if (it == presses_.end()) return;
   const Press press = it->second;
   presses_.erase(it);
   if (Component* pressed = press.button.get()) {
     Button* b = static_cast<Button*>(pressed);
-    if (buttonAt(press.screen) == b) click(*b);
+    if (buttonAt(press.pointer.canvas) == b) click(*b);
   }
-  if (pointer != dragPointer_) return;
+  if (id != dragPointer_) return;
   SceneObject* t = dragTarget_.get();
   dragTarget_.reset();
-  if (t) forEachCallable(*t, [](Behaviour& b) { b.onPointerRelease(); });
+  if (t) forEachCallable(*t, [&](Behaviour& b) { b.onPointerRelease(press.pointer); });
 }
 
 void World::pressKey(const std::string& name) {
@@ -338,15 +334,14 @@ void World::runInput() {
   for (const Input::Event& e : inputEvents_) {
     switch (e.kind) {
       case Input::EventKind::PointerDown:
-        if (!dragTarget_.get() || e.pointer == dragPointer_) input_.setPointer(e.screen);
-        pressDown(e.pointer, e.screen);
+        pressDown(e.pointer);
         break;
       case Input::EventKind::PointerMove:
-        if (auto it = presses_.find(e.pointer); it != presses_.end()) it->second.screen = e.screen;
-        if (!dragTarget_.get() || e.pointer == dragPointer_) input_.setPointer(e.screen);
+        if (auto it = presses_.find(e.pointer.id); it != presses_.end())
+          it->second.pointer = e.pointer;
         break;
       case Input::EventKind::PointerUp:
-        pressUp(e.pointer);
+        pressUp(e.pointer.id);
         break;
       case Input::EventKind::Back:
         input_.setBackPressed(true);
@@ -362,8 +357,8 @@ void World::runInput() {
   inputEvents_.clear();
   if (auto held = presses_.find(dragPointer_); held != presses_.end())
     if (SceneObject* t = dragTarget_.get()) {
-      input_.setPointer(held->second.screen);
-      forEachCallable(*t, [](Behaviour& b) { b.onPointerDrag(); });
+      const Pointer pointer = held->second.pointer;
+      forEachCallable(*t, [&](Behaviour& b) { b.onPointerDrag(pointer); });
     }
 }
 

@@ -5,10 +5,10 @@
 // One frame, in order:
 //   1. starts of behaviours created since the last frame, then the advertising
 //      service's queued events
-//   2. input: queued pointer, key and back-key events (a press reaches a button, else
-//      the object it grabs; a release of the grabbing pointer calls the release
-//      handlers; an object deactivated meanwhile is let go of silently); then one drag
-//      call for the object held
+//   2. input: queued pointer, key and back-key events (a press reaches a button at its
+//      canvas point, else the object it grabs at its field point; a release of the
+//      grabbing pointer calls the release handlers; an object deactivated meanwhile is
+//      let go of silently); then one drag call, with the pointer, for the object held
 //   3. per-frame update of every active behaviour
 //   4. tweens advance
 //   5. timed routines whose wait is over, and repeating calls that are due
@@ -201,12 +201,12 @@ class World {
   void collidersChanged(SceneObject& object);
   void markDestroyed(SceneObject& object);
   void addRoot(std::unique_ptr<SceneObject> object);
-  Button* buttonAt(Vec2 screen) const;
+  Button* buttonAt(Vec2 canvas) const;
   // The panel that takes every press now, if one shows (the last one in scene order).
   const SceneObject* activeModal() const;
-  SceneObject* grabbableAt(Vec2 screen);
-  void pressDown(int pointer, Vec2 screen);
-  void pressUp(int pointer);
+  SceneObject* grabbableAt(Vec2 world);
+  void pressDown(const Pointer& pointer);
+  void pressUp(int id);
   void pressKey(const std::string& name);
 
   struct Context {
@@ -268,9 +268,9 @@ class World {
   std::optional<std::string> pendingScene_;
   std::string sceneName_;
   std::string assetsDir_;
-  // Each pointer that is down, and the button it went down on.
+  // Each pointer that is down, where it is, and the button it went down on.
   struct Press {
-    Vec2 screen{};
+    Pointer pointer;
     Handle<Component> button;
   };
   std::map<int, Press> presses_;

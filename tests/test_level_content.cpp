@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "apps/host/pointer_place.h"
 #include "apps/host/session.h"
 #include "game/choreography/level_script.h"
 #include "tests/level_scripts_data.h"
@@ -148,7 +149,7 @@ TEST(LevelContent, WavesCrossTheFieldAndTheBottomWallRemovesThem) {
     SCOPED_TRACE("level " + std::to_string(level));
     PlayScene play(level, /*invulnerable=*/true, kFps);
     qf::World& w = play.session.world();
-    w.input().pointerDown(w.camera().worldToScreen({0, -1.83f}));
+    w.input().pointerDown(host::pointerOnField(w.stage(), 0, {0, -1.83f}));
 
     struct Seen {
       double placed = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "apps/host/pointer_place.h"
 #include "apps/host/session.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
@@ -141,7 +142,7 @@ struct Attempt {
     for (int i = 0; i < n; ++i) world().frame(1);
   }
   void hold() {
-    world().input().pointerDown(world().camera().worldToScreen({0, -1.83f}));
+    world().input().pointerDown(host::pointerOnField(world().stage(), 0, {0, -1.83f}));
     frames(1);
   }
   host::Session session;

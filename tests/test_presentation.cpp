@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/host/pointer_place.h"
 #include "apps/host/session.h"
 #include "game/frontend/level_bests.h"
 #include "game/play/controllers.h"
@@ -42,7 +43,7 @@ class Scene {
   }
   qf::Label& label(const std::string& name) { return *object(name).getComponent<qf::Label>(); }
   void hold() {
-    world().input().pointerDown(world().camera().worldToScreen({0, -1.83f}));
+    world().input().pointerDown(host::pointerOnField(world().stage(), 0, {0, -1.83f}));
     frames(1);
   }
   // An obstacle of its own: a ball of `radius` at `at`.
@@ -94,10 +95,10 @@ TEST(EndOfAttempt, LettingGoShowsItAtTheCharacterAndSaysSo) {
     Scene s(2);
     if (dragged) {
       s.hold();
-      s.world().input().pointerMove(s.world().camera().worldToScreen({0.8f, -1.2f}));
+      s.world().input().pointerMove(host::pointerOnField(s.world().stage(), 0, {0.8f, -1.2f}));
       s.frames(20);
     } else {
-      s.world().input().pointerDown(s.world().camera().worldToScreen({0, -1.83f}));
+      s.world().input().pointerDown(host::pointerOnField(s.world().stage(), 0, {0, -1.83f}));
     }
     s.world().input().pointerUp();
     s.frames(1);

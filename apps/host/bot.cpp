@@ -264,29 +264,29 @@ void Bot::think() {
   }
   adFrames_ = 0;
   if (finished_) return;
-  if (pressed_ && !game::running(session_.world())) {
+  const qf::World& w = session_.world();
+  if (pressed_ && !game::running(w)) {
     // The attempt has ended (a contact, or the level is complete): its score stands.
-    survived_ = std::min(game::score(session_.world()), 60);
+    survived_ = std::min(game::score(w), 60);
     finished_ = true;
     return;
   }
-  qf::World& w = session_.world();
-  const qf::SceneObject* player = game::character(session_.world());
+  const qf::SceneObject* player = game::character(w);
   if (!player) return;
   const qf::SceneObject& character = *player;
 
   if (!pressed_) {
-    if (!game::running(session_.world())) return;
+    if (!game::running(w)) return;
     const qf::Vec3 at = character.position();
     if (const qf::Collider* c = character.getComponent<qf::Collider>())
       playerRadius_ =
           c->geometry.radius * std::max(character.lossyScale().x, character.lossyScale().y);
-    w.input().pointerDown(w.camera().worldToScreen({at.x, at.y}));
     finger_ = goal_ = {at.x, at.y};
+    moveFinger(ScriptEvent::Kind::Press);
     pressed_ = true;
     return;
   }
-  survived_ = std::min(game::score(session_.world()), 60);
+  survived_ = std::min(game::score(w), 60);
 
   const float dt = 1.0f / static_cast<float>(std::max(1, session_.options().fps));
   ++frame_;
@@ -326,7 +326,16 @@ void Bot::think() {
   const Vec2 d = goal_ - finger_;
   const float dist = length(d);
   finger_ = dist <= maxStep ? goal_ : finger_ + d * (maxStep / dist);
-  w.input().pointerMove(w.camera().worldToScreen(finger_));
+  moveFinger(ScriptEvent::Kind::Drag);
+}
+
+void Bot::moveFinger(ScriptEvent::Kind how) {
+  // As a script would: the session places it on the field and the canvas.
+  ScriptEvent e;
+  e.kind = how;
+  e.x = finger_.x;
+  e.y = finger_.y;
+  session_.post(e);
 }
 
 void Bot::observe(float dt) {

@@ -80,6 +80,8 @@ class Bot : public AutoPlayer {
   float envelopeClearance(qf::Vec2 p, float ahead, float enough) const;
   float coverage(qf::Vec2 p, float ahead) const;
   float score(qf::Vec2 goal, float dt) const;
+  // The finger goes down at, or moves to, finger_.
+  void moveFinger(ScriptEvent::Kind how);
 
   Session& session_;
   uint64_t seed_;

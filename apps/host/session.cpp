@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/host/install_paths.h"
+#include "apps/host/pointer_place.h"
 #include "game/game_config.h"
 #include "game/game_interface.h"
 #include "game/game_types.h"
@@ -147,10 +148,10 @@ void Session::post(const ScriptEvent& e) {
   const bool covered = ads && ads->covering();
   switch (e.kind) {
     case K::Press:
-      if (!covered) w.input().pointerDown(w.camera().worldToScreen({e.x, e.y}), e.pointer);
+      if (!covered) w.input().pointerDown(pointerOnField(stage(), e.pointer, {e.x, e.y}));
       break;
     case K::Drag:
-      if (!covered) w.input().pointerMove(w.camera().worldToScreen({e.x, e.y}), e.pointer);
+      if (!covered) w.input().pointerMove(pointerOnField(stage(), e.pointer, {e.x, e.y}));
       break;
     case K::Release:
       if (!covered) w.input().pointerUp(e.pointer);
@@ -232,7 +233,24 @@ void Session::refuse(const std::string& why) {
   if (refusal_.empty()) refusal_ = why;
 }
 
-void Session::pointer(const qf::PointerEvent& e) { overlay_->route(e, *world_); }
+void Session::pointer(const qf::PointerEvent& e) {
+  qf::World& w = *world_;
+  // A showing ad card, or the banner under the finger, takes it before the game.
+  if (overlay_->pointer(e, w.time())) return;
+  const qf::Pointer p = pointerOnCanvas(stage(), e.id, e.canvas);
+  switch (e.kind) {
+    case qf::PointerEvent::Kind::Down:
+      w.input().pointerDown(p);
+      break;
+    case qf::PointerEvent::Kind::Move:
+      w.input().pointerMove(p);
+      break;
+    case qf::PointerEvent::Kind::Up:
+      w.input().pointerMove(p);
+      w.input().pointerUp(p.id);
+      break;
+  }
+}
 
 void Session::back() {
   if (!overlay_->back()) world_->input().back();

@@ -73,7 +73,8 @@ class Session {
   const ScriptPlayer& script() const { return script_; }
   // A script event into the next frame's input; state and screenshot are the caller's.
   void post(const ScriptEvent& event);
-  // A device pointer, in canvas pixels: to a showing ad card, else to the game.
+  // A device pointer, in canvas pixels: to a showing ad card or the banner, else to the
+  // game, placed on the canvas and the field once.
   void pointer(const qf::PointerEvent& event);
   // The device's back key: it closes a showing ad first, as a phone's does.
   void back();

@@ -17,15 +17,14 @@ void Controllers::start() {
   game.character = &object();
 }
 
-void Controllers::onPointerDrag() {
+void Controllers::onPointerDrag(const qf::Pointer& pointer) {
   qf::World& w = world();
   game::GameState& game = game::gameState(w);
   if (!game.running()) return;
   const qf::Camera& cam = w.camera();
   const float left = cam.screenToWorld({-1, 0, 0}).x;
   const float bottom = cam.screenToWorld({0, 1, 0}).y;
-  const qf::Vec2 screen = w.input().pointerScreen();
-  const qf::Vec3 p = cam.screenToWorld({screen.x, screen.y, 0});
+  const qf::Vec2 p = pointer.world;
   auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
   const float x = clamp(p.x, left + 0.2f, std::abs(left + 0.2f));
   const float y = clamp(p.y, bottom + 0.5f, std::abs(bottom + 0.5f));
@@ -54,7 +53,7 @@ void Controllers::onPointerDrag() {
   }
 }
 
-void Controllers::onPointerRelease() {
+void Controllers::onPointerRelease(const qf::Pointer&) {
   const game::GameState& game = game::gameState(world());
   if (!game.running() || game.won) return;
   gameOver();

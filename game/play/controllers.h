@@ -17,8 +17,8 @@ class Controllers : public qf::Behaviour {
   qf::Handle<qf::Label> curretScore;
 
   void start() override;
-  void onPointerDrag() override;
-  void onPointerRelease() override;
+  void onPointerDrag(const qf::Pointer& pointer) override;
+  void onPointerRelease(const qf::Pointer& pointer) override;
   void onCollisionStart(qf::SceneObject& other) override;
 
   void gameOver();

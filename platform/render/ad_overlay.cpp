@@ -1,7 +1,5 @@
 #include "platform/render/ad_overlay.h"
 
-#include "platform/world.h"
-
 #include "platform/render/letterbox.h"
 
 #include <algorithm>
@@ -169,23 +167,6 @@ void AdOverlay::drawCard(SceneRenderer& renderer, Painter& painter, const Letter
   const Rgba ink = enabled ? rgba(0x1a2030ff) : rgba(0x1a203080);
   painter.line({xc.x - arm, xc.y - arm}, {xc.x + arm, xc.y + arm}, 5 * b.scale, ink);
   painter.line({xc.x - arm, xc.y + arm}, {xc.x + arm, xc.y - arm}, 5 * b.scale, ink);
-}
-
-void AdOverlay::route(const PointerEvent& e, World& world) {
-  if (pointer(e, world.time())) return;
-  const Vec2 screen = stage_.canvasToScreen(e.canvas);
-  switch (e.kind) {
-    case PointerEvent::Kind::Down:
-      world.input().pointerDown(screen, e.id);
-      break;
-    case PointerEvent::Kind::Move:
-      world.input().pointerMove(screen, e.id);
-      break;
-    case PointerEvent::Kind::Up:
-      world.input().pointerMove(screen, e.id);
-      world.input().pointerUp(e.id);
-      break;
-  }
 }
 
 }  // namespace qf

@@ -16,8 +16,6 @@ namespace qf {
 
 class SceneRenderer;
 
-class World;
-
 class AdOverlay {
  public:
   // An interstitial can be closed this long after it appears.
@@ -30,8 +28,6 @@ class AdOverlay {
   bool covering() const { return ads_ && ads_->covering(); }
   // The pointer, before the game sees it. True when the overlay took the event.
   bool pointer(const PointerEvent& e, double now);
-  // A backend's pointer event: to the ad card when it takes it, else to the game's input.
-  void route(const PointerEvent& e, World& world);
   // The back key while a card shows closes it, as a phone's back key does.
   bool back();
   void draw(SceneRenderer& renderer, Painter& painter, const Letterbox& box, double now);
