@@ -25,6 +25,7 @@
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "tests/counting_allocator.h"
+#include "tests/log_capture.h"
 #include "tests/wave_field.h"
 
 namespace {
@@ -42,11 +43,7 @@ size_t wavesOn(const qf::World& world) {
 }
 
 // The game's log is not wanted in benchmark output.
-struct QuietLog {
-  QuietLog() : previous(qf::setLogSink([](const std::string&) {})) {}
-  ~QuietLog() { qf::setLogSink(previous); }
-  qf::LogSink previous;
-};
+using testlog::QuietLog;
 
 host::Options attemptOptions() {
   host::Options o;

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "apps/host/session.h"
-#include "platform/log.h"
 #include "platform/settings_store.h"
+#include "tests/log_capture.h"
 
 namespace {
 
 void BM_StateLineWithManySettings(benchmark::State& state) {
-  const qf::LogSink previous = qf::setLogSink([](const std::string&) {});
+  const testlog::QuietLog quiet;
   qf::MemorySettings settings;
   for (int64_t k = 0; k < state.range(0); ++k) settings.setInt("key" + std::to_string(k), 1);
   host::Options options;
@@ -23,7 +23,6 @@ void BM_StateLineWithManySettings(benchmark::State& state) {
   if (!session.start(services, 0, error)) state.SkipWithError(error.c_str());
   for (auto _ : state) benchmark::DoNotOptimize(session.stateJson());
   state.SetComplexityN(state.range(0));
-  qf::setLogSink(previous);
 }
 BENCHMARK(BM_StateLineWithManySettings)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
 

@@ -1,6 +1,6 @@
 #pragma once
-// The game's log lines and the engine's warnings, kept while a LogCapture lives instead of
-// going where they usually go.
+// The game's log lines (and the engine's warnings, unless told otherwise), kept while a
+// LogCapture lives instead of going where they usually go; a QuietLog drops the log lines.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -12,13 +12,16 @@ namespace testlog {
 
 class LogCapture {
  public:
-  LogCapture()
+  explicit LogCapture(bool warningsToo = true)
       : previous_(qf::setLogSink([this](const std::string& line) { lines.push_back(line); })),
-        previousDiagnostics_(qf::setDiagnosticSink(
-            [this](qf::Severity, const std::string& message) { lines.push_back(message); })) {}
+        warningsToo_(warningsToo) {
+    if (warningsToo_)
+      previousDiagnostics_ = qf::setDiagnosticSink(
+          [this](qf::Severity, const std::string& message) { lines.push_back(message); });
+  }
   ~LogCapture() {
     qf::setLogSink(previous_);
-    qf::setDiagnosticSink(previousDiagnostics_);
+    if (warningsToo_) qf::setDiagnosticSink(previousDiagnostics_);
   }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
@@ -34,6 +37,29 @@ class LogCapture {
 
  private:
   qf::LogSink previous_;
+  bool warningsToo_;
+  qf::DiagnosticSink previousDiagnostics_;
+};
+
+// Drops the game's log lines (and the warnings, when told) while it lives, keeping
+// nothing: benchmarks count what a frame allocates, and a long run logs a lot.
+class QuietLog {
+ public:
+  explicit QuietLog(bool warningsToo = false)
+      : previous_(qf::setLogSink([](const std::string&) {})), warningsToo_(warningsToo) {
+    if (warningsToo_)
+      previousDiagnostics_ = qf::setDiagnosticSink([](qf::Severity, const std::string&) {});
+  }
+  ~QuietLog() {
+    qf::setLogSink(previous_);
+    if (warningsToo_) qf::setDiagnosticSink(previousDiagnostics_);
+  }
+  QuietLog(const QuietLog&) = delete;
+  QuietLog& operator=(const QuietLog&) = delete;
+
+ private:
+  qf::LogSink previous_;
+  bool warningsToo_;
   qf::DiagnosticSink previousDiagnostics_;
 };
 

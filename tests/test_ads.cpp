@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/simulated_ads.h"
 #include "platform/world.h"
+#include "tests/log_capture.h"
 #include "tests/sim_run.h"
 
 namespace {
@@ -245,12 +246,8 @@ class AdControllerTest : public ::testing::Test {
     services.ads = ads.get();
     world = std::make_unique<qf::World>(types, services, gameConfig().stage, 60);
     ads->attachClock(world->clock());
-    previous = qf::setLogSink([this](const std::string& l) { log.push_back(l); });
   }
-  void TearDown() override {
-    qf::setLogSink(previous);
-    world.reset();
-  }
+  void TearDown() override { world.reset(); }
 
   AdDemoScript& addController(bool testMode = false) {
     qf::SceneObject& o = world->createObject("AdController");
@@ -274,8 +271,8 @@ class AdControllerTest : public ::testing::Test {
   std::unique_ptr<SimulatedAdService> ads;  // fills, answers after 1 s
   qf::TypeRegistry types;
   std::unique_ptr<qf::World> world;
-  Events log;
-  qf::LogSink previous;
+  testlog::LogCapture capture{false};  // the game's lines only
+  Events& log = capture.lines;
 };
 
 TEST_F(AdControllerTest, IdentifiersFollowTheTestSwitch) {

@@ -22,6 +22,7 @@
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "platform/ui.h"
+#include "tests/log_capture.h"
 #include "tests/sim_run.h"
 
 namespace {
@@ -42,15 +43,8 @@ class Menu {
     services_.urls = &urls;
     services_.app = &app;
     session_ = std::make_unique<host::Session>(options);
-    previousSink_ = qf::setLogSink([this](const std::string& line) { log.push_back(line); });
-    previousDiagnostics_ = qf::setDiagnosticSink(
-        [this](qf::Severity, const std::string& message) { log.push_back(message); });
   }
-  ~Menu() {
-    session_.reset();
-    qf::setLogSink(previousSink_);
-    qf::setDiagnosticSink(previousDiagnostics_);
-  }
+  ~Menu() { session_.reset(); }
 
   qf::World& world() { return session_->world(); }
 
@@ -103,13 +97,13 @@ class Menu {
   qf::RecordingShareSheet share;
   qf::RecordingUrlOpener urls;
   qf::RecordingAppControl app;
-  std::vector<std::string> log;
+  // The log lines and warnings since the menu was made.
+  testlog::LogCapture capture;
+  std::vector<std::string>& log = capture.lines;
 
  private:
   qf::Services services_;
   std::unique_ptr<host::Session> session_;
-  qf::LogSink previousSink_;
-  qf::DiagnosticSink previousDiagnostics_;
 };
 
 size_t indexOf(const std::vector<std::string>& lines, const std::string& line) {

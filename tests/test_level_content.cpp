@@ -20,6 +20,7 @@
 #include "platform/physics.h"
 #include "platform/shape.h"
 #include "platform/world.h"
+#include "tests/log_capture.h"
 
 namespace {
 
@@ -72,11 +73,7 @@ struct PlayScene {
 };
 
 // The level scripts' log lines are not what these tests look at.
-struct QuietLog {
-  QuietLog() : previous(qf::setLogSink([](const std::string&) {})) {}
-  ~QuietLog() { qf::setLogSink(previous); }
-  qf::LogSink previous;
-};
+using testlog::QuietLog;
 
 TEST(LevelContent, EveryWaveAndPartThatTheScriptsAnimateIsThere) {
   PlayScene play(1);

@@ -12,6 +12,7 @@
 #include "platform/physics.h"
 #include "platform/settings_store.h"
 #include "platform/tween.h"
+#include "tests/log_capture.h"
 #include "tests/sim_run.h"
 
 namespace {
@@ -195,13 +196,12 @@ TEST(PlayScene, BestScoreTable) {
     EXPECT_EQ(playDirector(a.world())->highestScore.get()->text, "2");
   }
   {  // Level 20: a new best is logged and shown on all four labels.
-    std::vector<std::string> logged;
-    auto old = qf::setLogSink([&](const std::string& l) { logged.push_back(l); });
+    testlog::LogCapture log(false);
     Attempt a(20);
     a.world().setCollisionEvents(false);  // level 20's waves would reach a finger held still
     a.hold();
     a.frames(60 * 59);
-    qf::setLogSink(old);
+    const std::vector<std::string> logged = log.lines;
     SpawningObjects* d = playDirector(a.world());
     ASSERT_TRUE(d);
     EXPECT_TRUE(a.game().completed);
@@ -234,6 +234,7 @@ TEST(PlayScene, BestScoreTable) {
 }
 
 TEST(PlayScene, TwoSessionsInOneProcessPlaySideBySideWithoutTouchingEachOther) {
+  const testlog::QuietLog quiet;
   host::Options completing = Attempt::opts(1);
   completing.invulnerable = true;  // it holds on to the end of level 1
   Attempt a(completing), b(Attempt::opts(2));

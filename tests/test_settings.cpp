@@ -21,6 +21,7 @@
 #include "platform/headless_services.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
+#include "tests/log_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -44,13 +45,8 @@ class SettingsFileTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     file = dir / "settings.json";
-    previousSink = qf::setLogSink([this](const std::string& line) { logLines.push_back(line); });
-    previousDiagnostics = qf::setDiagnosticSink(
-        [this](qf::Severity, const std::string& message) { logLines.push_back(message); });
   }
   void TearDown() override {
-    qf::setLogSink(previousSink);
-    qf::setDiagnosticSink(previousDiagnostics);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -64,9 +60,8 @@ class SettingsFileTest : public ::testing::Test {
   }
 
   fs::path dir, file;
-  std::vector<std::string> logLines;
-  qf::LogSink previousSink;
-  qf::DiagnosticSink previousDiagnostics;
+  testlog::LogCapture log;
+  std::vector<std::string>& logLines = log.lines;
 };
 
 TEST(MemorySettings, ReadsDefaultsUntilWrittenThenTheWrittenValue) {

@@ -15,6 +15,7 @@
 #include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/simulated_ads.h"
+#include "tests/log_capture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUILLFEN_ASAN 1
@@ -46,9 +47,7 @@ class LongPlay {
  public:
   static constexpr int kFps = 5;  // a coarse fixed step keeps ten hours cheap
 
-  LongPlay()
-      : previous_(qf::setLogSink([](const std::string&) {})),
-        previousDiagnostics_(qf::setDiagnosticSink([](qf::Severity, const std::string&) {})) {
+  LongPlay() {
     host::Options o;
     o.fps = kFps;
     o.level = 1;
@@ -58,11 +57,7 @@ class LongPlay {
     std::string error;
     if (!session_->start(qf::Services{}, 0, error)) throw std::runtime_error(error);
   }
-  ~LongPlay() {
-    session_.reset();
-    qf::setLogSink(previous_);
-    qf::setDiagnosticSink(previousDiagnostics_);
-  }
+  ~LongPlay() { session_.reset(); }
 
   // Plays loops of all twenty levels until the game time has passed `seconds`, ending at
   // the start of a loop (level 1 just loaded, nothing pressed), so two stops compare.
@@ -102,8 +97,7 @@ class LongPlay {
   }
 
   std::unique_ptr<host::Session> session_;
-  qf::LogSink previous_;
-  qf::DiagnosticSink previousDiagnostics_;
+  const testlog::QuietLog quiet_{true};
 };
 
 TEST(LongPlay, TenHoursWithoutAdFillKeepTheMemoryOfOneHour) {

@@ -9,9 +9,9 @@
 
 #include "apps/host/session.h"
 #include "game/choreography/wave_mark.h"
-#include "platform/log.h"
 #include "platform/world.h"
 #include "tests/counting_allocator.h"
+#include "tests/log_capture.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ size_t wavesOn(const qf::World& w) {
 }
 
 TEST(SteadyFrames, TheSecondHalfOfALevel19AttemptAllocatesAtMostOncePerFrame) {
-  const qf::LogSink previous = qf::setLogSink([](const std::string&) {});
+  const testlog::QuietLog quiet;
   {
     host::Options o;
     o.level = 19;
@@ -51,7 +51,6 @@ TEST(SteadyFrames, TheSecondHalfOfALevel19AttemptAllocatesAtMostOncePerFrame) {
     EXPECT_GE(mostWaves, 2u) << "level 19 should have waves on the field";
     EXPECT_LE(made, static_cast<uint64_t>(kHalf)) << made << " allocations in " << kHalf << " frames";
   }
-  qf::setLogSink(previous);
 }
 
 }  // namespace

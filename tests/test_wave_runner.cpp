@@ -17,6 +17,7 @@
 #include "game/choreography/spawning_run.h"
 #include "platform/log.h"
 #include "platform/tween.h"
+#include "tests/log_capture.h"
 #include "tests/sim_run.h"
 #include "tests/wave_field.h"
 
@@ -67,10 +68,7 @@ std::string describe(const Event& e, int fps, bool withLogs) {
 // Records the events of a field's runs frame by frame.
 class Recorder {
  public:
-  explicit Recorder(Field& field) : field_(field) {
-    previous_ = qf::setLogSink([this](const std::string& line) { logs_.push_back(line); });
-  }
-  ~Recorder() { qf::setLogSink(previous_); }
+  explicit Recorder(Field& field) : field_(field) {}
 
   void start() {
     measure([&] { field_.startRun(); });
@@ -98,15 +96,14 @@ class Recorder {
     e.tick = field_.sinceStart();
     for (qf::SceneObject* c : field_.clones())
       if (seen_.insert(c->entityId()).second) e.clones.push_back(c->name() + where(c->position()));
-    e.logs.swap(logs_);
+    e.logs.swap(log_.lines);
     e.tweens = static_cast<long>(field_.world().tweens().runningCount()) - before;
     if (!e.clones.empty() || !e.logs.empty() || e.tweens != 0) events_.push_back(e);
   }
 
   Field& field_;
-  qf::LogSink previous_;
+  testlog::LogCapture log_{false};  // the lines since the last frame looked at
   std::set<uint64_t> seen_;
-  std::vector<std::string> logs_;
   std::vector<Event> events_;
 };
 

@@ -1,8 +1,7 @@
 #include "game/play/walls.h"
 
+#include "platform/scene_object.h"
 #include "platform/world.h"
-
-void Walls::start() { Wall = object().getComponent<qf::Collider>(); }
 
 void Walls::onTriggerEnter(qf::SceneObject& other) {
   qf::World& w = world();

@@ -1,14 +1,9 @@
 #pragma once
 #include "platform/component.h"
-#include "platform/physics.h"
 
 // A boundary wall: a trigger beyond the field's edge that removes obstacles (with the
 // wave clone they belong to) and leaves that reach it.
 class Walls : public qf::Behaviour {
  public:
-  void start() override;
   void onTriggerEnter(qf::SceneObject& other) override;
-
- private:
-  qf::Handle<qf::Collider> Wall;
 };

@@ -11,8 +11,7 @@
 #include <SDL.h>
 
 #include "apps/desktop/desktop_game.h"
-#include "platform/diagnostics.h"
-#include "platform/log.h"
+#include "tests/log_capture.h"
 
 namespace desktop_test {
 
@@ -70,29 +69,7 @@ inline std::string show(SDL_Color c) {
   return buf;
 }
 
-// Collects the log while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = qf::setLogSink([this](const std::string& line) { lines.push_back(line); });
-    previousDiagnostics_ = qf::setDiagnosticSink(
-        [this](qf::Severity, const std::string& message) { lines.push_back(message); });
-  }
-  ~LogCapture() {
-    qf::setLogSink(previous_);
-    qf::setDiagnosticSink(previousDiagnostics_);
-  }
-  size_t count(const std::string& part) const {
-    size_t n = 0;
-    for (const std::string& l : lines) n += l.find(part) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> lines;
-
- private:
-  qf::LogSink previous_;
-  qf::DiagnosticSink previousDiagnostics_;
-};
+using testlog::LogCapture;
 
 inline std::string tempPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");

@@ -15,6 +15,7 @@
 #include "platform/web/frame_time.h"
 #include "platform/web/web_pointer.h"
 #include "platform/web/web_settings.h"
+#include "tests/log_capture.h"
 
 namespace {
 
@@ -46,23 +47,7 @@ class FakeStorage : public qf::StringStorage {
   int reads = 0, writes = 0;
 };
 
-class LogCapture {
- public:
-  LogCapture() {
-    previous_ = qf::setLogSink([this](const std::string& line) { lines.push_back(line); });
-    previousDiagnostics_ = qf::setDiagnosticSink(
-        [this](qf::Severity, const std::string& message) { lines.push_back(message); });
-  }
-  ~LogCapture() {
-    qf::setLogSink(previous_);
-    qf::setDiagnosticSink(previousDiagnostics_);
-  }
-  std::vector<std::string> lines;
-
- private:
-  qf::LogSink previous_;
-  qf::DiagnosticSink previousDiagnostics_;
-};
+using testlog::LogCapture;
 
 TEST(WebSettings, KeepsEveryChangeAsOneJsonObjectAndReadsItBack) {
   FakeStorage storage;
