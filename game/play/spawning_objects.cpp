@@ -96,7 +96,7 @@ void SpawningObjects::loaded(qf::ReferenceResolver& content) {
   bands_.clear();
   for (size_t i = 0; i < levelCatalogue.bands.size(); ++i) {
     const game::LevelCatalogue::Band& band = levelCatalogue.bands[i];
-    const std::string where = "levels/catalogue.json band " + std::to_string(i + 1);
+    const std::string where = levelCatalogue.file + " band " + std::to_string(i + 1);
     auto find = [&](const std::string& path, const char* what) -> qf::SceneObject& {
       try {
         return content.resolve(path);

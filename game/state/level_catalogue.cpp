@@ -100,6 +100,7 @@ LevelCatalogue readLevelCatalogue(qf::ReferenceResolver& content, const std::str
     throw SceneError(what.rfind(file, 0) == 0 ? what : file + ": " + what);
   }
   for (const LevelCatalogue::Band& band : catalogue.bands) content.spriteNamed(band.background);
+  catalogue.file = file;
   return catalogue;
 }
 

@@ -39,6 +39,7 @@ struct LevelCatalogue {
 
   std::vector<Band> bands;
   std::vector<Level> levels;
+  std::string file;  // where it was read from, for messages
 
   int lastLevel() const { return static_cast<int>(levels.size()); }
   // The band (an index into `bands`) that `level` plays in: a level below 1 plays in
