@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "game/game_config.h"
@@ -36,6 +37,21 @@ class ContentCopy : public ::testing::Test {
     std::ofstream(dir / rel) << j.dump(1);
   }
   void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+  // The file's text as it is now.
+  std::string text(const std::string& rel) const {
+    std::ifstream in(dir / rel);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // Writes `original` to `rel` with its first `from` made `to`; false when it has no `from`.
+  bool writeChanged(const std::string& rel, std::string original, const std::string& from,
+                    const std::string& to) {
+    const size_t at = original.find(from);
+    if (at == std::string::npos) return false;
+    write(rel, original.replace(at, from.size(), to));
+    return true;
+  }
   // Loads `scene` after a scene that loads; the error, empty when it loaded.
   std::string load(const std::string& scene) {
     write("scenes/Kept.json", std::string(R"({"objects": [{"name": "Kept"}]})"));

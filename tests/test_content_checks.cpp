@@ -101,18 +101,9 @@ TEST_F(ContentCopy, ALevelScriptIsReadAsStrictlyAsTheScene) {
        "level4 ('Templates/Levels/level4') plays levels/level04.script.json, the script of level "
        "5"},
   };
-  const std::string original = [&] {
-    std::ifstream in(dir / "levels/level04.script.json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }();
+  const std::string original = text("levels/level04.script.json");
   for (const Case& c : cases) {
-    std::string spoilt = original;
-    const size_t at = spoilt.find(c.from);
-    ASSERT_NE(at, std::string::npos) << c.from;
-    spoilt.replace(at, c.from.size(), c.to);
-    write("levels/level04.script.json", spoilt);
+    ASSERT_TRUE(writeChanged("levels/level04.script.json", original, c.from, c.to)) << c.from;
     const std::string error = load("GamePlay");
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     if (c.to.find("\"level\"") == std::string::npos) {

@@ -152,25 +152,14 @@ TEST_F(LevelCatalogue, MistakesAreRefusedNamingWhatIsWrong) {
        false},
       {"a template file that is not there", "levels/level07.json", "levels/level77.json",
        "levels/level77.json: cannot be read", false},
-      {"no levels", "\"levels\": [", "\"levels\": [], \"unused\": [",
+      {"a key the catalogue does not know", "\"levels\": [", "\"levels\": [], \"unused\": [",
        "levels/catalogue.json: the catalogue: unknown key 'unused'", true},
       {"not JSON", "\"bands\": [", "\"bands\": [[", "levels/catalogue.json: not valid JSON", true},
   };
-  const std::string original = read("levels/catalogue.json").dump();
-  std::string text;
-  {
-    std::ifstream in(dir / "levels/catalogue.json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-  }
+  const std::string original = text("levels/catalogue.json");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string spoilt = text;
-    const size_t at = spoilt.find(c.from);
-    ASSERT_NE(at, std::string::npos) << c.from;
-    spoilt.replace(at, c.from.size(), c.to);
-    write("levels/catalogue.json", spoilt);
+    ASSERT_TRUE(writeChanged("levels/catalogue.json", original, c.from, c.to)) << c.from;
     const std::string play = load("GamePlay");
     EXPECT_NE(play.find(c.expected), std::string::npos) << play;
     const std::string menu = load("MainScene");
@@ -179,7 +168,7 @@ TEST_F(LevelCatalogue, MistakesAreRefusedNamingWhatIsWrong) {
     else
       EXPECT_EQ(menu, "");
   }
-  write("levels/catalogue.json", text);
+  write("levels/catalogue.json", original);
   EXPECT_EQ(load("GamePlay"), "");
   EXPECT_EQ(load("MainScene"), "");
 }
