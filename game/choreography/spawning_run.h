@@ -6,6 +6,8 @@
 #include "platform/routine.h"
 #include "platform/scene_object.h"
 
+class LevelChoreography;
+
 namespace choreography {
 // Starts `a` on the clone it drives (or that clone's child); nothing when the child is
 // missing.
@@ -30,6 +32,7 @@ class SpawningRun : public qf::Routine {
   bool play(const choreography::LevelScript& script, const choreography::Step& step);
   bool restart(const choreography::LevelScript& script);
   // The choreography of the level's template; null when there is none.
+  LevelChoreography* choreographyOf(int level) const;
   const choreography::LevelScript* scriptOf(int level) const;
   int level_ = 0;
 };
