@@ -82,7 +82,8 @@ void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
   types_.resetClassState();
   if (!services.settings) {
     if (options_.settingsFile)
-      settings_ = std::make_unique<qf::FileSettings>(*options_.settingsFile);
+      settings_ =
+          std::make_unique<qf::FileSettings>(*options_.settingsFile, gameConfig().settingsMerge);
     else
       settings_ = std::make_unique<qf::MemorySettings>();
     services.settings = settings_.get();
