@@ -74,7 +74,7 @@ int runSimulation(const host::Options& options, const std::vector<host::ScriptEv
     double until = options.bot ? 63.0 : 4.0;
     if (!session.script().empty()) until = std::max(until, session.script().lastTime() + 1.0);
     if (options.until) until = *options.until;
-    const int64_t lastFrame = static_cast<int64_t>(std::floor(until * options.fps + 1e-6));
+    const int64_t lastFrame = host::ScriptPlayer::lastFrameOf(until, options.fps);
     for (int64_t frame = 1; frame <= lastFrame && !session.quitRequested(); ++frame) {
       const host::FrameRequests asked = session.frame(1);
       if (!session.scriptRefusal().empty()) {
