@@ -344,9 +344,7 @@ void FileSettings::load() {
   if (S_ISLNK(there.st_mode)) {
     // The player's own link: read and save the file it names, and keep the link.
     struct stat named {};
-    std::error_code ec;
-    const std::filesystem::path resolved = std::filesystem::canonical(path_, ec);
-    if (ec || ::stat(resolved.c_str(), &named) != 0) {
+    if (::stat(path_.c_str(), &named) != 0) {
       std::error_code unread;
       const std::string to = std::filesystem::read_symlink(path_, unread).string();
       refuse("a link to " + (to.empty() ? std::string("nothing") : to) + ", which is not there");
@@ -354,6 +352,12 @@ void FileSettings::load() {
     }
     if (!S_ISREG(named.st_mode)) {
       refuse("a link to " + kindOf(named.st_mode) + ", not a file");
+      return;
+    }
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::canonical(path_, ec);
+    if (ec) {
+      refuse("a link that cannot be followed: " + ec.message());
       return;
     }
     target_ = resolved.string();
