@@ -485,6 +485,9 @@ bool FileSettings::saveLocked() {
       merged = mergeSettings(stored, values_, written_, merge_);
     } else if (damage.rfind("is damaged", 0) == 0) {
       warn("settings: " + path_ + " " + damage + "; " + keepAside() + "; saving this run's values");
+    } else {
+      // What cannot be read now may hold another copy's progress: not replaced unread.
+      return fail("it " + damage + " and may hold another copy's progress", 0, false);
     }
   }
 
