@@ -4,14 +4,15 @@
 # the hand-made seeds in fuzz/corpus/<target>/ and what earlier runs found
 # (build-fuzz/corpus/<target>/). Fails on any crash, sanitizer
 # report, leak or hang; the input that caused it is kept as build-fuzz/artifacts/<target>-*.
-#   fuzz/run.sh [SECONDS] [TARGET...]      TARGET: script_parser settings_loader scene_loader
+#   fuzz/run.sh [SECONDS] [TARGET...]
+#     TARGET: script_parser script_player settings_loader scene_loader level_script
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(script_parser settings_loader scene_loader)
+[[ ${#targets[@]} -eq 0 ]] && targets=(script_parser script_player settings_loader scene_loader level_script)
 
 configure_log=build-fuzz/configure.log
 mkdir -p build-fuzz
@@ -30,7 +31,9 @@ fi
 declare -A OWN_FILES=(
   [script_parser]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt"
   [settings_loader]=""
+  [script_player]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt"
   [scene_loader]="assets/scenes/*.json assets/levels/*.json"
+  [level_script]="assets/levels/*.script.json"
 )
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

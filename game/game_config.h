@@ -2,6 +2,7 @@
 // What the engine and the front ends are told about the game when they start.
 #include <string>
 
+#include "platform/settings_merge.h"
 #include "platform/stage.h"
 
 struct GameConfig {
@@ -14,6 +15,8 @@ struct GameConfig {
   std::string application;
   // Where the browser keeps the settings.
   std::string webStorageKey;
+  // How two copies of the game sharing the settings combine them.
+  qf::SettingMergeRule settingsMerge;
   // An environment variable that may name the font for labels.
   std::string fontVariable;
   // The scene the game opens with.

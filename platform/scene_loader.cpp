@@ -1,9 +1,9 @@
 #include "platform/scene_loader.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <deque>
-#include <iterator>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content_file.h"
 #include "platform/content_numbers.h"
 #include "platform/diagnostics.h"
 #include "platform/type_registry.h"
@@ -90,14 +91,15 @@ class Builder : public ReferenceResolver {
 
   json readFile(const std::string& relative) {
     const std::string path = assets_ + "/" + relative;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(relative + ": cannot be read (no such file under " + assets_ + ")");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    try {
-      return json::parse(text);
-    } catch (const json::exception& e) {  // bad syntax, or a number too big for a double
-      throw SceneError(relative + ": not valid JSON: " + e.what());
+    std::string text, problem;
+    if (!content::readFile(path, content::kMaxFileBytes, text, problem)) {
+      if (problem == std::string("cannot be read (") + std::strerror(ENOENT) + ")")
+        throw SceneError(relative + ": cannot be read (no such file under " + assets_ + ")");
+      throw SceneError(relative + " " + problem);
     }
+    json doc;
+    if (!content::parseJson(text, doc, problem)) throw SceneError(relative + ": " + problem);
+    return doc;
   }
 
   std::vector<std::unique_ptr<SceneObject>> build(const std::string& file) {

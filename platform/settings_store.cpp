@@ -1,9 +1,11 @@
 #include "platform/settings_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "platform/diagnostics.h"
 
@@ -112,7 +115,7 @@ class SettingsReader {
 };
 
 // A settings file is a few KB; anything past this is not one of ours.
-constexpr std::size_t kMaxSettingsBytes = 1 << 20;
+constexpr std::size_t kMaxSettingsBytes = FileSettings::kMaxBytes;
 
 // What kind of thing stands at a path that should be a regular file, for the log line.
 std::string kindOf(mode_t mode) {
@@ -121,13 +124,15 @@ std::string kindOf(mode_t mode) {
   if (S_ISCHR(mode)) return "a character device";
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a link";
   return "not a regular file";
 }
 
 // Reads a settings file whole. Only a regular file is opened: a FIFO would block the
 // start and a device (a link to /dev/zero) would never end. Returns false with `damage`
 // saying what is wrong, as the log line puts it after the path.
-bool readSettingsFile(const std::string& path, std::string& text, std::string& damage) {
+bool readSettingsFile(const std::string& path, std::string& text, std::string& damage,
+                      struct stat* read = nullptr) {
   auto unreadable = [&](const std::string& why) {
     damage = "is unreadable (" + why + ")";
     return false;
@@ -151,6 +156,7 @@ bool readSettingsFile(const std::string& path, std::string& text, std::string& d
   } closer{fd};
   if (::fstat(fd, &st) != 0) return unreadable(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) return unreadable(kindOf(st.st_mode) + ", not a file");
+  if (read) *read = st;
 
   char buffer[4096];
   for (;;) {
@@ -220,54 +226,183 @@ long temporaryOwner(const std::string& name, const std::string& base) {
 
 bool processAlive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
+std::string folderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// The number N of "<base>.damaged-N", or 0 when `name` is not one.
+long keptNumber(const std::string& name, const std::string& base) {
+  const std::string prefix = base + ".damaged-";
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 ||
+      name.compare(0, prefix.size(), prefix) != 0)
+    return 0;
+  long n = 0;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n;
+}
+
+// Reads a settings file's text as an object of integers; `problem` says why it is not one.
+bool parseSettings(const std::string& text, std::map<std::string, int32_t>& values,
+                   std::string& problem) {
+  if (text.empty()) {
+    problem = "is damaged (expected a JSON object of integers: the file is empty)";
+    return false;
+  }
+  SettingsReader reader;
+  if (json::sax_parse(text, &reader) && reader.problem.empty()) {
+    values = std::move(reader.values);
+    return true;
+  }
+  problem = "is damaged (expected a JSON object of integers: " + printable(reader.problem) + ")";
+  return false;
+}
+
+// An advisory lock on a folder for as long as it lives: two copies of the game saving to
+// one file take turns. A copy that holds it longer than this (stopped mid-save, say) is
+// not waited for: the save goes ahead, still whole, only perhaps not merged.
+constexpr int kLockWaitMillis = 2000;
+
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;  // nothing to lock; the save that follows will say what is wrong
+    for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++waited) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kLockWaitMillis) {
+        timedOut_ = errno == EWOULDBLOCK;
+        return;
+      }
+      ::usleep(1000);
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // and with it the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool timedOut() const { return timedOut_; }
+
+ private:
+  int fd_ = -1;
+  bool timedOut_ = false;
+};
+
 }  // namespace
 
-FileSettings::FileSettings(std::string path) : path_(std::move(path)) { load(); }
+FileSettings::FileSettings(std::string path, SettingMergeRule merge)
+    : path_(std::move(path)), target_(path_), merge_(std::move(merge)) {
+  load();
+}
 
 int32_t FileSettings::getInt(const std::string& key, int32_t defaultValue) const {
+  refresh();
   auto it = values_.find(key);
   return it == values_.end() ? defaultValue : it->second;
 }
 
 void FileSettings::setInt(const std::string& key, int32_t value) {
   values_[key] = value;
+  written_.insert(key);
   save();
 }
 
-std::map<std::string, int32_t> FileSettings::all() const { return values_; }
+std::map<std::string, int32_t> FileSettings::all() const {
+  refresh();
+  return values_;
+}
+
+FileSettings::Seen FileSettings::seenOf(const struct stat& st) {
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+          static_cast<unsigned long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+void FileSettings::noteSeen(const struct stat& st) const { seen_ = seenOf(st); }
+
+void FileSettings::refuse(const std::string& why) {
+  if (!persistent_) return;
+  persistent_ = false;
+  warn("settings: " + path_ + " is unreadable (" + why +
+       "); it is left as it is, and settings last until the game is closed");
+}
 
 void FileSettings::load() {
-  removeLeftoverTemporaries();
   struct stat there {};
-  if (::lstat(path_.c_str(), &there) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+  if (::lstat(path_.c_str(), &there) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) {
+      refuse(std::strerror(errno));
+      return;
+    }
     // A fresh install: leave an empty store on disk so the file is there from the start.
+    removeLeftoverTemporaries();
     save();
     return;
   }
-
-  std::string text, damage;
-  if (readSettingsFile(path_, text, damage)) {
-    SettingsReader reader;
-    if (text.empty()) {
-      damage = "is damaged (expected a JSON object of integers: the file is empty)";
-    } else if (json::sax_parse(text, &reader) && reader.problem.empty()) {
-      values_ = std::move(reader.values);
+  if (S_ISLNK(there.st_mode)) {
+    // The player's own link: read and save the file it names, and keep the link.
+    struct stat named {};
+    if (::stat(path_.c_str(), &named) != 0) {
+      std::error_code unread;
+      const std::string to = std::filesystem::read_symlink(path_, unread).string();
+      refuse("a link to " + (to.empty() ? std::string("nothing") : to) + ", which is not there");
       return;
-    } else {
-      damage =
-          "is damaged (expected a JSON object of integers: " + printable(reader.problem) + ")";
     }
+    if (!S_ISREG(named.st_mode)) {
+      refuse("a link to " + kindOf(named.st_mode) + ", not a file");
+      return;
+    }
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::canonical(path_, ec);
+    if (ec) {
+      refuse("a link that cannot be followed: " + ec.message());
+      return;
+    }
+    target_ = resolved.string();
+  } else if (!S_ISREG(there.st_mode)) {
+    refuse(kindOf(there.st_mode) + ", not a file");
+    return;
+  }
+
+  removeLeftoverTemporaries();
+  const FolderLock lock(folderOf(target_));
+  std::string text, damage;
+  struct stat read {};
+  if (readSettingsFile(target_, text, damage, &read)) {
+    if (parseSettings(text, values_, damage)) {
+      noteSeen(read);
+      return;
+    }
+  } else if (::lstat(target_.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+    refuse(kindOf(there.st_mode) + ", not a file");  // it took the file's place just now
+    return;
   }
   warn("settings: " + path_ + " " + damage + "; " + keepAside() + "; starting from defaults");
   std::error_code gone;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path_, gone))) save();
+  if (!std::filesystem::exists(std::filesystem::symlink_status(target_, gone))) saveLocked();
+}
+
+void FileSettings::refresh() const {
+  if (!persistent_) return;
+  struct stat now {};
+  if (::stat(target_.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return;
+  if (seenOf(now) == seen_) return;
+  std::string text, problem;
+  std::map<std::string, int32_t> stored;
+  struct stat read {};
+  // A damaged file is the next save's to deal with; until then the values stay.
+  if (!readSettingsFile(target_, text, problem, &read) || !parseSettings(text, stored, problem))
+    return;
+  values_ = mergeSettings(stored, values_, written_, merge_);
+  noteSeen(read);
 }
 
 void FileSettings::removeLeftoverTemporaries() const {
-  const std::filesystem::path file(path_);
+  const std::filesystem::path file(target_);
   const std::string base = file.filename().string();
-  std::filesystem::path folder = file.parent_path();
-  if (folder.empty()) folder = ".";
+  const std::filesystem::path folder = folderOf(target_);
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
        it.increment(ec)) {
@@ -281,52 +416,113 @@ void FileSettings::removeLeftoverTemporaries() const {
 }
 
 std::string FileSettings::keepAside() const {
-  for (int n = 1; n < 100000; ++n) {
-    std::string kept = path_ + ".damaged-" + std::to_string(n);
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(kept, ec))) continue;
-    if (std::rename(path_.c_str(), kept.c_str()) != 0)
-      return std::string("could not move it aside (") + std::strerror(errno) +
-             "), the next save replaces it";
-    return "kept as " + kept;
-  }
-  return "could not move it aside (too many kept copies), the next save replaces it";
+  const std::string base = std::filesystem::path(target_).filename().string();
+  long newest = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folderOf(target_), ec), end; !ec && it != end;
+       it.increment(ec))
+    newest = std::max(newest, keptNumber(it->path().filename().string(), base));
+  if (newest >= 999999999)
+    return "could not move it aside (too many kept copies), the next save replaces it";
+  const std::string kept = target_ + ".damaged-" + std::to_string(newest + 1);
+  // Never over something already there (rename would replace it).
+  if (std::filesystem::exists(std::filesystem::symlink_status(kept, ec)))
+    return "could not move it aside (" + kept + " is in the way), the next save replaces it";
+  if (std::rename(target_.c_str(), kept.c_str()) != 0)
+    return std::string("could not move it aside (") + std::strerror(errno) +
+           "), the next save replaces it";
+  pruneKeptCopies();
+  return "kept as " + kept;
 }
 
-bool FileSettings::save() const {
-  const std::string text =
-      json(values_).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+void FileSettings::pruneKeptCopies() const {
+  const std::string base = std::filesystem::path(target_).filename().string();
+  std::vector<std::pair<long, std::filesystem::path>> kept;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folderOf(target_), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const long n = keptNumber(it->path().filename().string(), base);
+    struct stat st {};
+    // Only the plain files a damaged save left; whatever else carries such a name stays.
+    if (n > 0 && ::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      kept.emplace_back(n, it->path());
+  }
+  if (kept.size() <= static_cast<size_t>(kKeptDamaged)) return;
+  std::sort(kept.begin(), kept.end());
+  for (size_t i = 0; i + kKeptDamaged < kept.size(); ++i) ::unlink(kept[i].second.c_str());
+}
+
+bool FileSettings::save() {
+  if (!persistent_) return false;
+  const FolderLock lock(folderOf(target_));
+  if (lock.timedOut())
+    warn("settings: another copy of the game has been saving " + path_ + " for " +
+         std::to_string(kLockWaitMillis / 1000) + " s; saving without waiting for it");
+  return saveLocked();
+}
+
+bool FileSettings::saveLocked() {
   std::string tmp;
   auto fail = [&](const std::string& step, int err, bool made) {
-    warn("settings: could not save " + path_ + " (" + step + ": " + std::strerror(err) +
-        "); keeping the value in memory");
+    warn("settings: could not save " + path_ + " (" + step +
+         (err ? ": " + std::string(std::strerror(err)) : "") + "); keeping the value in memory");
     if (made) ::unlink(tmp.c_str());
     return false;
   };
 
-  const int fd = createTemporary(path_, tmp);
+  // What is there now, saved by another copy perhaps: merged, never overwritten.
+  std::map<std::string, int32_t> merged = values_;
+  struct stat there {};
+  if (::lstat(target_.c_str(), &there) == 0) {
+    if (!S_ISREG(there.st_mode)) {
+      refuse(S_ISLNK(there.st_mode) ? "a link put in place of the file"
+                                    : kindOf(there.st_mode) + ", not a file");
+      return false;
+    }
+    std::string text, damage;
+    std::map<std::string, int32_t> stored;
+    if (readSettingsFile(target_, text, damage) && parseSettings(text, stored, damage)) {
+      merged = mergeSettings(stored, values_, written_, merge_);
+    } else if (damage.rfind("is damaged", 0) == 0) {
+      warn("settings: " + path_ + " " + damage + "; " + keepAside() + "; saving this run's values");
+    } else {
+      // What cannot be read now may hold another copy's progress: not replaced unread.
+      return fail("it " + damage + " and may hold another copy's progress", 0, false);
+    }
+  }
+
+  const std::string text = json(merged).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  if (text.size() > kMaxSettingsBytes)
+    return fail(std::to_string(text.size()) + " bytes, more than the " +
+                    std::to_string(kMaxSettingsBytes) + " a settings file may have",
+                0, false);
+
+  const int fd = createTemporary(target_, tmp);
   if (fd < 0) return fail("create " + tmp, errno, false);
   // The new file keeps the old one's permissions; a first file is the player's alone.
   struct stat old {};
-  if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 0777);
+  if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 0777);
   bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
   int writeErrno = errno;
+  struct stat written {};
+  if (ok && ::fstat(fd, &written) != 0) written = {};
   if (::close(fd) != 0 && ok) {
     ok = false;
     writeErrno = errno;
   }
   if (!ok) return fail("write " + tmp, writeErrno, true);
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) return fail("rename " + tmp, errno, true);
+  if (std::rename(tmp.c_str(), target_.c_str()) != 0) return fail("rename " + tmp, errno, true);
 
   // Make the rename itself durable. Some file systems cannot open or sync a folder;
   // the new file is in place either way, so that is not worth a log line.
-  std::string folder = std::filesystem::path(path_).parent_path().string();
-  if (folder.empty()) folder = ".";
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
+  values_ = std::move(merged);
+  written_.clear();
+  noteSeen(written);
   return true;
 }
 

@@ -2,9 +2,12 @@
 // the engine cannot work with, objects nested without end, sprites nobody can draw. Each
 // message names the file, the object and the field, and the scene that was there stays.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -18,6 +21,7 @@
 namespace {
 
 using testcontent::ContentCopy;
+namespace fs = std::filesystem;
 
 TEST_F(ContentCopy, AReferenceTheSceneMustSetIsAnErrorWhenMissingOrNull) {
   for (const bool asNull : {false, true}) {
@@ -89,8 +93,27 @@ TEST_F(ContentCopy, ALevelScriptIsReadAsStrictlyAsTheScene) {
   const std::string where =
       "scenes/GamePlay.json: object 'Director': SpawningObjects: levels/level04.json: object "
       "'Templates/Levels/level4': LevelChoreography field 'script': levels/level04.script.json: ";
+  auto repeated = [](const std::string& text, int times) {
+    std::string out = text;
+    for (int i = 1; i < times; ++i) out += ", " + text;
+    return out;
+  };
+  const std::string wave = R"({"child": 0, "at": [0, 6.1, 0]})";
+  const std::string animation =
+      R"({"target": "child 1", "moveX": 1, "duration": 0.7, "loop": "ping-pong"})";
   const std::vector<Case> cases = {
       {"\"wait\": 3,", "\"wiat\": 3,", "step 0: unknown key 'wiat'"},
+      // Counts that would fill the memory, and nesting that would use up the stack.
+      {wave, repeated(wave, 10000),
+       "step 0 waves has 10000 waves, more than the 8 a step may place"},
+      {animation, repeated(animation, 58),  // and the step's 7 others
+       "step 0 animations has 65 animations, more than the 64 a step may start"},
+      {"\"wait\": 3,", "\"wait\": " + std::string(60000, '[') + std::string(60000, ']') + ",",
+       "levels/level04.script.json: nests arrays and objects more than 256 deep (at byte "},
+      {"\"wait\": 3,", "\"wait\": [" + std::string(200, '[') + std::string(200, ']') + "],",
+       "step 0 wait must be a number of seconds"},
+      {"\"next\": 13", "\"next\": \"" + std::string(100000, 'x') + "\"",
+       "next must be a whole number from 0 to 63, got \"xxx"},
       {"\"loop\": \"ping-pong\"", "\"loop\": \"pingpong\"",
        "step 0 animation 0 loop must be \"ping-pong\" or \"restart\", got 'pingpong'"},
       {"\"target\": \"child 0\"", "\"target\": \"kid 0\"",
@@ -121,17 +144,115 @@ TEST_F(ContentCopy, ANumberTooBigForADoubleIsBadJsonNotACrash) {
 }
 
 TEST_F(ContentCopy, ObjectsNestedWithoutEndAreRefusedQuickly) {
-  // 100,000 levels would need all the stack (and each level once copied its subtree).
-  const int depth = 100000;
-  std::string text = R"({"objects": [)";
-  for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
-  for (int i = 0; i < depth; ++i) text += "]}";
-  text += "]}";
-  write("scenes/Deep.json", text);
-  const std::string error = load("Deep");
-  EXPECT_NE(error.find("scenes/Deep.json: object 'n/n/n"), std::string::npos)
-      << error.substr(0, 200);
-  EXPECT_NE(error.find("has children nested more than 64 deep"), std::string::npos);
+  struct Case {
+    int depth;
+    std::string expected;
+  };
+  // 100,000 levels would need all the stack (and each level once copied its subtree): the
+  // file is refused before it is read into objects.
+  const Case cases[] = {
+      {66, "has children nested more than 64 deep"},
+      {100000, "scenes/Deep.json: nests arrays and objects more than 256 deep (at byte "},
+  };
+  for (const Case& c : cases) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < c.depth; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < c.depth; ++i) text += "]}";
+    text += "]}";
+    write("scenes/Deep.json", text);
+    const std::string error = load("Deep");
+    EXPECT_EQ(error.rfind("scenes/Deep.json: ", 0), 0u) << error.substr(0, 200);
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error.substr(0, 200);
+  }
+}
+
+// What may stand where the game expects a content file, or what a content file may hold
+// that the game cannot take: each is refused with the file's name and what is wrong, at
+// once (nothing blocks on a FIFO or reads a device without end) and without a crash.
+TEST_F(ContentCopy, AContentFileThatCannotBeOneIsRefusedWithItsName) {
+  struct Case {
+    std::string what;
+    std::function<void()> plant;
+    std::string expected;
+  };
+  const std::string deepKey =
+      R"({"name": "Deep", "tag": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string scriptOf1 =
+      "levels/level01.json: object 'Templates/Levels/level1': LevelChoreography field 'script': ";
+  auto setScript = [&](const std::string& file) {
+    nlohmann::ordered_json level = read("levels/level01.json");
+    level["components"][0]["script"] = file;
+    write("levels/level01.json", level);
+  };
+  auto partsInWave0 = [&](int n) {
+    nlohmann::ordered_json level = read("levels/level01.json");
+    auto& children = level["children"][0]["children"];
+    while (static_cast<int>(children.size()) < n - 1) children.push_back({{"name", "Extra"}});
+    write("levels/level01.json", level);
+  };
+  const std::vector<Case> cases = {
+      {"an include that names a folder",
+       [&] {
+         write("scenes/Bad.json",
+               std::string(R"({"objects": [{"include": "levels/", "active": false}]})"));
+       },
+       "levels/ is a folder, not a file"},
+      {"an include with a key nested 100,000 deep",
+       [&] {
+         write("levels/deep.json", deepKey);
+         write("scenes/Bad.json", std::string(R"({"objects": [{"include": "levels/deep.json"}]})"));
+       },
+       "levels/deep.json: nests arrays and objects more than 256 deep"},
+      {"an include that is a FIFO",
+       [&] {
+         mkfifo((dir / "levels/pipe.json").c_str(), 0600);
+         write("scenes/Bad.json", std::string(R"({"objects": [{"include": "levels/pipe.json"}]})"));
+       },
+       "levels/pipe.json is a FIFO, not a file"},
+      {"an include that is a link to /dev/zero",
+       [&] {
+         fs::create_symlink("/dev/zero", dir / "levels/zero.json");
+         write("scenes/Bad.json", std::string(R"({"objects": [{"include": "levels/zero.json"}]})"));
+       },
+       "levels/zero.json is a character device, not a file"},
+      {"an include of 5 MB",
+       [&] {
+         write("levels/big.json", "{\"name\": \"Big\"}" + std::string(5 << 20, ' '));
+         write("scenes/Bad.json", std::string(R"({"objects": [{"include": "levels/big.json"}]})"));
+       },
+       "levels/big.json has 5242895 bytes, more than the 4194304 allowed"},
+      {"a scene that is a folder", [&] { fs::create_directory(dir / "scenes/Bad.json"); },
+       "scenes/Bad.json is a folder, not a file"},
+      {"a level script that is a link to a FIFO",
+       [&] {
+         mkfifo((dir / "pipe").c_str(), 0600);
+         fs::create_symlink(dir / "pipe", dir / "levels/pipe.script.json");
+         setScript("levels/pipe.script.json");
+       },
+       scriptOf1 + "levels/pipe.script.json is a FIFO, not a file"},
+      {"a level script that names a folder", [&] { setScript("levels"); },
+       scriptOf1 + "levels is a folder, not a file"},
+      {"a wave of 33 parts", [&] { partsInWave0(33); },
+       "levels/level01.json: object 'Templates/Levels/level1': LevelChoreography: wave 0 ('Breathers') "
+       "has 33 parts, more than the 32 a wave may have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::copy(QUILLFEN_ASSETS_DIR, dir, fs::copy_options::recursive);
+    c.plant();
+    const bool ownScene = fs::exists(fs::symlink_status(dir / "scenes/Bad.json"));
+    alarm(20);  // a load that blocks on a FIFO fails here instead of hanging
+    const std::string error = load(ownScene ? "Bad" : "GamePlay");
+    alarm(0);
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error.substr(0, 300);
+    EXPECT_LT(error.size(), 400u) << "a message for a person to read";
+  }
+  // The largest wave the content may have still loads.
+  fs::remove_all(dir);
+  fs::copy(QUILLFEN_ASSETS_DIR, dir, fs::copy_options::recursive);
+  partsInWave0(32);
+  EXPECT_EQ(load("GamePlay"), "");
 }
 
 TEST_F(ContentCopy, ASpriteNobodyCanDrawIsReportedWithItsField) {

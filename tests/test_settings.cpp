@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,11 +10,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -203,13 +207,17 @@ TEST_F(SettingsFileTest, ALinkPlantedAtATemporaryNameIsNeverWrittenThrough) {
   EXPECT_TRUE(logLines.empty());
 }
 
-TEST_F(SettingsFileTest, ALinkToARegularFileIsReadThrough) {
+TEST_F(SettingsFileTest, ALinkToARegularFileIsReadThroughAndStaysALink) {
   const fs::path real = dir / "real.json";
   writeFile(real, "{\"sound\": 1}");
   fs::create_symlink(real, file);
   qf::FileSettings settings(file.string());
   EXPECT_TRUE(logLines.empty());
   EXPECT_EQ(settings.getInt("sound", 0), 1);
+  settings.setInt("sound", 0);
+  EXPECT_TRUE(fs::is_symlink(file)) << "the player's link was replaced";
+  EXPECT_EQ(nlohmann::json::parse(readFile(real)), (nlohmann::json{{"sound", 0}}));
+  EXPECT_EQ(folderContents(), (std::vector<std::string>{"real.json", "settings.json"}));
 }
 
 // Two games saving to one file while a third reads it, as two windows of the game would.
@@ -259,6 +267,8 @@ TEST_F(SettingsFileTest, TwoWritersNeverLetAReaderSeeAnEmptyOrTornFile) {
   for (int status : statuses)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed to save";
   EXPECT_EQ(folderContents(), std::vector<std::string>{"settings.json"});
+  // Each save merged what the other had saved: neither undid the other's keys.
+  EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"a", kSaves}, {"b", kSaves}}));
 }
 
 struct DamagedCase {
@@ -298,19 +308,23 @@ TEST_P(DamagedSettingsFile, IsKeptAsideReportedOnceAndReplacedByDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedSettingsFile,
     ::testing::Values(
-        DamagedCase{"GarbageBytes", std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11), "not valid JSON"},
+        DamagedCase{"GarbageBytes", std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11),
+                    "not valid JSON"},
         DamagedCase{"Empty", "", "the file is empty"},
         DamagedCase{"CutShort", "{\"sound\": 1, \"Quillfen_Level_is", "not valid JSON"},
         DamagedCase{"TrailingText", "{\"sound\": 1} extra", "not valid JSON"},
         DamagedCase{"Array", "[1, 2, 3]", "found an array instead of an object"},
         DamagedCase{"BareNumber", "5", "found the number 5 instead of an object"},
-        DamagedCase{"StringValue", "{\"sound\": 1, \"level\": \"on\"}", "key \"level\" holds the text"},
+        DamagedCase{"StringValue", "{\"sound\": 1, \"level\": \"on\"}",
+                    "key \"level\" holds the text"},
         DamagedCase{"FractionValue", "{\"sound\": 0.5}", "key \"sound\" holds the number 0.5"},
         DamagedCase{"NestedObject", "{\"sound\": {\"on\": 1}}", "key \"sound\" holds an object"},
         DamagedCase{"TooLarge", "{\"sound\": 2147483648}", "outside the 32-bit range"},
         DamagedCase{"TooSmall", "{\"sound\": -2147483649}", "outside the 32-bit range"},
         DamagedCase{"Huge", "{\"sound\": 18446744073709551615}", "outside the 32-bit range"},
-        DamagedCase{"NullValue", "{\"sound\": null}", "key \"sound\" holds null"}),
+        DamagedCase{"NullValue", "{\"sound\": null}", "key \"sound\" holds null"},
+        DamagedCase{"TwoMegabytes", "{" + std::string(2 << 20, ' ') + "}",
+                    "is damaged (2097154 bytes, more than the 1048576 a settings file may have)"}),
     [](const ::testing::TestParamInfo<DamagedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsFileTest, AcceptsTheFullRangeAndIgnoresLayout) {
@@ -334,35 +348,111 @@ TEST_F(SettingsFileTest, ALaterDamagedFileDoesNotOverwriteAnEarlierKeptOne) {
   EXPECT_EQ(readFile(file.string() + ".damaged-2"), "[\"second damage\"]");
 }
 
-// What may stand at the settings path instead of a settings file.
+TEST_F(SettingsFileTest, OnlyTheNewestThreeDamagedCopiesAreKept) {
+  // A pile left by an earlier version, and something else that carries such a name.
+  for (int n = 1; n <= 3000; ++n) writeFile(file.string() + ".damaged-" + std::to_string(n), "old");
+  fs::remove(file.string() + ".damaged-7");
+  fs::create_directory(file.string() + ".damaged-7");
+  for (int damage = 1; damage <= 4; ++damage) {
+    writeFile(file, "damage " + std::to_string(damage));
+    qf::FileSettings settings(file.string());
+  }
+  ASSERT_EQ(logLines.size(), 4u);
+  EXPECT_NE(logLines[3].find("kept as " + file.string() + ".damaged-3004"), std::string::npos)
+      << logLines[3];
+  EXPECT_EQ(folderContents(),
+            (std::vector<std::string>{"settings.json", "settings.json.damaged-3002",
+                                      "settings.json.damaged-3003", "settings.json.damaged-3004",
+                                      "settings.json.damaged-7"}));
+  EXPECT_EQ(readFile(file.string() + ".damaged-3004"), "damage 4");
+  EXPECT_TRUE(fs::is_directory(file.string() + ".damaged-7")) << "not ours to remove";
+}
+
+// 60,000 keys: under 1 MB as the game writes them (compactly), over it one per line.
+TEST_F(SettingsFileTest, WhatTheGameWritesItCanAlwaysReadBack) {
+  nlohmann::json many = nlohmann::json::object();
+  for (int i = 0; i < 60000; ++i) many["k" + std::to_string(i)] = i;
+  writeFile(file, many.dump());
+  qf::FileSettings settings(file.string());
+  settings.setInt("sound", 1);
+  EXPECT_LE(fs::file_size(file), qf::FileSettings::kMaxBytes);
+  EXPECT_EQ(qf::FileSettings(file.string()).all().size(), 60001u);
+  EXPECT_TRUE(logLines.empty()) << logLines[0];
+
+  // A save that would not fit is not made: the file stays as it was, readable.
+  const std::string before = readFile(file);
+  settings.setInt(std::string(qf::FileSettings::kMaxBytes - before.size() + 1, 'x'), 1);
+  ASSERT_EQ(logLines.size(), 1u);
+  EXPECT_EQ(logLines[0].rfind("settings: could not save " + file.string() + " (", 0), 0u);
+  EXPECT_NE(logLines[0].find("more than the 1048576 a settings file may have); keeping the "
+                             "value in memory"),
+            std::string::npos)
+      << logLines[0].substr(0, 200);
+  EXPECT_EQ(readFile(file), before);
+  EXPECT_EQ(folderContents(), std::vector<std::string>{"settings.json"});
+}
+
+// What may stand at the settings path instead of a settings file: never the game's to
+// open for writing, rename or replace.
 struct RefusedCase {
   const char* name;
   std::function<void(const fs::path& dir, const fs::path& file)> plant;
   const char* problem;
+  bool afterStart = false;  // put in place while the game runs, before its next save
 };
 
 class RefusedSettingsPath : public SettingsFileTest,
                             public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedSettingsPath, IsRefusedAtOnceKeptAsideAndReplacedByDefaults) {
+// A socket bound at `path`, left in place when the descriptor is closed.
+void bindSocket(const fs::path& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
+// What stands at a path, followed through links, for telling whether it was touched.
+std::string describePath(const fs::path& path) {
+  std::error_code ec;
+  std::string d = std::to_string(static_cast<int>(fs::symlink_status(path, ec).type()));
+  if (fs::is_symlink(fs::symlink_status(path, ec)))
+    d += " -> " + fs::read_symlink(path, ec).string();
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0)
+    d += " ino " + std::to_string(st.st_ino) + " mode " + std::to_string(st.st_mode);
+  return d;
+}
+
+TEST_P(RefusedSettingsPath, IsLeftAsItIsWithOneWarningAndTheSettingsLastInMemory) {
   const RefusedCase& c = GetParam();
+  std::unique_ptr<qf::FileSettings> settings;
+  if (c.afterStart) {
+    settings = std::make_unique<qf::FileSettings>(file.string());
+    settings->setInt("sound", 1);
+    fs::remove(file);
+  }
   c.plant(dir, file);
-  const auto planted = fs::symlink_status(file).type();
+  const std::string planted = describePath(file);
+  const std::vector<std::string> before = folderContents();
   alarm(20);  // a start that blocks on what it opened fails here instead of hanging
-  qf::FileSettings settings(file.string());
+  if (!settings) settings = std::make_unique<qf::FileSettings>(file.string());
+  settings->setInt("Quillfen_Level_is_Unlocked_1", 1);
+  settings->setInt("sound", 0);
   alarm(0);
 
-  ASSERT_EQ(logLines.size(), 1u);
-  EXPECT_EQ(logLines[0].rfind("settings: " + file.string() + " " + c.problem, 0), 0u)
-      << logLines[0];
-  EXPECT_NE(logLines[0].find("; kept as " + file.string() + ".damaged-1; starting from defaults"),
-            std::string::npos)
-      << logLines[0];
-  EXPECT_EQ(fs::symlink_status(file.string() + ".damaged-1").type(), planted);
-  EXPECT_TRUE(settings.all().empty());
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "a fresh store takes its place";
-  settings.setInt("sound", 1);
-  EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"sound", 1}}));
+  ASSERT_EQ(logLines.size(), 1u) << logLines.back();
+  EXPECT_EQ(logLines[0], "settings: " + file.string() + " is unreadable (" + c.problem +
+                             "); it is left as it is, and settings last until the game is closed");
+  EXPECT_FALSE(settings->persistent());
+  EXPECT_EQ(describePath(file), planted) << "the path was touched";
+  EXPECT_EQ(folderContents(), before) << "nothing was moved aside or made beside it";
+  EXPECT_EQ(settings->getInt("sound", 7), 0);
+  EXPECT_EQ(settings->getInt("Quillfen_Level_is_Unlocked_1", 0), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -370,23 +460,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"LinkToDevZero",
                     [](const fs::path&, const fs::path& f) { fs::create_symlink("/dev/zero", f); },
-                    "is unreadable (a character device, not a file)"},
+                    "a link to a character device, not a file"},
+        RefusedCase{"LinkToDevNull",
+                    [](const fs::path&, const fs::path& f) { fs::create_symlink("/dev/null", f); },
+                    "a link to a character device, not a file"},
         RefusedCase{"Fifo", [](const fs::path&, const fs::path& f) { mkfifo(f.c_str(), 0600); },
-                    "is unreadable (a FIFO, not a file)"},
+                    "a FIFO, not a file"},
         RefusedCase{"LinkToFifo",
                     [](const fs::path& d, const fs::path& f) {
                       mkfifo((d / "pipe").c_str(), 0600);
                       fs::create_symlink(d / "pipe", f);
                     },
-                    "is unreadable (a FIFO, not a file)"},
-        RefusedCase{"DanglingLink",
-                    [](const fs::path& d, const fs::path& f) { fs::create_symlink(d / "gone", f); },
-                    "is unreadable (No such file or directory)"},
-        RefusedCase{"TwoMegabytes",
-                    [](const fs::path&, const fs::path& f) {
-                      writeFile(f, "{" + std::string(2 << 20, ' ') + "}");
+                    "a link to a FIFO, not a file"},
+        RefusedCase{"Socket", [](const fs::path&, const fs::path& f) { bindSocket(f); },
+                    "a socket, not a file"},
+        RefusedCase{"Folder", [](const fs::path&, const fs::path& f) { fs::create_directory(f); },
+                    "a folder, not a file"},
+        RefusedCase{"LinkToFolder",
+                    [](const fs::path& d, const fs::path& f) {
+                      fs::create_directory(d / "saves");
+                      fs::create_symlink(d / "saves", f);
                     },
-                    "is damaged (2097154 bytes, more than the 1048576 a settings file may have)"}),
+                    "a link to a folder, not a file"},
+        RefusedCase{"DanglingLink",
+                    [](const fs::path&, const fs::path& f) { fs::create_symlink("gone", f); },
+                    "a link to gone, which is not there"},
+        RefusedCase{"FifoWhileTheGameRuns",
+                    [](const fs::path&, const fs::path& f) { mkfifo(f.c_str(), 0600); },
+                    "a FIFO, not a file", true},
+        RefusedCase{"LinkWhileTheGameRuns",
+                    [](const fs::path&, const fs::path& f) { fs::create_symlink("/dev/null", f); },
+                    "a link put in place of the file", true}),
     [](const ::testing::TestParamInfo<RefusedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsFileTest, AFileOfExactlyTheSizeCapIsRead) {
@@ -395,18 +499,6 @@ TEST_F(SettingsFileTest, AFileOfExactlyTheSizeCapIsRead) {
   qf::FileSettings settings(file.string());
   EXPECT_TRUE(logLines.empty());
   EXPECT_EQ(settings.getInt("sound", 0), 1);
-}
-
-TEST_F(SettingsFileTest, UnreadablePathIsReportedAndMovedAside) {
-  fs::create_directory(file);  // a folder where the file should be cannot be read as one
-  qf::FileSettings settings(file.string());
-  ASSERT_EQ(logLines.size(), 1u);
-  EXPECT_NE(logLines[0].find(file.string() + " is unreadable (a folder, not a file)"),
-            std::string::npos)
-      << logLines[0];
-  EXPECT_NE(logLines[0].find("kept as " + file.string() + ".damaged-1"), std::string::npos);
-  EXPECT_TRUE(fs::is_directory(file.string() + ".damaged-1"));
-  EXPECT_EQ(settings.getInt("sound", 0), 0);
 }
 
 TEST_F(SettingsFileTest, FailedWritesAreLoggedOncePerWriteAndKeptInMemory) {

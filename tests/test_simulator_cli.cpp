@@ -2,7 +2,9 @@
 // runs, with a message that names what is wrong.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -29,12 +31,28 @@ Result runMain(std::vector<std::string> args, const std::string& script = "") {
   return {status, out.str(), err.str()};
 }
 
+// A folder of the test's own with what may be named as a script instead of one.
+struct Planted {
+  std::string dir;
+  Planted() {
+    std::string pattern = "/tmp/quillfen-cli-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    dir = pattern;
+    mkfifo((dir + "/pipe.txt").c_str(), 0600);
+    symlink("/dev/zero", (dir + "/zero.txt").c_str());
+    mkdir((dir + "/folder.txt").c_str(), 0700);
+  }
+  ~Planted() { std::system(("rm -rf " + dir).c_str()); }
+};
+
 TEST(SimulatorCli, BadInputIsRefusedWithStatus2AndAMessage) {
   struct Case {
     std::vector<std::string> args;
     std::string script;
     std::string message;
   };
+  const Planted planted;
+  const std::string& d = planted.dir;
   const std::vector<Case> cases = {
       {{"--fps", "0"}, "", "--fps: needs a whole number of frames per second from 1 to 1000"},
       {{"--fps"}, "", "--fps: 1 required N missing"},
@@ -54,12 +72,27 @@ TEST(SimulatorCli, BadInputIsRefusedWithStatus2AndAMessage) {
       {{}, "1 press 0 0 -1\n", "line 1: the pointer id of 'press' must be a whole number"},
       {{}, "1 drag 0 0 1 2\n", "line 1: too many arguments for 'drag'"},
       {{}, "1 ad skip\n", "line 1: 'ad' needs 'watch', 'close' or 'tap'"},
+      // Times past a day (which --until refuses too) would never finish, or overflow.
+      {{}, "1e15 state\n", "line 1: the time must be at most 86400 s (a day)"},
+      {{}, "1e19 state\n", "line 1: the time must be at most 86400 s (a day)"},
+      {{}, "86400.001 state\n", "line 1: the time must be at most 86400 s (a day)"},
+      // A NUL would end the number early: "1\0junk" is not 1.
+      {{}, std::string("1\0junk state\n", 13), "line 1: a control character (0x00) at column 2: 1?junk state"},
+      {{}, "1 click Level1\x1b[2J\n", "line 1: a control character (0x1b) at column 15"},
+      {{}, "1 " + std::string(100000, 'j') + "\n",
+       "line 1: unknown event 'jjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjj... (100000 bytes)': 1 jjjj"},
+      {{d + "/pipe.txt"}, "", "the script " + d + "/pipe.txt is a FIFO, not a file"},
+      {{d + "/zero.txt"}, "", "the script " + d + "/zero.txt is a character device, not a file"},
+      {{d + "/folder.txt"}, "", "the script " + d + "/folder.txt is a folder, not a file"},
 
   };
   for (const Case& c : cases) {
+    alarm(20);  // a script that blocks the start fails here instead of hanging
     const Result r = runMain(c.args, c.script);
+    alarm(0);
     EXPECT_EQ(r.status, 2) << c.message;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 400u) << "a line a person can read";
     EXPECT_TRUE(r.out.empty()) << "nothing runs: " << r.out;
   }
 }
@@ -75,11 +108,16 @@ TEST(SimulatorCli, AClickAPlayerCouldNotMakeStopsTheRunWithStatus2) {
       {{}, "3.5 click Level1\n", "at 3.500: click Level1: the button is hidden"},
       {{"--level", "1"}, "0.5 press 0 -1.83\n1 release\n1.5 click PauseButton\n",
        "at 1.500: click PauseButton: the button is covered by GameOverPopUp"},
+      // The refusal shows the name cut to a readable length, not all of it.
+      {{}, "1 click " + std::string(1 << 20, 'B') + "\n",
+       "at 1.000: click BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB... (1048576 "
+       "bytes): no button of that name"},
   };
   for (const Case& c : cases) {
     const Result r = runMain(c.args, c.script + "5 state\n");
     EXPECT_EQ(r.status, 2) << c.message;
-    EXPECT_NE(r.err.find("quillfen-sim: " + c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("quillfen-sim: " + c.message), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 400u);
     EXPECT_EQ(r.out.find("{\"scene\""), std::string::npos) << "the run stopped there";
   }
 }

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "apps/host/options.h"
+#include "game/choreography/level_choreography.h"
 #include "game/choreography/level_script.h"
-#include "tests/level_scripts_data.h"
 #include "game/choreography/spawning_run.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "tests/log_capture.h"
+#include "tests/level_scripts_data.h"
 #include "tests/sim_run.h"
 #include "tests/wave_field.h"
 
@@ -609,6 +611,40 @@ TEST(WaveRunnerMissingContent, AnimationsOfMissingPartsAreSkippedAndTheRestOfThe
     EXPECT_EQ(recorder.described(true), c.events);
     EXPECT_TRUE(field.game().running());
   }
+}
+
+// A script whose clones never leave the field: a wave every frame, nothing moves them.
+// The field holds 64 clones at most; the runner says so once, naming the script, and
+// places waves again once some are gone.
+TEST(WaveRunnerLimits, AScriptThatFillsTheFieldStopsAtTheCloneLimitWithOneWarning) {
+  Field field(1);
+  LevelChoreography& c = *field.levelTemplate(1)->getComponent<LevelChoreography>();
+  c.file = "levels/level01.script.json";
+  choreography::Step every;
+  every.state = 1;
+  every.waves = {choreography::Wave{0, {0, 0, 0}, 0}};
+  every.next = 1;
+  choreography::Step entry = every;
+  entry.state = 0;
+  c.script.steps = {entry, every};
+  c.script.restartState = 2;
+
+  std::vector<std::string> warnings;
+  qf::DiagnosticSink previous = qf::setDiagnosticSink(
+      [&](qf::Severity, const std::string& message) { warnings.push_back(message); });
+  field.startRun();
+  field.runUntil(3);  // 180 frames, a wave asked for in each
+  EXPECT_EQ(field.clones().size(), choreography::kMaxClonesAlive);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0],
+            "levels/level01.script.json: step 1 waves: 64 clones are on the field, the most it "
+            "may hold; waves are not placed until some leave it");
+
+  for (int i = 0; i < 10; ++i) field.world().destroy(*field.clones()[static_cast<size_t>(i)]);
+  field.runUntil(4);
+  EXPECT_EQ(field.clones().size(), choreography::kMaxClonesAlive) << "placed again";
+  EXPECT_EQ(warnings.size(), 1u);
+  qf::setDiagnosticSink(previous);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -58,6 +58,9 @@
     }
   };
 
+  // Another tab of the game saved: the game takes its settings (it merges them with its own).
+  window.addEventListener('storage', function () { if (api) api.settingsChanged(); });
+
   host.online = function () { return navigator.onLine !== false; };
 
   // ---- sharing: the share sheet where there is one, else the clipboard
@@ -851,6 +854,7 @@
         advance: core._qf_advance,
         pointer: core._qf_pointer,
         back: core._qf_back,
+        settingsChanged: core._qf_settings_changed,
         visibility: core._qf_visibility,
         attemptUnderWay: core._qf_attempt_under_way,
         takeGameOverBuzz: core._qf_take_game_over_buzz,

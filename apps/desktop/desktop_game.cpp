@@ -116,7 +116,7 @@ bool DesktopGame::open(std::string& error) {
       options_.settingsFile
           ? *options_.settingsFile
           : qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
-  settings_ = std::make_unique<qf::FileSettings>(settingsPath);
+  settings_ = std::make_unique<qf::FileSettings>(settingsPath, gameConfig().settingsMerge);
   audio_ = std::make_unique<qf::SdlAudio>(host::audioDir());
   share_ = std::make_unique<qf::ClipboardShare>(session_->toast());
 

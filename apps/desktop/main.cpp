@@ -1,9 +1,9 @@
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
 #include "apps/desktop/desktop_game.h"
 #include "apps/host/command_line.h"
+#include "apps/host/script.h"
 #include "platform/diagnostics.h"
 
 int main(int argc, char** argv) {
@@ -24,14 +24,9 @@ int main(int argc, char** argv) {
   }
   std::vector<host::ScriptEvent> events;
   if (options.scriptFile) {
-    std::ifstream file(*options.scriptFile);
-    if (!file) {
-      std::cerr << "quillfen: cannot read the script " << *options.scriptFile << '\n';
-      return 2;
-    }
     std::string error;
-    if (!host::parseScript(file, events, error)) {
-      std::cerr << "quillfen: " << *options.scriptFile << ": " << error << '\n';
+    if (!host::readScriptFile(*options.scriptFile, events, error)) {
+      std::cerr << "quillfen: " << error << '\n';
       return 2;
     }
   }

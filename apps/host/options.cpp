@@ -12,14 +12,14 @@ namespace {
 bool toDouble(const std::string& s, double& v) {
   char* end = nullptr;
   v = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == '\0' && std::isfinite(v);
+  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(v);
 }
 
 bool toInteger(const std::string& s, long long& v) {
   char* end = nullptr;
   errno = 0;
   v = std::strtoll(s.c_str(), &end, 10);
-  return !s.empty() && end && *end == '\0' && errno == 0;
+  return !s.empty() && end == s.c_str() + s.size() && errno == 0;
 }
 
 bool wholeNumber(const std::string& s, long long lo, long long hi, long long& v) {
@@ -55,7 +55,7 @@ bool setValueOption(const std::string& name, const std::string& value, Options& 
     out.fps = static_cast<int>(n);
   } else if (name == "until") {
     needs = "needs a game time in seconds (0 to 86400)";
-    if (!seconds(value, 86400, d)) return false;
+    if (!seconds(value, kMaxGameSeconds, d)) return false;
     out.until = d;
   } else if (name == "seed") {
     needs = "needs a whole number >= 0";

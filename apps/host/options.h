@@ -10,6 +10,9 @@
 
 namespace host {
 
+// The latest game time a run may reach (--until) or a script may name: a day.
+constexpr double kMaxGameSeconds = 86400;
+
 struct Options {
   // ---- the game
   int fps = 60;

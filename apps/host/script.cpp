@@ -3,8 +3,12 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
+
+#include "apps/host/options.h"
+#include "platform/content_file.h"
 
 namespace host {
 namespace {
@@ -14,7 +18,17 @@ bool readNumber(std::istringstream& in, double& v) {
   if (!(in >> tok)) return false;
   char* end = nullptr;
   v = std::strtod(tok.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(v);
+  return end == tok.c_str() + tok.size() && std::isfinite(v);
+}
+
+// The first control character in a line (tabs separate words like spaces), or npos. A NUL
+// would end a number or a name early in every C function that reads it.
+size_t controlCharacter(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return i;
+  }
+  return std::string::npos;
 }
 
 bool atEnd(std::istringstream& in) {
@@ -25,13 +39,20 @@ bool atEnd(std::istringstream& in) {
 }  // namespace
 
 std::string parseEvent(const std::string& text, bool withTime, ScriptEvent& out) {
+  if (const size_t at = controlCharacter(text); at != std::string::npos) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned char>(text[at]));
+    return "a control character (" + std::string(code) + ") at column " + std::to_string(at + 1);
+  }
   std::istringstream in(text);
   if (withTime) {
     if (!readNumber(in, out.time)) return "expected a game time in seconds first";
     if (out.time < 0) return "the time must not be negative";
+    if (out.time > kMaxGameSeconds) return "the time must be at most 86400 s (a day)";
   }
   std::string word;
   if (!(in >> word)) return "expected an event after the time";
+  const std::string shownWord = qf::content::excerpt(word, 40);
   using K = ScriptEvent::Kind;
   // An optional pointer id after the rest: 0 when none is given.
   auto pointerId = [&]() -> std::string {
@@ -40,15 +61,15 @@ std::string parseEvent(const std::string& text, bool withTime, ScriptEvent& out)
     char* end = nullptr;
     const long v = std::strtol(id.c_str(), &end, 10);
     if (!end || *end != '\0' || v < 0 || v > kMaxPointerId)
-      return "the pointer id of '" + word + "' must be a whole number from 0 to " +
+      return "the pointer id of '" + shownWord + "' must be a whole number from 0 to " +
              std::to_string(kMaxPointerId);
     out.pointer = static_cast<int>(v);
-    return atEnd(in) ? "" : "too many arguments for '" + word + "'";
+    return atEnd(in) ? "" : "too many arguments for '" + shownWord + "'";
   };
   auto point = [&](K kind) -> std::string {
     double x, y;
     if (!readNumber(in, x) || !readNumber(in, y))
-      return "'" + word + "' needs a world point X Y (and a pointer id)";
+      return "'" + shownWord + "' needs a world point X Y (and a pointer id)";
     out.kind = kind;
     out.x = static_cast<float>(x);
     out.y = static_cast<float>(y);
@@ -56,7 +77,7 @@ std::string parseEvent(const std::string& text, bool withTime, ScriptEvent& out)
   };
   auto bare = [&](K kind) -> std::string {
     out.kind = kind;
-    return atEnd(in) ? "" : "'" + word + "' takes no arguments";
+    return atEnd(in) ? "" : "'" + shownWord + "' takes no arguments";
   };
   if (word == "press") return point(K::Press);
   if (word == "drag") return point(K::Drag);
@@ -100,10 +121,12 @@ std::string parseEvent(const std::string& text, bool withTime, ScriptEvent& out)
     if (!(in >> out.name)) return "'screenshot' needs a file name";
     return atEnd(in) ? "" : "too many arguments for 'screenshot'";
   }
-  return "unknown event '" + word + "'";
+  return "unknown event '" + shownWord + "'";
 }
 
-bool parseScript(std::istream& in, std::vector<ScriptEvent>& events, std::string& error) {
+bool parseScriptText(const std::string& text, std::vector<ScriptEvent>& events,
+                     std::string& error) {
+  std::istringstream in(text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -115,10 +138,40 @@ bool parseScript(std::istream& in, std::vector<ScriptEvent>& events, std::string
     e.line = number;
     const std::string why = parseEvent(line, true, e);
     if (!why.empty()) {
-      error = "line " + std::to_string(number) + ": " + why + ": " + line;
+      error = "line " + std::to_string(number) + ": " + why + ": " + qf::content::excerpt(line);
       return false;
     }
     events.push_back(e);
+  }
+  return true;
+}
+
+bool parseScript(std::istream& in, std::vector<ScriptEvent>& events, std::string& error) {
+  std::string text;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) {
+      error = "the script has more than the " + std::to_string(kMaxScriptBytes) +
+              " bytes a script may have";
+      return false;
+    }
+  }
+  return parseScriptText(text, events, error);
+}
+
+bool readScriptFile(const std::string& path, std::vector<ScriptEvent>& events, std::string& error) {
+  std::string text, problem;
+  if (!qf::content::readFile(path, kMaxScriptBytes, text, problem)) {
+    const std::string unreadable = "cannot be read";
+    error = problem.rfind(unreadable, 0) == 0
+                ? "cannot read the script " + path + problem.substr(unreadable.size())
+                : "the script " + path + " " + problem;
+    return false;
+  }
+  if (!parseScriptText(text, events, error)) {
+    error = path + ": " + error;
+    return false;
   }
   return true;
 }

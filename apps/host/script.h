@@ -6,6 +6,7 @@
 //         click NAME | state | ad watch | ad close | ad tap | screenshot FILE
 // ID is a pointer (a finger): 0 unless given, so one-finger scripts need none.
 // Blank lines and lines starting with '#' are ignored.
+#include <cstddef>
 #include <istream>
 #include <optional>
 #include <string>
@@ -43,7 +44,16 @@ struct ScriptEvent {
 // takes them). Returns an error message, empty on success.
 std::string parseEvent(const std::string& text, bool withTime, ScriptEvent& out);
 
-// Whole script; on error, `error` names the line number and what is wrong.
+// The biggest script: a day of play at one event a second is 2 MB.
+constexpr size_t kMaxScriptBytes = 16u << 20;
+
+// Whole script; on error, `error` names the line number and what is wrong, and shows the
+// line cut to a readable length.
 bool parseScript(std::istream& in, std::vector<ScriptEvent>& events, std::string& error);
+bool parseScriptText(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
+
+// A script file: only a regular file of at most kMaxScriptBytes is read. On error,
+// `error` names the file and says what is wrong.
+bool readScriptFile(const std::string& path, std::vector<ScriptEvent>& events, std::string& error);
 
 }  // namespace host

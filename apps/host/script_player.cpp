@@ -10,6 +10,10 @@ int64_t ScriptPlayer::frameOf(double time, int fps) {
   return std::max<int64_t>(static_cast<int64_t>(std::ceil(f - 1e-6)), 1);
 }
 
+int64_t ScriptPlayer::lastFrameOf(double seconds, int fps) {
+  return static_cast<int64_t>(std::floor(seconds * fps + 1e-6));
+}
+
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, int fps)
     : events_(std::move(events)), fps_(fps) {
   std::stable_sort(events_.begin(), events_.end(),

@@ -24,6 +24,8 @@ class ScriptPlayer {
   double lastTime() const;
 
   static int64_t frameOf(double time, int fps);
+  // The last frame of a run that lasts `seconds` (0 to a day) at `fps`.
+  static int64_t lastFrameOf(double seconds, int fps);
 
  private:
   std::vector<ScriptEvent> events_;

@@ -9,6 +9,7 @@
 #include "game/game_interface.h"
 #include "game/game_types.h"
 #include "platform/ads.h"
+#include "platform/content_file.h"
 #include "platform/diagnostics.h"
 #include "platform/settings_store.h"
 #include "platform/ui.h"
@@ -80,7 +81,8 @@ bool Session::start(qf::Services services, int64_t ticksPerSecond, std::string& 
 void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
   if (!services.settings) {
     if (options_.settingsFile)
-      settings_ = std::make_unique<qf::FileSettings>(*options_.settingsFile);
+      settings_ =
+          std::make_unique<qf::FileSettings>(*options_.settingsFile, gameConfig().settingsMerge);
     else
       settings_ = std::make_unique<qf::MemorySettings>();
     services.settings = settings_.get();
@@ -172,11 +174,13 @@ void Session::post(const ScriptEvent& e) {
         const std::string type = name.substr(0, dot), method = name.substr(dot + 1);
         qf::Component* target = w.findComponentByType(type);
         if (!target) {
-          qf::warn("call " + name + ": no " + type + " in scene " + w.sceneName());
+          qf::warn("call " + qf::content::excerpt(name) + ": no " + qf::content::excerpt(type) +
+                   " in scene " + w.sceneName());
           return;
         }
         std::string why;
-        if (!w.types().invoke(*target, method, arg, &why)) qf::warn("call " + name + ": " + why);
+        if (!w.types().invoke(*target, method, arg, &why))
+          qf::warn("call " + qf::content::excerpt(name) + ": " + qf::content::excerpt(why, 200));
       });
       break;
     }
@@ -195,7 +199,7 @@ void Session::post(const ScriptEvent& e) {
         else if (const std::string hidden = w.whyNotPressable(*b); !hidden.empty())
           why = "the button is " + hidden;
         if (!why.empty()) {
-          refuse("click " + name + ": " + why);
+          refuse("click " + qf::content::excerpt(name) + ": " + why);
           return;
         }
         w.click(*b);

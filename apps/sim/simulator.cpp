@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 
 #include "apps/host/bot.h"
 #include "apps/host/command_line.h"
 #include "apps/host/session.h"
+#include "platform/content_file.h"
 #include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "tools/synth/synth.h"
@@ -25,10 +25,11 @@ std::map<std::string, double> clipLengths(const std::string& assets) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(assets + "/audio", ec)) {
     if (entry.path().extension() != ".json") continue;
-    std::ifstream in(entry.path());
+    nlohmann::json description;
+    std::string problem;
+    if (!qf::content::readJsonFile(entry.path().string(), description, problem)) continue;
     try {
-      lengths[entry.path().stem().string()] =
-          synth::seconds(synth::parseClip(nlohmann::json::parse(in)));
+      lengths[entry.path().stem().string()] = synth::seconds(synth::parseClip(description));
     } catch (const std::exception&) {
     }
   }
@@ -73,7 +74,7 @@ int runSimulation(const host::Options& options, const std::vector<host::ScriptEv
     double until = options.bot ? 63.0 : 4.0;
     if (!session.script().empty()) until = std::max(until, session.script().lastTime() + 1.0);
     if (options.until) until = *options.until;
-    const int64_t lastFrame = static_cast<int64_t>(std::floor(until * options.fps + 1e-6));
+    const int64_t lastFrame = host::ScriptPlayer::lastFrameOf(until, options.fps);
     for (int64_t frame = 1; frame <= lastFrame && !session.quitRequested(); ++frame) {
       const host::FrameRequests asked = session.frame(1);
       if (!session.scriptRefusal().empty()) {
@@ -108,13 +109,8 @@ int simulatorMain(int argc, const char* const* argv, std::istream& in, std::ostr
   std::vector<host::ScriptEvent> events;
   std::string error;
   if (options.scriptFile && *options.scriptFile != "-") {
-    std::ifstream file(*options.scriptFile);
-    if (!file) {
-      err << "quillfen-sim: cannot read the script " << *options.scriptFile << '\n';
-      return 2;
-    }
-    if (!host::parseScript(file, events, error)) {
-      err << "quillfen-sim: " << *options.scriptFile << ": " << error << '\n';
+    if (!host::readScriptFile(*options.scriptFile, events, error)) {
+      err << "quillfen-sim: " << error << '\n';
       return 2;
     }
   } else if (options.scriptFile || !stdinIsTerminal) {

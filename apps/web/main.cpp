@@ -108,6 +108,11 @@ EMSCRIPTEN_KEEPALIVE int qf_attempt_under_way() { return game && game->attemptUn
 // 1 once after a game over with the sound on (the page gives a short buzz).
 EMSCRIPTEN_KEEPALIVE int qf_take_game_over_buzz() { return game && game->takeGameOverBuzz() ? 1 : 0; }
 
+// Another tab changed the site's storage (the page's `storage` event).
+EMSCRIPTEN_KEEPALIVE void qf_settings_changed() {
+  if (game) game->settingsChanged();
+}
+
 EMSCRIPTEN_KEEPALIVE void qf_share_copied() {
   if (game) game->shareCopied();
 }

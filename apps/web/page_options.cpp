@@ -22,6 +22,14 @@ std::string shown(const std::string& text) {
     out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
   return text.size() > 40 ? out + "..." : out;
 }
+
+// A NUL or another control character ends a number early in the C functions that read it
+// ("1\0junk" would read as 1): an address holding one is not taken at all.
+bool hasControlCharacter(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
+}
 }  // namespace
 
 std::vector<std::string> applyPageOptions(
@@ -37,9 +45,13 @@ std::vector<std::string> applyPageOptions(
       }
     } else if (among(key, kPageValues)) {
       std::string needs;
-      if (!host::setValueOption(key, value, out, needs))
+      host::Options taken = out;
+      const bool control = hasControlCharacter(value);
+      if (host::setValueOption(key, value, taken, needs) && !control)
+        out = taken;
+      else
         refused.push_back("the page's option '" + key + "' " + needs + ", not '" + shown(value) +
-                          "'");
+                          "'" + (control ? " (it holds a control character)" : ""));
     } else {
       refused.push_back("the page takes no option '" + shown(key) + "'");
     }

@@ -31,7 +31,8 @@ WebGame::~WebGame() = default;
 bool WebGame::prepare(std::string&) {
   if (prepared_) return true;
   prepared_ = true;
-  settings_ = std::make_unique<qf::WebSettings>(storage_, gameConfig().webStorageKey);
+  settings_ = std::make_unique<qf::WebSettings>(storage_, gameConfig().webStorageKey,
+                                                gameConfig().settingsMerge);
   share_ = std::make_unique<qf::BrowserShare>([this] { shareCopied(); });
   qf::Services services;
   services.settings = settings_.get();
@@ -102,7 +103,9 @@ void WebGame::runFrame(int64_t micros) {
 
 void WebGame::advance(double seconds) {
   if (!started_) return;
-  const int frames = std::max(1, static_cast<int>(std::lround(seconds * 60)));
+  // At most a day of game time, as a script may ask for.
+  const double asked = std::isfinite(seconds) ? std::clamp(seconds, 0.0, host::kMaxGameSeconds) : 0;
+  const int frames = std::max(1, static_cast<int>(std::lround(asked * 60)));
   for (int i = 0; i < frames; ++i) runFrame(qf::kFirstFrameMicros);
   draw();
 }
@@ -162,6 +165,10 @@ bool WebGame::send(const std::string& line, std::string& answer) {
 bool WebGame::attemptUnderWay() const { return started_ && game::attemptUnderWay(session_.world()); }
 
 bool WebGame::takeGameOverBuzz() { return std::exchange(buzz_, false); }
+
+void WebGame::settingsChanged() {
+  if (settings_) settings_->storedElsewhere();
+}
 
 void WebGame::shareCopied() { session_.toast().show(kCopied, world().time()); }
 

@@ -52,6 +52,8 @@ class WebGame {
   // message when the line is not an event the page can take.
   bool send(const std::string& line, std::string& answer);
   void shareCopied();
+  // Another tab saved the settings.
+  void settingsChanged();
   // An attempt under way: the first drag has started it and no pause, game over or level
   // completion has stopped it (the page keeps the screen awake meanwhile).
   bool attemptUnderWay() const;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/state/level_number.h"
+#include "platform/content_file.h"
 #include "platform/content_numbers.h"
 #include "platform/type_registry.h"
 
@@ -19,6 +20,16 @@ using qf::SceneError;
 constexpr int kLastState = 63;
 // A step waits at most an hour; no level needs more than seconds.
 constexpr double kMaxWait = 3600;
+// What one step may start. Each wave is a clone with physics for every part, and the
+// physics' pairs grow with the square of the parts that meet; the game's levels place at
+// most 2 waves and start at most 20 animations in a step.
+constexpr size_t kMaxWavesPerStep = 8;
+constexpr size_t kMaxAnimationsPerStep = 64;
+
+// A value as a message shows it: short, whatever the file held.
+std::string shownValue(const json& j) {
+  return qf::content::excerpt(j.dump(-1, ' ', false, json::error_handler_t::replace), 40);
+}
 
 // Where in the file a value is ("step 3 animation 2 moveX"), put into words only when
 // something there is wrong: a level's script has hundreds of values.
@@ -50,7 +61,7 @@ void onlyKeys(const json& j, std::initializer_list<const char*> keys, const Wher
   for (auto it = j.begin(); it != j.end(); ++it) {
     bool known = false;
     for (const char* k : keys) known = known || it.key() == k;
-    if (!known) fail(where, ": unknown key '" + it.key() + "'");
+    if (!known) fail(where, ": unknown key '" + qf::content::excerpt(it.key()) + "'");
   }
 }
 
@@ -63,7 +74,7 @@ const json& need(const json& j, const char* key, const Where& where) {
 int whole(const json& j, const Where& where, int lo, int hi) {
   if (!j.is_number_integer() || j.get<int64_t>() < lo || j.get<int64_t>() > hi)
     fail(where, " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
-                    ", got " + j.dump());
+                    ", got " + shownValue(j));
   return static_cast<int>(j.get<int64_t>());
 }
 
@@ -90,7 +101,8 @@ qf::Vec3 triple(const json& j, const Where& where, float limit) {
 double seconds(const json& j, const Where& where) {
   if (!j.is_number()) fail(where, " must be a number of seconds");
   const double v = j.get<double>();
-  if (!(v >= 0 && v <= kMaxWait)) fail(where, " must be from 0 to 3600 seconds, got " + j.dump());
+  if (!(v >= 0 && v <= kMaxWait))
+    fail(where, " must be from 0 to 3600 seconds, got " + shownValue(j));
   return v;
 }
 
@@ -98,7 +110,7 @@ int savedClone(const json& j, const Where& where) {
   const std::string& name = text(j, where);
   if (name == "object1") return 1;
   if (name == "object2") return 2;
-  fail(where, " must be \"object1\" or \"object2\", got '" + name + "'");
+  fail(where, " must be \"object1\" or \"object2\", got '" + qf::content::excerpt(name) + "'");
 }
 
 Target readTarget(const json& j, const Where& where) {
@@ -109,7 +121,7 @@ Target readTarget(const json& j, const Where& where) {
   words >> word;
   if (word == "second") {
     if (!(words >> word) || word != "clone")
-      fail(where, ": '" + name + "' is not a target (\"second clone\")");
+      fail(where, ": '" + qf::content::excerpt(name) + "' is not a target (\"second clone\")");
     t.cloneIndex = 1;
     words >> word;
   } else if (word == "clone") {
@@ -122,7 +134,7 @@ Target readTarget(const json& j, const Where& where) {
   long child = -1;
   std::string extra;
   if (word != "child" || !(words >> child) || child < 0 || child > 999 || (words >> extra))
-    fail(where, ": '" + name +
+    fail(where, ": '" + qf::content::excerpt(name) +
                     "' is not a target (\"clone\", \"second clone\", \"object1\" or "
                     "\"object2\", each with an optional \"child K\", or \"child K\")");
   t.child = static_cast<int>(child);
@@ -178,7 +190,8 @@ Animation readAnimation(const json& j, const Where& where) {
   else if (loop == "restart")
     a.loop = qf::LoopMode::Restart;
   else
-    fail(where.at("loop"), " must be \"ping-pong\" or \"restart\", got '" + loop + "'");
+    fail(where.at("loop"),
+         " must be \"ping-pong\" or \"restart\", got '" + qf::content::excerpt(loop) + "'");
   return a;
 }
 
@@ -205,11 +218,18 @@ Step readStep(const json& j, const Where& where) {
   if (after != j.end()) s.logLine = text(*after, where.at("logAfterWaves"));
   if (auto it = j.find("waves"); it != j.end()) {
     if (!it->is_array()) fail(where, " waves must be an array");
+    if (it->size() > kMaxWavesPerStep)
+      fail(where.at("waves"), " has " + std::to_string(it->size()) + " waves, more than the " +
+                                  std::to_string(kMaxWavesPerStep) + " a step may place");
     for (size_t i = 0; i < it->size(); ++i)
       s.waves.push_back(readWave((*it)[i], where.at("wave", i)));
   }
   if (auto it = j.find("animations"); it != j.end()) {
     if (!it->is_array()) fail(where, " animations must be an array");
+    if (it->size() > kMaxAnimationsPerStep)
+      fail(where.at("animations"), " has " + std::to_string(it->size()) +
+                                       " animations, more than the " +
+                                       std::to_string(kMaxAnimationsPerStep) + " a step may start");
     for (size_t i = 0; i < it->size(); ++i)
       s.animations.push_back(readAnimation((*it)[i], where.at("animation", i)));
   }

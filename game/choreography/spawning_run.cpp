@@ -5,6 +5,7 @@
 #include "game/choreography/level_choreography.h"
 #include "game/choreography/wave_mark.h"
 #include "game/state/game_state.h"
+#include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "platform/world.h"
@@ -38,11 +39,25 @@ qf::SceneObject* SpawningRun::levelTemplate(int level) const {
   return levels ? levels->levelTemplate(level) : nullptr;
 }
 
-const LevelScript* SpawningRun::scriptOf(int level) const {
+LevelChoreography* SpawningRun::choreographyOf(int level) const {
   qf::SceneObject* templ = levelTemplate(level);
-  const LevelChoreography* c = templ ? templ->getComponent<LevelChoreography>() : nullptr;
+  return templ ? templ->getComponent<LevelChoreography>() : nullptr;
+}
+
+const LevelScript* SpawningRun::scriptOf(int level) const {
+  const LevelChoreography* c = choreographyOf(level);
   return c ? &c->script : nullptr;
 }
+
+namespace {
+// The wave clones on the field now (the walls remove those that leave it).
+size_t clonesAlive(const qf::World& world) {
+  size_t n = 0;
+  for (const auto& root : world.roots())
+    if (!root->pendingDestroy() && root->activeSelf() && root->getComponent<WaveMark>()) ++n;
+  return n;
+}
+}  // namespace
 
 qf::Wait SpawningRun::step(qf::World& world) {
   return MoveNext(world) ? qf::Wait::forSeconds(current) : qf::Wait::finished();
@@ -102,13 +117,27 @@ bool SpawningRun::play(qf::World& world, const LevelScript& script, const Step& 
   // aimed at that clone are skipped).
   std::vector<qf::SceneObject*> placed;
   qf::SceneObject* templ = levelTemplate(script.level);
+  // A script whose clones never leave the field would fill the memory: past the limit a
+  // step places nothing more, as if its wave were missing.
+  size_t alive = step.waves.empty() ? 0 : clonesAlive(world);
   for (const choreography::Wave& wave : step.waves) {
     qf::SceneObject* child =
         templ ? templ->child(static_cast<size_t>(wave.templateChild)) : nullptr;
+    if (child && alive >= choreography::kMaxClonesAlive) {
+      LevelChoreography* c = choreographyOf(script.level);
+      if (c && !c->warnedFull) {
+        c->warnedFull = true;
+        qf::warn(c->file + ": step " + std::to_string(&step - script.steps.data()) + " waves: " +
+                 std::to_string(alive) + " clones are on the field, the most it may hold; " +
+                 "waves are not placed until some leave it");
+      }
+      child = nullptr;
+    }
     if (!child) {
       placed.push_back(nullptr);
       continue;
     }
+    ++alive;
     child->setActive(true);
     qf::SceneObject& clone = world.instantiate(*child, wave.position);
     auto mark = std::make_unique<WaveMark>();

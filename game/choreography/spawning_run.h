@@ -8,6 +8,8 @@
 #include "platform/ui.h"
 #include "platform/weak_interface.h"
 
+class LevelChoreography;
+
 namespace choreography {
 // Starts `a` on the clone it drives (or that clone's child); nothing when the child is
 // missing.
@@ -42,6 +44,7 @@ class SpawningRun : public qf::Routine {
             const choreography::Step& step);
   bool restart(qf::World& world, const choreography::LevelScript& script);
   // The choreography of the level's template; null when there is none.
+  LevelChoreography* choreographyOf(int level) const;
   const choreography::LevelScript* scriptOf(int level) const;
   qf::SceneObject* levelTemplate(int level) const;
 

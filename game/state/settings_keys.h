@@ -6,11 +6,12 @@ namespace keys {
 
 inline const std::string kSound = "sound";  // 0 = sound on, 1 = sound off
 
+inline const std::string kHighestScorePrefix = "Quillfen_Level_highestScore_";
+inline const std::string kUnlockedPrefix = "Quillfen_Level_is_Unlocked_";
+
 // Best score of level L.
-inline std::string highestScore(int level) {
-  return "Quillfen_Level_highestScore_" + std::to_string(level);
-}
+inline std::string highestScore(int level) { return kHighestScorePrefix + std::to_string(level); }
 // Unlock flag n: level n + 1 is unlocked when it is 1.
-inline std::string unlocked(int n) { return "Quillfen_Level_is_Unlocked_" + std::to_string(n); }
+inline std::string unlocked(int n) { return kUnlockedPrefix + std::to_string(n); }
 
 }  // namespace keys

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "platform/content_file.h"
 #include "platform/desktop/text_cache.h"
 
 namespace qf {
@@ -13,6 +15,8 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // Kept pictures at most; the least recently used goes first.
 constexpr size_t kMaxKept = 12;
+// The largest picture file a sprite may show.
+constexpr size_t kMaxPictureBytes = 16u << 20;
 
 uint8_t channel(float v) {
   return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -150,7 +154,12 @@ float SdlPainter::lineHeight(int pixelSize) {
 bool SdlPainter::image(const std::string& file, const Rect& rect, Rgba tint) {
   auto it = pictures_.find(file);
   if (it == pictures_.end()) {
-    SDL_Texture* t = IMG_LoadTexture(renderer_, file.c_str());
+    // Read as every content file is (a FIFO there would stop the frame), then decoded.
+    std::string bytes, problem;
+    SDL_Texture* t = nullptr;
+    if (content::readFile(file, kMaxPictureBytes, bytes, problem))
+      t = IMG_LoadTexture_RW(renderer_,
+                             SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     it = pictures_.emplace(file, t).first;
   }

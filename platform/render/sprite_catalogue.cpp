@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 
+#include "platform/content_file.h"
 #include "platform/diagnostics.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
@@ -140,9 +140,10 @@ SpritePart parseSpritePart(const json& j) {
     p.centre = pairOr(j, "centre", p.centre);
     p.radius = number(j, "radius", 0.45f);
     p.inner = number(j, "inner", 0.45f);
-    p.tips = static_cast<int>(number(j, "points", 5));
+    const float tips = number(j, "points", 5);
     p.rotation = number(j, "rotation", 0);
-    if (p.tips < 3 || p.tips > 64) bad("'points' must be 3 to 64");
+    if (!(tips >= 3 && tips < 65)) bad("'points' must be 3 to 64");
+    p.tips = static_cast<int>(tips);
   } else if (kind == "ring") {
     p.kind = SpritePart::Kind::Ring;
     p.centre = pairOr(j, "centre", p.centre);
@@ -156,9 +157,13 @@ SpritePart parseSpritePart(const json& j) {
     p.width = number(j, "width", 0.05f);
   } else if (kind == "scatter") {
     p.kind = SpritePart::Kind::Scatter;
-    const int count = static_cast<int>(number(j, "count", 20));
-    if (count < 0 || count > 2000) bad("'count' must be 0 to 2000");
-    Lcg rng{static_cast<uint32_t>(number(j, "seed", 1))};
+    // Checked before they become integers: a float past an integer's range has no value.
+    const float countValue = number(j, "count", 20);
+    if (!(countValue >= 0 && countValue <= 2000)) bad("'count' must be 0 to 2000");
+    const int count = static_cast<int>(countValue);
+    const float seed = number(j, "seed", 1);
+    if (!(seed >= 0 && seed < 4294967296.0f)) bad("'seed' must be 0 to 4294967295");
+    Lcg rng{static_cast<uint32_t>(seed)};
     float area[4] = {0, 0, 1, 1};
     if (j.contains("area")) {
       const json& a = j["area"];
@@ -186,17 +191,19 @@ bool SpriteCatalogue::load(const std::string& path) {
   origin_ = path;
   const size_t slash = path.find_last_of('/');
   folder_ = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::ifstream in(path);
-  if (!in) {
-    warn("sprites: cannot read " + path + "; every picture is drawn as a placeholder");
+  std::string text, problem;
+  if (!content::readFile(path, content::kMaxFileBytes, text, problem)) {
+    if (problem.rfind("cannot be read", 0) == 0)
+      warn("sprites: cannot read " + path + "; every picture is drawn as a placeholder");
+    else
+      warn("sprites: " + path + " " + problem + "; every picture is drawn as a placeholder");
     return false;
   }
   json j;
-  try {
-    in >> j;
-  } catch (const json::exception& e) {
-    warn("sprites: " + path + " is not valid JSON (" + e.what() +
-        "); every picture is drawn as a placeholder");
+  if (!content::parseJson(text, j, problem)) {
+    if (problem.rfind("not valid JSON: ", 0) == 0) problem = problem.substr(16);
+    warn("sprites: " + path + " is not valid JSON (" + problem +
+         "); every picture is drawn as a placeholder");
     return false;
   }
   load(j, path);

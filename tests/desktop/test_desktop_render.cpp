@@ -1,9 +1,14 @@
 // What the desktop game puts on screen, checked by sampling pixels of a headless
 // software-rendered window (never whole golden images).
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "game/game_config.h"
 #include "game/play/controllers.h"
@@ -205,6 +210,38 @@ TEST(DesktopRender, LetterboxKeepsBarsAndHitTestingRight) {
     ASSERT_NE(over, nullptr);
     EXPECT_FALSE(over->activeSelf()) << "the retry button did not take the click";
   }
+}
+
+// A sprite's picture is read as every content file is: a PNG shows, and a FIFO, a device
+// or a folder named as one is a missing picture at once, not a frame that never ends.
+TEST(DesktopRender, APictureIsShownFromAFileAndNothingElseIsOpened) {
+  char folder[] = "/tmp/quillfen-picture-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+  ASSERT_EQ(IMG_SavePNG(red, (dir + "/red.png").c_str()), 0) << IMG_GetError();
+  SDL_FreeSurface(red);
+  mkfifo((dir + "/pipe.png").c_str(), 0600);
+  ASSERT_EQ(symlink("/dev/zero", (dir + "/zero.png").c_str()), 0);
+  mkdir((dir + "/folder.png").c_str(), 0700);
+
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(r, nullptr);
+  {
+    qf::SdlPainter painter(r);
+    alarm(20);  // a picture that blocks fails here instead of hanging
+    EXPECT_TRUE(painter.image(dir + "/red.png", {0, 0, 32, 32}, {255, 255, 255, 255}));
+    for (const char* name : {"/pipe.png", "/zero.png", "/folder.png", "/none.png"})
+      EXPECT_FALSE(painter.image(dir + name, {0, 0, 32, 32}, {255, 255, 255, 255})) << name;
+    alarm(0);
+    painter.flush();
+    EXPECT_TRUE(near(grab(r).at(16, 16), {255, 0, 0, 255})) << show(grab(r).at(16, 16));
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(target);
+  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

@@ -515,6 +515,40 @@ describe('a browser that refuses storage', () => {
   });
 });
 
+// Two tabs of the game share the site's storage: what one saves, the other takes at once
+// (the storage event) and keeps when it saves its own change.
+describe('two tabs of the game', () => {
+  test('each keeps the other\'s progress: the won level, its best and the sound switch', async () => {
+    const context = await browser.newContext(PHONE);
+    const menu = await openGame(context);
+    await toMenu(menu.page);
+    const play = await openGame(context, '?level=1&invulnerable');
+    const [x, y] = (await state(play.page)).character.position;
+    await send(play.page, `press ${x} ${y}`);
+    await send(play.page, `drag ${x} ${y}`);
+    await play.page.evaluate(() => window.quillfen.advance(61));
+    if ((await state(play.page)).ad) await send(play.page, 'ad close');
+    await play.page.evaluate(() => window.quillfen.advance(0.5));
+    const won = (await state(play.page)).settings;
+    const best = won.Quillfen_Level_highestScore_1;
+    assert.ok(best >= 60, JSON.stringify(won));
+    assert.equal(won.Quillfen_Level_is_Unlocked_1, 1);
+
+    // The menu tab, open all along, sees the win and keeps it when it switches the sound off.
+    await waitForState(menu.page, 'the other tab\'s win', (s) => s.settings.Quillfen_Level_highestScore_1 === best);
+    await send(menu.page, 'call UIManager.soundManager');
+    await waitForState(menu.page, 'the sound off', (s) => s.settings.sound === 1);
+    const stored = JSON.parse(await menu.page.evaluate(() => localStorage.getItem('quillfen.settings')));
+    assert.equal(stored.Quillfen_Level_highestScore_1, best, JSON.stringify(stored));
+    assert.equal(stored.Quillfen_Level_is_Unlocked_1, 1);
+    assert.equal(stored.sound, 1);
+    await waitForState(play.page, 'the other tab\'s sound switch', (s) => s.settings.sound === 1);
+    for (const tab of [menu, play])
+      assert.deepEqual(tab.lines.filter((l) => l.startsWith('PAGE ERROR') || l.startsWith('settings:')), []);
+    await context.close();
+  });
+});
+
 describe('sharing with a share sheet', () => {
   test('the sheet takes the text; a refused sheet falls back to the clipboard and says so', async () => {
     const context = await browser.newContext(PHONE);

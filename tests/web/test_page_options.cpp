@@ -37,6 +37,11 @@ TEST(PageOptions, WhatDoesNotFitIsRefusedOneMessageEach) {
       {{{"invulnerable", "yes"}}, "'invulnerable' takes no value"},
       {{{"ad-latency", "-1"}}, "'ad-latency' needs seconds"},
       {{{"seed", "1e9"}}, "'seed' needs a whole number"},
+      // "?level=1%00": the NUL would end the number early.
+      {{{"level", std::string("1\0", 2)}},
+       "the page's option 'level' needs a level number, not '1?' (it holds a control character)"},
+      {{{"ads", "fill\x01"}}, "'ads' needs fill or nofill, not 'fill?' (it holds a control character)"},
+      {{{"level\x7f", "1"}}, "the page takes no option 'level?'"},
   };
   for (const Case& c : cases) {
     host::Options o;

@@ -114,6 +114,51 @@ TEST(WebSettings, DamagedStoredTextIsKeptAsideAndTheGameStartsFromDefaults) {
   }
 }
 
+// Later damage moves the earlier copies down a slot: the newest three are kept.
+TEST(WebSettings, TheNewestThreeDamagedCopiesAreKept) {
+  FakeStorage storage;
+  LogCapture log;
+  for (int damage = 1; damage <= 4; ++damage) {
+    storage.items["quillfen.settings"] = "damage " + std::to_string(damage);
+    qf::WebSettings settings(storage, gameConfig().webStorageKey);
+  }
+  EXPECT_EQ(storage.items.at("quillfen.settings.damaged"), "damage 4");
+  EXPECT_EQ(storage.items.at("quillfen.settings.damaged-2"), "damage 3");
+  EXPECT_EQ(storage.items.at("quillfen.settings.damaged-3"), "damage 2");
+  EXPECT_EQ(storage.items.count("quillfen.settings.damaged-4"), 0u);
+  EXPECT_EQ(log.lines.size(), 4u);
+}
+
+// Two tabs share the storage: a save merges what the other stored, and the page's storage
+// event brings the other tab's values in at once.
+TEST(WebSettings, TwoTabsKeepEachOthersProgress) {
+  FakeStorage storage;
+  qf::WebSettings a(storage, gameConfig().webStorageKey, gameConfig().settingsMerge);
+  qf::WebSettings b(storage, gameConfig().webStorageKey, gameConfig().settingsMerge);
+  a.setInt("Quillfen_Level_is_Unlocked_1", 1);
+  a.setInt("Quillfen_Level_highestScore_1", 60);
+  b.setInt("sound", 1);
+  b.setInt("Quillfen_Level_highestScore_1", 12);
+  EXPECT_EQ(storage.items.at("quillfen.settings"),
+            R"({"Quillfen_Level_highestScore_1":60,"Quillfen_Level_is_Unlocked_1":1,"sound":1})");
+  EXPECT_EQ(b.getInt("Quillfen_Level_is_Unlocked_1", 0), 1);
+  EXPECT_EQ(a.getInt("sound", 0), 0) << "until the storage event";
+  a.storedElsewhere();
+  EXPECT_EQ(a.all(), b.all());
+  // Damaged text found at a save is kept aside, and this tab's values saved.
+  LogCapture log;
+  storage.items["quillfen.settings"] = "{\"sound\"";
+  a.setInt("sound", 0);
+  EXPECT_EQ(storage.items.at("quillfen.settings.damaged"), "{\"sound\"");
+  EXPECT_EQ(storage.items.at("quillfen.settings"),
+            R"({"Quillfen_Level_highestScore_1":60,"Quillfen_Level_is_Unlocked_1":1,"sound":0})");
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(
+      log.lines[0].find("kept them as 'quillfen.settings.damaged' and saving this tab's values"),
+      std::string::npos)
+      << log.lines[0];
+}
+
 // A reader for the command list, as the page walks it.
 struct Reader {
   const std::vector<uint32_t>& w;
