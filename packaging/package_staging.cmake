@@ -15,5 +15,7 @@ foreach(program IN LISTS programs)
     message(FATAL_ERROR "package_staging: could not strip ${program}")
   endif()
 endforeach()
+# Its mode set, not taken from the checkout (git archive, for one, gives 0664).
 configure_file("${CPACK_QUILLFEN_SOURCE_DIR}/lintian-overrides"
-               "${usr}/share/lintian/overrides/quillfen" COPYONLY)
+               "${usr}/share/lintian/overrides/quillfen" COPYONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
