@@ -4,18 +4,18 @@
 // (tests/wave_field.h); the label says which. Two more play the scene with more content:
 // every wave placed ten times over (the cost must grow with the work), and ten times the
 // inactive template content (which must cost nothing per frame). "allocs_per_frame" counts
-// heap allocations through operator new in the timed frames.
+// heap allocations through operator new in the timed frames; "allocs_startup" those of
+// the whole attempt's start-up, before its timed frames.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "apps/host/session.h"
-#include "apps/sim/simulator.h"
 #include "game/choreography/level_script.h"
 #include "game/choreography/spawning_run.h"
 #include "game/choreography/wave_mark.h"
@@ -277,39 +277,38 @@ void BM_Level19FrameWithTenTimesTheInactiveContent(benchmark::State& state) {
 }
 BENCHMARK(BM_Level19FrameWithTenTimesTheInactiveContent)->Unit(benchmark::kMicrosecond);
 
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-};
-
+// The 3,600 frames of level 19's attempt from the frame of the first drag on (it places
+// the first wave), timed in wall time like the Godot peer
+// (bench/peer/godot3/, bench/compare_with_peer.sh). Start-up is not timed: the session,
+// the scene's load and the half second before the drag.
 void BM_Level19WholeAttempt(benchmark::State& state) {
   QuietLog quiet;
-  const bool scene = sceneHasWaves();
-  NullBuffer nothing;
-  std::ostream out(&nothing);
-  const std::vector<host::ScriptEvent> events = {pointer(host::ScriptEvent::Kind::Press),
-                                                pointer(host::ScriptEvent::Kind::Drag)};
-  host::Options options = attemptOptions();
-  options.until = static_cast<double>(kFirstDragFrame + kAttemptFrames) / kFps;
-  const uint64_t before = counting::allocations();
+  uint64_t startupAllocations = 0, frameAllocations = 0;
+  double seconds = 0;
   for (auto _ : state) {
-    if (scene) {
-      sim::runSimulation(options, events, out, out);
-    } else {
-      BuiltAttempt attempt;
-      attempt.runTo(kFirstDragFrame + kAttemptFrames);
-      benchmark::DoNotOptimize(wavesOn(attempt.world()));
-    }
+    const uint64_t start = counting::allocations();
+    std::unique_ptr<Attempt> attempt = newAttempt();
+    attempt->runTo(kFirstDragFrame - 1);
+    const uint64_t played = counting::allocations();
+    const auto t0 = std::chrono::steady_clock::now();
+    attempt->runTo(kFirstDragFrame - 1 + kAttemptFrames);
+    const auto t1 = std::chrono::steady_clock::now();
+    frameAllocations += counting::allocations() - played;
+    startupAllocations += played - start;
+    benchmark::DoNotOptimize(wavesOn(attempt->world()));
+    const double wall = std::chrono::duration<double>(t1 - t0).count();
+    seconds += wall;
+    state.SetIterationTime(wall);
   }
-  // Per frame of the attempt, scene loading included.
-  const double frames = static_cast<double>(kFirstDragFrame + kAttemptFrames);
-  state.counters["time_per_frame"] = benchmark::Counter(
-      frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  const double iterations = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["frames"] = static_cast<double>(kAttemptFrames);
+  state.counters["wall_time_per_frame"] =
+      seconds / (iterations * static_cast<double>(kAttemptFrames));
+  state.counters["allocs_startup"] = static_cast<double>(startupAllocations) / iterations;
   state.counters["allocs_per_frame"] =
-      static_cast<double>(counting::allocations() - before) /
-      (frames * static_cast<double>(std::max<int64_t>(state.iterations(), 1)));
+      static_cast<double>(frameAllocations) / (iterations * static_cast<double>(kAttemptFrames));
   state.SetLabel(source());
 }
-BENCHMARK(BM_Level19WholeAttempt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Level19WholeAttempt)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

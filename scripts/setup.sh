@@ -28,11 +28,13 @@ PACKAGES=(
   xvfb
   xauth
   xdotool
-  # the Debian package: dpkg-shlibdeps (dpkg-dev) and file, which cpack uses to find the
-  # programs; desktop-file-validate checks the menu entry
+  # the Debian package: dpkg-shlibdeps and dpkg-buildflags (dpkg-dev) and file, which
+  # cpack uses to find the programs; desktop-file-validate checks the menu entry and
+  # lintian the whole package
   dpkg-dev
   file
   desktop-file-utils
+  lintian
   # the web build (dpkg-source from dpkg-dev unpacks Box2D's source package) and its
   # browser test: node runs it, npm installs playwright-core over https
   emscripten

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Sets up, then builds and runs every test twice: a normal build in build/ (benchmarks
-# built and given a short smoke run, the Debian package made and checked) and an
-# AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/; then the fuzz targets
-# for a minute each (build-fuzz/), and the web build and its browser test. Exits non-zero
-# when anything fails.
+# built and given a short smoke run) and an AddressSanitizer + UndefinedBehaviorSanitizer
+# build in build-asan/; makes the Debian package in build-package/ and checks it; then
+# runs the fuzz targets for a minute each (build-fuzz/), and the web build and its browser
+# test. Exits non-zero when anything fails. No step asserts a speed: figures are printed
+# by the benchmarks and tests/web/figures.mjs.
+#   scripts/test.sh           everything (what CI runs)
+#   scripts/test.sh --quick   the normal build and its tests only, for everyday work
 set -uo pipefail
 cd "$(dirname "$0")/.."
+
+quick=false
+case ${1:-} in
+  --quick) quick=true ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 
 scripts/setup.sh || { echo "test: setup failed" >&2; exit 1; }
 
@@ -51,6 +61,18 @@ build_and_test() {  # label, folder, cmake options...
 build_and_test "normal build" build -DQUILLFEN_SANITIZE=OFF -DQUILLFEN_BENCH=ON
 normal_result=$?
 
+finish() {
+  note "summary"
+  printf '%s\n' "${summary[@]}"
+  if [[ $failures -ne 0 ]]; then
+    echo "test: $failures step(s) FAILED"
+    exit 1
+  fi
+  echo "test: ${1:-everything} passed"
+  exit 0
+}
+$quick && finish "the normal build's tests (--quick)"
+
 # The benchmarks only have to start and finish: a few milliseconds each, not a measurement.
 if [[ $normal_result -ne 1 && -x build/quillfen_bench ]]; then
   note "benchmarks: smoke run"
@@ -61,20 +83,19 @@ if [[ $normal_result -ne 1 && -x build/quillfen_bench ]]; then
   fi
 fi
 
-# The Debian package from the normal build: its dependencies, its file list, and the
-# programs running from the unpacked tree.
-if [[ $normal_result -ne 1 ]]; then
-  note "Debian package"
-  package_started=$SECONDS
-  package_log=$(mktemp)
-  if tests/package_test.sh build | tee "$package_log"; then
-    record "Debian package (build/)" \
-      "ok, $(basename "$(tail -1 "$package_log")") in $(elapsed $((SECONDS - package_started)))"
-  else
-    record "Debian package (build/)" "FAILED: $(grep -m1 '^FAIL' "$package_log" || echo 'see above')"
-  fi
-  rm -f "$package_log"
+# The Debian package from a build of its own (build-package/: Debian's flags, the
+# programs in /usr/games): its fields, its file list, lintian, and the programs running
+# from the unpacked tree.
+note "Debian package"
+package_started=$SECONDS
+package_log=$(mktemp)
+if deb=$(scripts/package.sh build-package | tail -1) && tests/package_test.sh "$deb" | tee "$package_log"; then
+  record "Debian package (build-package/)" \
+    "ok, $(basename "$deb") in $(elapsed $((SECONDS - package_started)))"
+else
+  record "Debian package (build-package/)" "FAILED: $(grep -m1 '^FAIL' "$package_log" || echo 'see above')"
 fi
+rm -f "$package_log"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -111,10 +132,4 @@ else
   record "web build + browser (build-web/)" "FAILED: ${web_line:-see the output above}"
 fi
 
-note "summary"
-printf '%s\n' "${summary[@]}"
-if [[ $failures -ne 0 ]]; then
-  echo "test: $failures step(s) FAILED"
-  exit 1
-fi
-echo "test: everything passed"
+finish

@@ -6,8 +6,9 @@
 # level 1 demo headless, quillfen plays under xvfb-run, and without a display quillfen
 # says so in one line.
 #
-# It removes packages, so it runs only on a machine made to be thrown away:
-#   ../../shared/tools/fresh-check.sh . 'tests/deb_install_test.sh --on-a-throwaway-machine'
+# It removes packages, so it runs only on a machine made to be thrown away, such as the
+# fresh Debian 12 of scripts/fresh-machine.sh:
+#   scripts/fresh-machine.sh 'tests/deb_install_test.sh --on-a-throwaway-machine'
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,12 +45,14 @@ echo "deb: removed the $(wc -w <<<"$added") packages set-up had installed, and w
 
 apt-get install -y -q "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt-get install $deb failed"; }
 echo "deb: apt-get install ./$(basename "$deb") set up $(grep -c '^Setting up' "$work/install.log") packages"
-[[ $(command -v quillfen) == /usr/bin/quillfen && $(command -v quillfen-sim) == /usr/bin/quillfen-sim ]] ||
-  fail "the programs are not in /usr/bin"
+# A player's PATH has /usr/games (Debian's /etc/profile); root's has not.
+[[ :$PATH: == *:/usr/games:* ]] || export PATH=$PATH:/usr/games
+[[ $(command -v quillfen) == /usr/games/quillfen && $(command -v quillfen-sim) == /usr/games/quillfen-sim ]] ||
+  fail "the programs are not in /usr/games (or /usr/games is not on the PATH)"
 
 cd "$work"
 quillfen-sim --level 1 --invulnerable --network none --until 65 \
-  /usr/share/quillfen/demo/level1.txt >sim.log 2>&1 || { cat sim.log; fail "quillfen-sim failed"; }
+  /usr/share/doc/quillfen/examples/level1.txt >sim.log 2>&1 || { cat sim.log; fail "quillfen-sim failed"; }
 grep -q '^59.500 In 60 seconds' sim.log || { cat sim.log; fail "quillfen-sim did not complete level 1"; }
 echo "deb: quillfen-sim --level 1 completed the demo: $(grep '^59.500 In 60' sim.log)"
 

@@ -39,7 +39,9 @@ SDL_AUDIODRIVER=dummy "$game" --level 1 --invulnerable --settings "$work/setting
   >"$work/log.txt" 2>&1 &
 pid=$!
 
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillfen$' | head -n 1)
+# The waits below bound only a failure: they end early once the game is there, and are
+# long enough for a small, busy machine.
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quillfen$' | head -n 1)
 [[ -n "$wid" ]] || fail "no window named Quillfen appeared"
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # WIDTH, HEIGHT
 # The character starts at world (0, -1.83): canvas (225, 546) of the 450 x 800 picture.
@@ -48,7 +50,7 @@ to_window() {  # canvas x y -> window x y
   awk -v w="$WIDTH" -v h="$HEIGHT" -v s="$scale" -v x="$1" -v y="$2" \
     'BEGIN { printf "%d %d", (w - 450 * s) / 2 + x * s, (h - 800 * s) / 2 + y * s }'
 }
-for _ in $(seq 50); do grep -q '"scene":"GamePlay"' "$work/log.txt" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -q '"scene":"GamePlay"' "$work/log.txt" && break; sleep 0.1; done
 grep -q '"scene":"GamePlay"' "$work/log.txt" || fail "the play scene did not start"
 
 read -r x y <<<"$(to_window 225 546)"
@@ -62,7 +64,7 @@ done
 best_score() {
   grep -o '"running":true,"score":[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' | sort -n | tail -n 1
 }
-for _ in $(seq 150); do
+for _ in $(seq 600); do
   best=$(best_score)
   [[ -n "$best" && "$best" -ge 3 ]] && break
   sleep 0.1
@@ -71,7 +73,7 @@ done
 held_lines=$(wc -l <"$work/log.txt")
 
 xdotool mouseup 1
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   after=$(tail -n +"$held_lines" "$work/log.txt" | grep '"running":false' | tail -n 1)
   [[ -n "$after" ]] && break
   sleep 0.1

@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
 # The programs' --help, their man pages (docs/man/) and the README name the same options:
 # every option of --help is in the man page and the README, and the man page names no
-# option the program does not have.
-#   tests/docs_test.sh BUILD_DIR
+# option the program does not have. Each program named (both when none is) must be in
+# BUILD_DIR: a missing one fails, since nothing of it could be checked.
+#   tests/docs_test.sh BUILD_DIR [PROGRAM...]
 set -uo pipefail
 
-build=${1:?usage: docs_test.sh BUILD_DIR}
+build=${1:?usage: docs_test.sh BUILD_DIR [PROGRAM...]}
+shift
+programs=("$@")
+[[ ${#programs[@]} -gt 0 ]] || programs=(quillfen-sim quillfen)
 root=$(cd "$(dirname "$0")/.." && pwd)
 failures=0
 options() { grep -oE -- '--[a-z][a-z-]*' | sort -u; }
 
-for program in quillfen-sim quillfen; do
-  [[ -x $build/$program ]] || continue
+for program in "${programs[@]}"; do
+  if [[ ! -x $build/$program ]]; then
+    echo "FAIL: there is no $build/$program to check"
+    failures=$((failures + 1))
+    continue
+  fi
   page=$root/docs/man/$program.6
   help=$("$build/$program" --help | grep -E '^  (-[a-z],)?--' | options)
+  if [[ -z $help ]]; then
+    echo "FAIL: $program --help lists no options"
+    failures=$((failures + 1))
+    continue
+  fi
   documented=$(sed 's/\\-/-/g' "$page" | grep -E '^\.(B|BI|BR) --' | options)
   readme=$(options <"$root/README.md")
   missing_page=$(comm -23 <(echo "$help") <(echo "$documented"))

@@ -21,21 +21,21 @@ prefix=$work/moved
 cd "$work"  # nothing relative to the current folder either
 
 for f in bin/quillfen-sim share/quillfen/scenes/GamePlay.json share/quillfen/art/sprites.json \
-         share/quillfen/levels/level20.json share/quillfen/demo/level1.txt \
-         share/man/man6/quillfen-sim.6; do
+         share/quillfen/levels/level20.json share/doc/quillfen/examples/level1.txt \
+         share/doc/quillfen/copyright share/man/man6/quillfen-sim.6.gz; do
   [[ -f $prefix/$f ]] || fail "the install has no $f"
 done
 
 # The level 1 demo, held to the end: the level completes.
 "$prefix/bin/quillfen-sim" --level 1 --invulnerable --network none --until 65 \
-  --settings "$work/sim.json" "$prefix/share/quillfen/demo/level1.txt" >"$work/sim.log" 2>&1 ||
+  --settings "$work/sim.json" "$prefix/share/doc/quillfen/examples/level1.txt" >"$work/sim.log" 2>&1 ||
   { cat "$work/sim.log"; fail "quillfen-sim from the moved prefix failed"; }
 grep -q '^59.500 In 60 seconds' "$work/sim.log" ||
   { cat "$work/sim.log"; fail "quillfen-sim from the moved prefix did not complete level 1"; }
 echo "ok: quillfen-sim from a moved prefix completes the level 1 demo"
 
 if [[ -x $build/quillfen ]]; then
-  for f in bin/quillfen share/applications/quillfen.desktop share/man/man6/quillfen.6 \
+  for f in bin/quillfen share/applications/quillfen.desktop share/man/man6/quillfen.6.gz \
            share/icons/hicolor/48x48/apps/quillfen.png share/icons/hicolor/512x512/apps/quillfen.png; do
     [[ -f $prefix/$f ]] || fail "the install has no $f"
   done

@@ -80,6 +80,7 @@ TEST(PlayScene, ReleaseEndsTheAttemptBeforeAndAfterTheFirstDrag) {
     EXPECT_EQ(s["running"], false) << c.script;
     EXPECT_EQ(s["score"], c.score) << c.script;
     EXPECT_EQ(s["popups"], nlohmann::json::array({"GameOverPopUp"})) << c.script;
+    EXPECT_EQ(s["sounds"], nlohmann::json::array({"GameOverSound"})) << c.script;
     EXPECT_EQ(s["labels"]["curretScore"], std::to_string(c.score)) << c.script;
     EXPECT_EQ(s["character"]["active"], false);
     EXPECT_EQ(s["settings"].contains("Quillfen_Level_highestScore_2"), c.bestWritten);

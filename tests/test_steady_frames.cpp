@@ -1,17 +1,21 @@
 // Steady play makes no garbage: over the second half of a level 19 attempt (held, without
-// harm) the frames make at most one heap allocation each on average. Placing a wave,
-// spawning leaves or writing the score may allocate; a frame in which nothing is created
-// does not. The count is deterministic, so it is checked exactly with the counting
-// allocator that replaces operator new in this program.
+// harm) every frame in which nothing is created allocates nothing. Frames that create
+// something may allocate: a wave or leaves placed (new objects), a point scored (the
+// score's new text and the timer of the next second), and the win at 60 points (its log
+// lines and the interstitial). The count is deterministic, so each frame is checked
+// exactly with the counting allocator that replaces operator new in this program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "apps/host/session.h"
 #include "game/choreography/wave_mark.h"
+#include "platform/log.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 #include "tests/counting_allocator.h"
-#include "tests/log_capture.h"
 
 namespace {
 
@@ -22,8 +26,15 @@ size_t wavesOn(const qf::World& w) {
   return n;
 }
 
-TEST(SteadyFrames, TheSecondHalfOfALevel19AttemptAllocatesAtMostOncePerFrame) {
-  const testlog::QuietLog quiet;
+uint64_t newestObject(const qf::World& w) {
+  uint64_t id = 0;
+  for (const auto& root : w.roots()) id = std::max(id, root->entityId());
+  return id;
+}
+
+TEST(SteadyFrames, InTheSecondHalfOfALevel19AttemptAFrameThatCreatesNothingAllocatesNothing) {
+  size_t logged = 0;
+  const qf::LogSink previous = qf::setLogSink([&](const std::string&) { ++logged; });
   {
     host::Options o;
     o.level = 19;
@@ -39,18 +50,44 @@ TEST(SteadyFrames, TheSecondHalfOfALevel19AttemptAllocatesAtMostOncePerFrame) {
     session.post(e);
     e.kind = host::ScriptEvent::Kind::Drag;
     session.post(e);
+    qf::SceneObject* scoreObject = w.findByName("Score");
+    ASSERT_NE(scoreObject, nullptr);
+    const qf::Label* score = scoreObject->getComponent<qf::Label>();
+    ASSERT_NE(score, nullptr);
+
     constexpr int kHalf = 30 * 60;
-    size_t mostWaves = 0;
     for (int i = 0; i < kHalf; ++i) w.frame(1);
-    const uint64_t before = counting::allocations();
+    size_t mostWaves = 0, quiet = 0, creating = 0, placing = 0, scoring = 0;
+    std::vector<std::string> allocatedQuietly;
     for (int i = 0; i < kHalf; ++i) {
+      const uint64_t newest = newestObject(w);
+      const std::string points = score->text;
+      const size_t lines = logged;
+      const uint64_t before = counting::allocations();
       w.frame(1);
+      const uint64_t made = counting::allocations() - before;
+      const bool placed = newestObject(w) != newest;
+      const bool scored = score->text != points;
+      placing += placed;
+      scoring += scored;
+      if (placed || scored || logged != lines) {
+        ++creating;
+      } else {
+        ++quiet;
+        if (made != 0)
+          allocatedQuietly.push_back("frame " + std::to_string(kHalf + i + 1) + ": " +
+                                     std::to_string(made));
+      }
       mostWaves = std::max(mostWaves, wavesOn(w));
     }
-    const uint64_t made = counting::allocations() - before;
     EXPECT_GE(mostWaves, 2u) << "level 19 should have waves on the field";
-    EXPECT_LE(made, static_cast<uint64_t>(kHalf)) << made << " allocations in " << kHalf << " frames";
+    EXPECT_GE(placing, 5u) << "waves and leaves are placed in the second half";
+    EXPECT_EQ(scoring, 30u) << "a point a second";
+    EXPECT_GE(quiet, static_cast<size_t>(kHalf) - 60) << creating << " frames created something";
+    EXPECT_EQ(allocatedQuietly, std::vector<std::string>{})
+        << "frames that created nothing allocated (frame: allocations)";
   }
+  qf::setLogSink(previous);
 }
 
 }  // namespace

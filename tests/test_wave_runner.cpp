@@ -687,7 +687,7 @@ TEST(WaveRunnerLog, TheTraceNamesEveryPlacedCloneWithItsLevelWaveAndPosition) {
 }
 
 // The same through the simulator with the game's own scene: the log lines follow the first
-// drag, and wherever the scene's level 2 has waves, their clones come at the same times.
+// drag, and the clones of the scene's level 2 come at the same times.
 TEST(WaveRunnerLog, Level2ThroughTheSimulatorAfterAFirstDragAtHalfASecond) {
   host::Options o = simtest::level(2);
   o.invulnerable = true;
@@ -699,14 +699,12 @@ TEST(WaveRunnerLog, Level2ThroughTheSimulatorAfterAFirstDragAtHalfASecond) {
   EXPECT_DOUBLE_EQ(r.timeOf("tHIRD"), 10.0);
   EXPECT_DOUBLE_EQ(r.timeOf("fIRST", 1), 15.0);
   EXPECT_EQ(r.count("fIRST"), 2u);
-  const std::set<std::string> expected = {
-      "# 0.500 clone 2/0 at 0 5.9 0", "# 6.000 clone 2/1 at 0 5.9 0",
-      "# 10.000 clone 2/2 at 0 5.9 0", "# 15.000 clone 2/0 at 0 5.9 0"};
-  for (const std::string& line : r.lines) {
-    if (line.find(" clone ") != std::string::npos) {
-      EXPECT_TRUE(expected.count(line)) << line;
-    }
-  }
+  std::vector<std::string> clones;
+  for (const std::string& line : r.lines)
+    if (line.find(" clone ") != std::string::npos) clones.push_back(line);
+  EXPECT_EQ(clones, (std::vector<std::string>{
+                        "# 0.500 clone 2/0 at 0 5.9 0", "# 6.000 clone 2/1 at 0 5.9 0",
+                        "# 10.000 clone 2/2 at 0 5.9 0", "# 15.000 clone 2/0 at 0 5.9 0"}));
 }
 
 }  // namespace

@@ -1,7 +1,14 @@
 // Measurements of the web game as a phone would see it, shared by the browser test and
 // figures.mjs: what crosses the wire before the first frame on an emulated network, how
-// long that takes, and how evenly the animation frames come on a throttled CPU.
+// long that takes, how evenly the animation frames come on a throttled CPU, how soon the
+// first tap brings the music, and Lighthouse. The test checks only what does not depend
+// on the machine's speed (bytes, encodings, audits that time nothing); the timings are
+// figures.mjs's to print.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 // Emulated networks (DevTools protocol units: bytes per second, milliseconds).
 export const NETWORKS = {
@@ -113,4 +120,54 @@ export function percentile(values, q) {
   const sorted = [...values].sort((a, b) => a - b);
   if (sorted.length === 0) return NaN;
   return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+}
+
+// How long after the first tap on the menu the menu music sounds, once the audio worker
+// has rendered it (the tap's own moment to the first check that finds it sounding).
+export async function musicAfterFirstTap(browser, address) {
+  const context = await browser.newContext(PHONE);
+  try {
+    const page = await context.newPage();
+    await page.goto(address);
+    await page.evaluate(() => window.quillfen.ready);
+    await page.waitForFunction(() => window.quillfen.state().scene === 'MainScene', null, { timeout: 60000 });
+    await page.waitForFunction(() => window.quillfen.clipsReady().includes('music_menu'), null, { timeout: 60000 });
+    const heard = page.evaluate(() => new Promise((resolve) => {
+      window.addEventListener('pointerdown', () => {
+        const tapped = performance.now();
+        const look = () => {
+          if (window.quillfen.sounds().some((s) => s.clip === 'music_menu' && s.sounding)) resolve(performance.now() - tapped);
+          else setTimeout(look, 5);
+        };
+        look();
+      }, { once: true, capture: true });
+    }));
+    const bg = await page.evaluate(() => window.quillfen.widget('Background'));
+    await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);
+    return await heard;
+  } finally {
+    await context.close();
+  }
+}
+
+// A Lighthouse run (its mobile preset: a mid-range phone on a slow 4G network, simulated)
+// of `address`, written to `out`; resolves with the report.
+export function lighthouse(address, out, chromiumPath) {
+  const cli = path.join(path.dirname(fileURLToPath(import.meta.url)), 'node_modules/lighthouse/cli/index.js');
+  const flags = ['--headless=new', '--disable-gpu', '--no-first-run'];
+  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+  execFileSync(process.execPath, [cli, address, '--quiet', '--output=json', `--output-path=${out}`,
+                                  `--chrome-flags=${flags.join(' ')}`],
+               { env: { ...process.env, CHROME_PATH: chromiumPath }, stdio: ['ignore', 'ignore', 'pipe'], timeout: 600000 });
+  return JSON.parse(readFileSync(out, 'utf8'));
+}
+
+// The ids of the audits that the report's `category` counts, scored below 0.9 (those
+// without a score, which only inform, aside).
+export function auditsBelow(report, category, except = []) {
+  const ids = report.categories[category].auditRefs.map((ref) => ref.id);
+  return ids.filter((id) => {
+    const a = report.audits[id];
+    return a && a.score !== null && a.score < 0.9 && !except.includes(id);
+  });
 }

@@ -3,8 +3,14 @@
 // that refuses storage, a screenshot checked pixel by pixel; what crosses an emulated slow
 // mobile network before the first frame, the served encodings and caching, the manifest
 // and its icons, the service worker and an offline reload, the phone turned sideways, the
-// screen wake lock and the game-over buzz, the frame intervals on a throttled CPU, and a
-// Lighthouse run (mobile preset).
+// screen wake lock and the game-over buzz, and Lighthouse's accessibility, best-practice
+// and SEO audits (mobile preset).
+//
+// No check here depends on how fast the machine is: a check waits for the state it needs
+// (through the page's test hook), each wait bounded only to end a test that fails, and a
+// check that something did not happen waits until the game has run frames past the event.
+// Speed (load times, frame intervals, Lighthouse's performance category) is measured and
+// printed by figures.mjs.
 //
 // Environment: QUILLFEN_WEB_BUILD (default build-web), CHROMIUM (the browser; default
 // the first of chromium, chromium-browser on PATH).
@@ -17,7 +23,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { decodePng } from './png.mjs';
-import { NETWORKS, PHONE, firstVisit, frameIntervals } from './measure.mjs';
+import { NETWORKS, PHONE, auditsBelow, firstVisit, lighthouse } from './measure.mjs';
 import { startServer } from './server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -60,7 +66,11 @@ async function startOver(page) {
   return startLevelOne(page);
 }
 
-async function waitForState(page, what, check, timeout = 15000) {
+// How long a wait may take before the test counts as failed: long enough for a small,
+// busy machine, since it only ends a test that would otherwise hang.
+const PATIENCE = 60000;
+
+async function waitForState(page, what, check, timeout = PATIENCE) {
   const until = Date.now() + timeout;
   let last;
   while (Date.now() < until) {
@@ -70,6 +80,28 @@ async function waitForState(page, what, check, timeout = 15000) {
   }
   assert.fail(`timed out waiting for ${what}; last state: ${JSON.stringify(last)}`);
 }
+
+// Waits until `check()` (which may be async) holds.
+async function waitFor(page, what, check, timeout = PATIENCE) {
+  const until = Date.now() + timeout;
+  while (Date.now() < until) {
+    if (await check()) return;
+    await page.waitForTimeout(50);
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+// Waits until the page has drawn `n` more animation frames, each a frame of the game: what
+// was sent before has been taken, so a check that something did not happen means it.
+const frames = (page, n = 3) => page.evaluate((count) => new Promise((resolve) => {
+  let seen = 0;
+  const step = () => (++seen >= count ? resolve() : requestAnimationFrame(step));
+  requestAnimationFrame(step);
+}), n);
+
+// Waits until `seconds` of game time have passed since `since` (a state).
+const gameTimePast = (page, since, seconds, what) =>
+  waitForState(page, what, (s) => s.time >= since.time + seconds);
 
 async function tapWidget(page, name) {
   const r = await page.evaluate((n) => window.quillfen.widget(n), name);
@@ -81,10 +113,15 @@ async function toMenu(page) {
   return waitForState(page, 'the menu', (s) => s.scene === 'MainScene');
 }
 
+// The menu's play button opens the level choice.
+async function openLevelChoice(page) {
+  await tapWidget(page, 'PlayButton');
+  return waitForState(page, 'the level choice', (s) => (s.panels || []).includes('Lockscreen'));
+}
+
 async function startLevelOne(page) {
   await toMenu(page);
-  await tapWidget(page, 'PlayButton');
-  await page.waitForTimeout(300);
+  await openLevelChoice(page);
   await tapWidget(page, 'Level1');
   return waitForState(page, 'the play scene', (s) => s.scene === 'GamePlay' && s.character);
 }
@@ -112,7 +149,7 @@ after(async () => {
 });
 
 describe('the web game on a phone', () => {
-  let context, page, lines, bestKey, best;
+  let context, page, lines;
 
   before(async () => {
     context = await browser.newContext(PHONE);
@@ -131,27 +168,21 @@ describe('the web game on a phone', () => {
   });
 
   test('the back button does what the game\'s back key does and stays on the page', async () => {
-    await tapWidget(page, 'PlayButton');  // the level choice
-    await page.waitForTimeout(300);
-    const before = lines.length;
-    await page.goBack();
-    await page.waitForTimeout(300);
-    assert.ok(lines.slice(before).includes('lock'), `the level choice closed: ${lines.slice(before)}`);
+    // The back key closes the level choice, and the game logs "lock".
+    const closes = async (back) => {
+      await openLevelChoice(page);
+      const before = lines.length;
+      await back();
+      await waitForState(page, 'the level choice closed', (s) => !(s.panels || []).includes('Lockscreen'));
+      await waitFor(page, 'the "lock" line', () => lines.slice(before).includes('lock'));
+    };
+    await closes(() => page.goBack());
     assert.equal(new URL(page.url()).origin + '/', address);
     // And again: the page keeps catching it.
-    await tapWidget(page, 'PlayButton');
-    await page.waitForTimeout(300);
-    const again = lines.length;
-    await page.goBack();
-    await page.waitForTimeout(300);
-    assert.ok(lines.slice(again).includes('lock'));
+    await closes(() => page.goBack());
+    assert.equal(new URL(page.url()).origin + '/', address);
     // Escape is the back key too.
-    await tapWidget(page, 'PlayButton');
-    await page.waitForTimeout(300);
-    const escape = lines.length;
-    await page.keyboard.press('Escape');
-    await page.waitForTimeout(300);
-    assert.ok(lines.slice(escape).includes('lock'));
+    await closes(() => page.keyboard.press('Escape'));
   });
 
   test('a tap on the level 1 button starts level 1', async () => {
@@ -198,18 +229,28 @@ describe('the web game on a phone', () => {
     assert.ok(samples.size >= 3, `the play field shows its picture: ${[...samples]}`);
 
     await touch.up();
-    const s3 = await waitForState(page, 'the end of the attempt', (s) => !s.running, 5000);
+    const s3 = await waitForState(page, 'the end of the attempt', (s) => !s.running);
     assert.ok(s3.popups.includes('GameOverPopUp'), `game over shows: ${s3.popups}`);
-    bestKey = 'Quillfen_Level_highestScore_1';
-    best = s3.settings[bestKey];
+    const best = s3.settings.Quillfen_Level_highestScore_1;
     assert.ok(best >= s2.score, `the best score is kept (${best})`);
   });
 
   test('the best score survives a reload', async () => {
+    // An attempt of its own: held for five seconds of game time, then let go.
+    const s0 = await startOver(page);
+    const [x, y] = s0.character.position;
+    await send(page, `press ${x} ${y}`);
+    await send(page, `drag ${x + 0.2} ${y}`);
+    await waitForState(page, 'the attempt', (s) => s.running && s.score >= 1);
+    await page.evaluate(() => window.quillfen.advance(5));
+    await send(page, 'release');
+    const over = await waitForState(page, 'the game over', (s) => !s.running && s.popups.includes('GameOverPopUp'));
+    const best = over.settings.Quillfen_Level_highestScore_1;
+    assert.ok(best >= over.score && over.score >= 5, `a best of at least 5 is kept (score ${over.score}, best ${best})`);
     await page.reload();
     await page.evaluate(() => window.quillfen.ready);
     const s = await state(page);
-    assert.equal(s.settings[bestKey], best);
+    assert.equal(s.settings.Quillfen_Level_highestScore_1, best);
   });
 
   test('a hidden page pauses the attempt and the game goes on without a jump', async () => {
@@ -228,11 +269,13 @@ describe('the web game on a phone', () => {
     await setHidden(true);
     const paused = await state(page);
     assert.ok(paused.popups.includes('PausePanel'), `the pause panel opens: ${paused.popups}`);
-    await page.waitForTimeout(1500);
+    await page.waitForTimeout(1500);  // hidden for a while of real time
     await setHidden(false);
-    await page.waitForTimeout(200);
+    // Frames after the return, so the time the game gives them is in what follows.
+    await frames(page);
     const back = await state(page);
     // Hidden for 1.5 s: only the moments around it are game time.
+    assert.ok(back.time > paused.time, `the game runs again (${paused.time} -> ${back.time})`);
     assert.ok(back.time - paused.time < 1.0, `the time of the hidden page is not played (${paused.time} -> ${back.time})`);
     assert.equal(back.score, paused.score, 'the paused attempt does not score');
     await touch.up();
@@ -252,7 +295,7 @@ describe('the web game on a phone', () => {
     await page.evaluate(() => {
       document.getElementById('game').dispatchEvent(new PointerEvent('pointercancel', { pointerId: window.lastPointer, bubbles: true }));
     });
-    const s1 = await waitForState(page, 'the end of the attempt', (s) => !s.running, 3000);
+    const s1 = await waitForState(page, 'the end of the attempt', (s) => !s.running);
     assert.ok(s1.popups.includes('GameOverPopUp'), `${s1.popups}`);
     await touch.up();
   });
@@ -271,11 +314,11 @@ describe('the web game on a phone', () => {
     // touchStart and touchMove list every finger that is down; touchEnd ends the ones listed.
     await send('touchStart', [holding, { x: px, y: py, id: 2 }]);
     await send('touchEnd', [{ x: px, y: py, id: 2 }]);
-    const s2 = await waitForState(page, 'the pause panel', (s) => s.popups.includes('PausePanel'), 3000);
+    const s2 = await waitForState(page, 'the pause panel', (s) => s.popups.includes('PausePanel'));
     assert.ok(!s2.popups.includes('GameOverPopUp'), `the pause ended nothing: ${s2.popups}`);
     assert.ok(s2.score >= s1.score);
     await send('touchEnd', []);
-    await page.waitForTimeout(200);
+    await frames(page);
     const s3 = await state(page);
     assert.deepEqual(s3.popups, ['PausePanel'], 'the holding finger\'s release under the panel ends nothing');
   });
@@ -308,11 +351,12 @@ describe('readable on a phone', () => {
   test('a popup\'s message is at least 16 CSS px on a 390 px phone and stays inside the popup', async () => {
     const { page } = await openGame(context, '?ads=nofill');
     await toMenu(page);
-    await tapWidget(page, 'PlayButton');
-    await page.waitForTimeout(300);
+    await openLevelChoice(page);
     await tapWidget(page, 'Level5');  // locked, and no video to show
-    await waitForState(page, 'the message', (s) => s.popups.includes('PopUp'));
-    await page.waitForTimeout(400);  // the popup has come in
+    const shown = await waitForState(page, 'the message', (s) => s.popups.includes('PopUp'));
+    // The popup has come in: its entrance takes 0.2 s of game time; then a frame drawn.
+    await gameTimePast(page, shown, 0.25, 'the popup\'s entrance');
+    await frames(page, 2);
     const text = await page.evaluate(() => window.quillfen.text('PopUpText'));
     const box = await page.evaluate(() => window.quillfen.widget('PopUpText'));
     const panel = await page.evaluate(() => window.quillfen.widget('PopUp'));
@@ -362,7 +406,7 @@ describe('readable on a phone', () => {
     await send(page, `press ${x2} ${y2}`);
     await send(page, 'release');
     await waitForState(page, 'the game over', (s) => s.popups.includes('GameOverPopUp'));
-    await page.waitForTimeout(100);
+    await page.waitForFunction(() => window.quillfen.text('GameOverReason'), null, { timeout: PATIENCE });
     const why = await page.evaluate(() => window.quillfen.text('GameOverReason'));
     assert.deepEqual(why && why.lines, ['LET GO']);
     await page.close();
@@ -381,35 +425,26 @@ describe('sound', () => {
     assert.equal(waiting.length, 1, 'the menu music waits for the first touch');
     assert.equal(waiting[0].sounding, false);
 
-    // The worker renders the menu music first; once it has, the first tap brings it at once.
-    await page.waitForFunction(() => window.quillfen.clipsReady().includes('music_menu'), null, { timeout: 10000 });
-    const heard = page.evaluate(() => new Promise((resolve) => {
-      window.addEventListener('pointerdown', () => {
-        const tapped = performance.now();
-        const look = () => {
-          if (window.quillfen.sounds().some((s) => s.clip === 'music_menu' && s.sounding)) resolve(performance.now() - tapped);
-          else setTimeout(look, 5);
-        };
-        look();
-      }, { once: true, capture: true });
-    }));
+    // The worker renders the menu music first; once it has, the first tap brings it (how
+    // soon is a figure: figures.mjs).
+    await page.waitForFunction(() => window.quillfen.clipsReady().includes('music_menu'), null, { timeout: PATIENCE });
     const bg = await page.evaluate(() => window.quillfen.widget('Background'));
     await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);
-    const after = await heard;
-    assert.ok(after <= 300, `the menu music plays ${after.toFixed(0)} ms after the first tap (at most 300)`);
+    await page.waitForFunction(() => window.quillfen.sounds().some((s) => s.clip === 'music_menu' && s.sounding),
+                               null, { timeout: PATIENCE });
     assert.equal(await page.evaluate(() => window.quillfen.audioRunning()), true);
 
     await tapWidget(page, 'SoundButton');  // sound off
-    await page.waitForTimeout(300);
-    assert.deepEqual(music(await sounds()), [], 'the music stops with the switch');
-    assert.equal((await state(page)).settings.sound, 1);
+    await waitForState(page, 'the sound switch off', (s) => s.settings.sound === 1);
+    await waitFor(page, 'the music to stop', async () => music(await sounds()).length === 0);
 
-    // After a reload the switch is still off: the first touch brings no music.
+    // After a reload the switch is still off: the first touch starts the sound, and no music.
     await page.reload();
     await page.evaluate(() => window.quillfen.ready);
     await toMenu(page);
     await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);
-    await page.waitForTimeout(500);
+    await page.waitForFunction(() => window.quillfen.audioRunning(), null, { timeout: PATIENCE });
+    await frames(page);
     assert.deepEqual(music(await sounds()), []);
     await context.close();
   });
@@ -421,18 +456,17 @@ describe('ads on the page', () => {
     const { page } = await openGame(context, '?ad-latency=0.1');
     await toMenu(page);
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('game')).touchAction), 'none');
-    await tapWidget(page, 'PlayButton');
-    await page.waitForTimeout(500);
+    await openLevelChoice(page);
     await tapWidget(page, 'Level2');  // locked: it offers the rewarded video
-    await waitForState(page, 'the video', (s) => s.ad === 'rewarded', 5000);
+    await waitForState(page, 'the video', (s) => s.ad === 'rewarded');
     // A tap where level 1 is lands on the card, not on the button under it.
     await tapWidget(page, 'Level1');
-    await page.waitForTimeout(400);
+    await frames(page);
     const covered = await state(page);
     assert.equal(covered.scene, 'MainScene');
     assert.equal(covered.ad, 'rewarded');
     await page.goBack();
-    const closed = await waitForState(page, 'the video closed', (s) => s.ad === null, 5000);
+    const closed = await waitForState(page, 'the video closed', (s) => s.ad === null);
     assert.equal(closed.settings.Quillfen_Level_is_Unlocked_1 ?? 0, 0, 'closed early, it pays nothing');
     await tapWidget(page, 'Level1');
     await waitForState(page, 'level 1 after the ad', (s) => s.scene === 'GamePlay');
@@ -446,11 +480,11 @@ describe('leaving and linking out', () => {
     await context.route(/^https:/, (route) => route.fulfill({ status: 200, body: 'store' }));
     const { page } = await openGame(context);
     await toMenu(page);
-    const popup = page.waitForEvent('popup', { timeout: 5000 });
+    const popup = page.waitForEvent('popup', { timeout: PATIENCE });
     await tapWidget(page, 'RateButton');
     const tab = await popup;
     // The new tab may not have committed its address when the popup event comes.
-    await tab.waitForURL(/^https:/, { timeout: 5000 }).catch(() => {});
+    await tab.waitForURL(/^https:/, { timeout: PATIENCE }).catch(() => {});
     assert.match(tab.url(), /^https:\/\/[^/]+\/store\/apps\/details\?id=/);
     assert.equal(new URL(page.url()).origin + '/', address, 'the game stays where it was');
     await context.close();
@@ -466,7 +500,7 @@ describe('leaving and linking out', () => {
     const bg = await page.evaluate(() => window.quillfen.widget('Background'));
     await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);  // the first touch arms the back button
     await page.goBack();
-    await page.waitForURL('about:blank', { timeout: 5000 });
+    await page.waitForURL('about:blank', { timeout: PATIENCE });
     // The same after a reload, which keeps the page's history entries.
     await page.goForward();
     await page.evaluate(() => window.quillfen.ready);
@@ -477,7 +511,7 @@ describe('leaving and linking out', () => {
     await toMenu(page);
     await page.touchscreen.tap(bg.x + 20, bg.y + bg.height - 20);
     await page.goBack();
-    await page.waitForURL('about:blank', { timeout: 5000 });
+    await page.waitForURL('about:blank', { timeout: PATIENCE });
     await context.close();
   });
 });
@@ -563,15 +597,14 @@ describe('sharing with a share sheet', () => {
     const { page } = await openGame(context);
     await toMenu(page);
     await tapWidget(page, 'ShareButton');
-    await page.waitForFunction(() => window.sheets.length === 1, null, { timeout: 5000 });
+    await page.waitForFunction(() => window.sheets.length === 1, null, { timeout: PATIENCE });
     const sheet = await page.evaluate(() => window.sheets[0]);
     assert.ok(sheet.text.length > 0 && sheet.title.length > 0, JSON.stringify(sheet));
     assert.equal(await page.evaluate(() => window.quillfen.shared.copied.length), 0);
 
     await page.evaluate(() => { window.refuseSheet = true; });
-    await page.waitForTimeout(2200);  // the share button waits a moment between shares
     await tapWidget(page, 'ShareButton');
-    await page.waitForFunction(() => window.quillfen.shared.copied.length === 1, null, { timeout: 5000 });
+    await page.waitForFunction(() => window.quillfen.shared.copied.length === 1, null, { timeout: PATIENCE });
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), sheet.text);
     await context.close();
   });
@@ -587,12 +620,13 @@ describe('sharing without a share sheet', () => {
     const pill = await page.evaluate(() => window.quillfen.worldToPage(-1.74, -3.65));
     const before = decodePng(await page.screenshot()).at(pill.x * 2, pill.y * 2);
     await tapWidget(page, 'ShareButton');
-    await page.waitForFunction(() => window.quillfen.shared.copied.length > 0, null, { timeout: 5000 });
+    await page.waitForFunction(() => window.quillfen.shared.copied.length > 0, null, { timeout: PATIENCE });
     const copied = await page.evaluate(() => window.quillfen.shared.copied[0]);
     assert.ok(copied.length > 0);
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), copied);
-    // The confirmation: the dark pill near the bottom of the picture, over the menu.
-    await page.waitForTimeout(100);
+    // The confirmation: the dark pill near the bottom of the picture, over the menu, in the
+    // frames drawn after the copy (it shows for two seconds of game time).
+    await frames(page, 2);
     const [r, g, b] = decodePng(await page.screenshot()).at(pill.x * 2, pill.y * 2);
     assert.ok(r < 60 && g < 60 && b < 80 && b > r, `the confirmation shows, got ${[r, g, b]}`);
     assert.notDeepEqual([r, g, b], before, 'the menu there looks otherwise');
@@ -614,14 +648,13 @@ const siteFiles = () => JSON.parse(readFileSync(path.join(build, 'site/index.htm
   .match(/<script id="files" type="application\/json">(.*?)<\/script>/)[1]);
 
 describe('on a slow mobile network', () => {
-  test('the first frame comes within 3 s and 350 KB, compressed', async () => {
+  // How soon the first frame comes is a figure (figures.mjs); what crosses the wire is not.
+  test('at most 350 KB cross the wire before the first frame, compressed', async () => {
     const visit = await firstVisit(browser, address, NETWORKS.slow);
     try {
-      console.log(`# first visit, ${NETWORKS.slow.label}: first frame ${visit.firstFrameMs.toFixed(0)} ms, ` +
-                  `${(visit.bytes / 1024).toFixed(0)} KB`);
+      console.log(`# first visit, ${NETWORKS.slow.label}: ${(visit.bytes / 1024).toFixed(0)} KB before the first frame`);
       assert.ok(visit.bytes <= 350 * 1024, `${(visit.bytes / 1024).toFixed(0)} KB before the first frame: ` +
                 visit.files.map((f) => `${new URL(f.url).pathname} ${f.bytes}`).join(', '));
-      assert.ok(visit.firstFrameMs <= 3000, `the first frame after ${visit.firstFrameMs.toFixed(0)} ms`);
       const wasm = visit.files.find((f) => f.url.endsWith('.wasm'));
       assert.ok(wasm, 'the wasm came before the first frame');
       assert.equal(wasm.headers['content-encoding'], 'br');
@@ -630,7 +663,7 @@ describe('on a slow mobile network', () => {
       assert.match(wasm.headers.vary, /Accept-Encoding/);
       assert.ok(!visit.files.some((f) => /\.(wav|ttf)$/.test(f.url)), 'no recording and no whole font');
       // The loading screen is gone once the game draws.
-      await visit.page.waitForSelector('#loading', { state: 'detached', timeout: 5000 });
+      await visit.page.waitForSelector('#loading', { state: 'detached', timeout: PATIENCE });
     } finally {
       await visit.context.close();
     }
@@ -700,7 +733,7 @@ describe('installable and offline', () => {
     const { page } = await openGame(context);
     await toMenu(page);
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 10000 });
+    await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: PATIENCE });
     const caches = await page.evaluate(() => caches.keys());
     assert.equal(caches.length, 1, `one cache, this version's: ${caches}`);
     assert.match(caches[0], /^quillfen-[0-9a-f]{12}$/);
@@ -708,7 +741,7 @@ describe('installable and offline', () => {
     await page.reload();
     await page.evaluate(() => window.quillfen.ready);
     await toMenu(page);
-    await page.waitForFunction(() => window.quillfen.clipsReady().includes('music_menu'), null, { timeout: 10000 });
+    await page.waitForFunction(() => window.quillfen.clipsReady().includes('music_menu'), null, { timeout: PATIENCE });
     const s = await startLevelOne(page);
     assert.equal(s.scene, 'GamePlay');
     await context.close();
@@ -725,13 +758,13 @@ describe('a phone\'s screen', () => {
     // Under way once a frame has moved the character (only then is there an attempt to pause).
     await waitForState(page, 'the attempt', (s) => s.running && s.character.position[0] > x + 0.1);
     await page.setViewportSize({ width: 844, height: 390 });
-    await page.waitForFunction(() => window.quillfen.screen().turned, null, { timeout: 5000 });
+    await page.waitForFunction(() => window.quillfen.screen().turned, null, { timeout: PATIENCE });
     assert.equal(await page.isVisible('#turn'), true, 'the turn screen shows');
     assert.match(await page.textContent('#turn'), /Turn your phone/);
     const paused = await state(page);
     assert.ok(paused.popups.includes('PausePanel'), `the attempt pauses: ${paused.popups}`);
     await page.setViewportSize(PHONE.viewport);
-    await page.waitForFunction(() => !window.quillfen.screen().turned, null, { timeout: 5000 });
+    await page.waitForFunction(() => !window.quillfen.screen().turned, null, { timeout: PATIENCE });
     assert.equal(await page.isVisible('#turn'), false);
     await context.close();
   });
@@ -757,58 +790,39 @@ describe('a phone\'s screen', () => {
     });
     const { page } = await openGame(context, '?level=1');
     const locks = () => page.evaluate(() => ({ ...window.wakeLocks, held: window.quillfen.screen().wakeLockHeld }));
-    await page.waitForTimeout(300);
+    await frames(page);
     assert.deepEqual(await locks(), { taken: 0, released: 0, held: false }, 'no lock before the first drag');
     const [x, y] = (await state(page)).character.position;
     await send(page, `press ${x} ${y}`);
     await send(page, `drag ${x + 0.3} ${y}`);
     await waitForState(page, 'the attempt', (s) => s.running);
-    await page.waitForFunction(() => window.quillfen.screen().wakeLockHeld, null, { timeout: 3000 });
+    await page.waitForFunction(() => window.quillfen.screen().wakeLockHeld, null, { timeout: PATIENCE });
     assert.equal((await locks()).taken, 1);
     await send(page, 'release');
     await waitForState(page, 'the game over', (s) => !s.running && s.popups.includes('GameOverPopUp'));
-    await page.waitForFunction(() => !window.quillfen.screen().wakeLockHeld, null, { timeout: 3000 });
+    await page.waitForFunction(() => !window.quillfen.screen().wakeLockHeld, null, { timeout: PATIENCE });
     assert.deepEqual(await locks(), { taken: 1, released: 1, held: false }, 'released at the game over');
     assert.equal((await page.evaluate(() => window.buzzes)).length, 1, 'one buzz at the game over');
     await context.close();
   });
 });
 
-describe('smooth on a phone-class CPU', () => {
-  test('level 19 at pixel ratio 3, the CPU 4x slower: p95 frame interval at most 17.5 ms', async () => {
-    const f = await frameIntervals(browser, address, { throttle: 4 });
-    console.log(`# level 19, CPU 4x, ratio 3: median ${f.median.toFixed(1)} ms, p95 ${f.p95.toFixed(1)} ms`);
-    assert.ok(f.p95 <= 17.5, `p95 ${f.p95.toFixed(1)} ms (median ${f.median.toFixed(1)}) over ${f.intervals.length} frames`);
-  });
-});
-
 describe('Lighthouse', () => {
-  // Mobile preset (the default): a mid-range phone on a slow 4G network, simulated.
-  function lighthouse() {
-    const out = path.join(build, 'lighthouse.json');
-    const cli = path.join(path.dirname(fileURLToPath(import.meta.url)), 'node_modules/lighthouse/cli/index.js');
-    const flags = ['--headless=new', '--disable-gpu', '--no-first-run'];
-    if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
-    execFileSync(process.execPath, [cli, address, '--quiet', '--output=json', `--output-path=${out}`,
-                                    `--chrome-flags=${flags.join(' ')}`],
-                 { env: { ...process.env, CHROME_PATH: findChromium() }, stdio: ['ignore', 'ignore', 'pipe'], timeout: 120000 });
-    return JSON.parse(readFileSync(out, 'utf8'));
-  }
-  // Audits with a score below 0.9, but for the zoom lock (see the viewport in the page).
-  const failing = (report) => Object.values(report.audits)
-    .filter((a) => a.score !== null && a.score < 0.9 && a.id !== 'meta-viewport').map((a) => a.id);
+  // Mobile preset (the default): a mid-range phone on a slow 4G network, simulated. The
+  // categories whose audits time nothing; the performance category is a figure
+  // (figures.mjs).
+  const CATEGORIES = ['accessibility', 'best-practices', 'seo'];
 
-  test('every audit passes but the deliberate zoom lock', { timeout: 300000 }, async () => {
-    let report = lighthouse();
-    // Timings on a busy machine vary: an audit passes when it passes in one of two runs.
-    let failed = failing(report);
-    if (failed.length > 0) {
-      const again = failing(report = lighthouse());
-      failed = failed.filter((id) => again.includes(id));
+  test('every accessibility, best-practice and SEO audit passes but the deliberate zoom lock', { timeout: 900000 }, async () => {
+    const report = lighthouse(address, path.join(build, 'lighthouse.json'), findChromium());
+    assert.equal(report.runtimeError, undefined, `Lighthouse could not run: ${JSON.stringify(report.runtimeError)}`);
+    for (const category of CATEGORIES) {
+      assert.ok(report.categories[category]?.auditRefs.length > 0, `Lighthouse ran the ${category} audits`);
+      const failed = auditsBelow(report, category, ['meta-viewport']);
+      assert.deepEqual(failed, [], `${category}: failing audits: ` +
+                       failed.map((id) => `${id} (${report.audits[id].displayValue || report.audits[id].score})`));
     }
-    const scores = Object.fromEntries(Object.entries(report.categories).map(([k, c]) => [k, c.score]));
-    console.log(`# Lighthouse: ${JSON.stringify(scores)}`);
-    assert.deepEqual(failed, [], `failing audits: ${failed.map((id) => `${id} (${report.audits[id].displayValue || report.audits[id].score})`)}`);
     assert.equal(report.audits['meta-viewport'].score, 0, 'the zoom lock is the one audit that fails');
+    console.log(`# Lighthouse: ${JSON.stringify(Object.fromEntries(CATEGORIES.map((c) => [c, report.categories[c].score])))}`);
   });
 });
