@@ -112,6 +112,11 @@ void addCircle(const Primitive& p, Vec2 scale, std::vector<Piece>& out) {
 }  // namespace
 
 std::vector<Primitive> primitivesOf(const Geometry& g) {
+  ConvexPieces scratch;
+  return primitivesOf(g, scratch);
+}
+
+std::vector<Primitive> primitivesOf(const Geometry& g, ConvexPieces& scratch) {
   std::vector<Primitive> out;
   const float cr = std::cos(g.rotation * kDegToRad), sr = std::sin(g.rotation * kDegToRad);
   auto place = [&](Vec2 v) {  // geometry space to the object's local space
@@ -126,13 +131,17 @@ std::vector<Primitive> primitivesOf(const Geometry& g) {
       Geometry middle = g;
       middle.kind = Geometry::Kind::Box;
       middle.size = {g.size.x, 2 * g.radius};
-      out.push_back(polygonPrimitive(convexPieces(middle).front()));
+      convexPieces(middle, 24, scratch);
+      out.push_back(polygonPrimitive({scratch.begin(0), scratch.end(0)}));
       out.push_back(circlePrimitive(place({-g.size.x / 2, 0}), g.radius));
       out.push_back(circlePrimitive(place({g.size.x / 2, 0}), g.radius));
       break;
     }
     default:
-      for (auto& piece : convexPieces(g)) out.push_back(polygonPrimitive(std::move(piece)));
+      convexPieces(g, 24, scratch);
+      out.reserve(scratch.count());
+      for (size_t i = 0; i < scratch.count(); ++i)
+        out.push_back(polygonPrimitive({scratch.begin(i), scratch.end(i)}));
       break;
   }
   return out;

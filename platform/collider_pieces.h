@@ -27,6 +27,8 @@ struct Primitive {
 };
 
 std::vector<Primitive> primitivesOf(const Geometry& g);
+// The same, cutting the geometry into pieces in `scratch` (its storage kept).
+std::vector<Primitive> primitivesOf(const Geometry& g, ConvexPieces& scratch);
 
 // How far the shape reaches from its object's origin, unscaled.
 float reachOf(const std::vector<Primitive>& primitives);

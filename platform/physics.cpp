@@ -80,9 +80,9 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     bool dirty = false;   // in `dirty`
     // What the fixtures were made from, and the pieces they were made of.
     bool built = false;
-    Geometry builtGeometry;
-    std::vector<pieces::Primitive> primitives;  // of builtGeometry
-    float reach = 0;                            // of builtGeometry
+    uint32_t builtVersion = 0;                  // of the collider's geometry
+    std::vector<pieces::Primitive> primitives;  // of that geometry
+    float reach = 0;                            // of that geometry
     Vec2 builtScale{};
     bool builtTrigger = false;
     bool builtPlain = false;    // the fixtures are the plain pieces
@@ -135,6 +135,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   std::vector<Touch> touching, now, started;  // touching: after the last step
   std::vector<Sent> sent;
   std::vector<b2Body*> doomed;  // removed while the world was locked
+  ConvexPieces cut;              // a geometry cut into pieces, while its primitives are made
   std::vector<ContactEvent> events;
 
   Impl() {
@@ -229,9 +230,9 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // the body is moved right after, which brings its bounds up to date anyway.
   void buildFixtures(Entry& e, const Collider& c, Vec2 scale, bool moving) {
     b2Body* body = e.body;
-    if (!e.built || c.geometry != e.builtGeometry) {
-      e.builtGeometry = c.geometry;
-      e.primitives = pieces::primitivesOf(c.geometry);
+    if (!e.built || c.geometryVersion() != e.builtVersion) {
+      e.builtVersion = c.geometryVersion();
+      e.primitives = pieces::primitivesOf(c.geometry(), cut);
       e.reach = pieces::reachOf(e.primitives);
     }
     e.built = true;
@@ -303,7 +304,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
                     std::fabs(angleDelta(angle, e.writtenAngle)) > 1e-5f
               : at.x != pos.x || at.y != pos.y || body->GetAngle() != angle;
     if (!e.built || scale.x != e.builtScale.x || scale.y != e.builtScale.y ||
-        c.trigger != e.builtTrigger || c.geometry != e.builtGeometry)
+        c.trigger != e.builtTrigger || c.geometryVersion() != e.builtVersion)
       buildFixtures(e, c, scale, moving);
     if (refilter)
       for (b2Fixture* f : e.fixtures) f->Refilter();
@@ -415,7 +416,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       const Vec2 scale{s.x, s.y};
       // An inert body whose fixtures only ever change in place waits for the listeners.
       if (e.inert && !fresh && !everyone && e.built && e.builtPlain && !e.fixtures.empty() &&
-          c->trigger == e.builtTrigger && c->geometry == e.builtGeometry &&
+          c->trigger == e.builtTrigger && c->geometryVersion() == e.builtVersion &&
           pieces::surelyPlainAt(e.primitives, scale)) {
         if (filterChanged)
           for (b2Fixture* f : e.fixtures) f->Refilter();
