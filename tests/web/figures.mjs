@@ -1,6 +1,7 @@
 // Prints the web game's phone figures: the bytes on the wire before the first frame and
 // the time to it on a slow and a fast mobile network, and the animation frame intervals on
-// level 19 with the CPU throttled 4x and 6x at pixel ratio 3.
+// level 19 with the CPU throttled 4x and 6x at pixel ratio 3, the last two beside their
+// budgets.
 // Usage: node tests/web/figures.mjs [BUILD_DIR]   (default build-web; serves BUILD_DIR/site)
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -29,6 +30,13 @@ try {
     const f = await frameIntervals(browser, url, { throttle });
     console.log(`level 19, CPU ${throttle}x, pixel ratio 3: frame interval median ${f.median.toFixed(1)} ms, ` +
                 `p95 ${f.p95.toFixed(1)} ms over ${f.intervals.length} frames`);
+  }
+  // The phone's budgets: a frame every 1/60 s at 4x, every other one at 6x (the 95th
+  // percentile of the intervals, software raster as the worst case).
+  for (const [throttle, budget] of [[4, 17.5], [6, 33.4]]) {
+    const f = await frameIntervals(browser, url, { throttle });
+    console.log(`level 19, CPU ${throttle}x, pixel ratio 3: p95 frame interval ${f.p95.toFixed(1)} ms ` +
+                `(budget ${budget} ms)${f.p95 <= budget ? '' : ' OVER BUDGET'}`);
   }
 } finally {
   await browser.close();
