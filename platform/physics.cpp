@@ -83,6 +83,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     uint32_t builtVersion = 0;                  // of the collider's geometry
     std::vector<pieces::Primitive> primitives;  // of that geometry
     float reach = 0;                            // of that geometry
+    pieces::PlainLimits limits;                 // of those primitives
     Vec2 builtScale{};
     bool builtTrigger = false;
     bool builtPlain = false;    // the fixtures are the plain pieces
@@ -234,11 +235,15 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       e.builtVersion = c.geometryVersion();
       e.primitives = pieces::primitivesOf(c.geometry(), cut);
       e.reach = pieces::reachOf(e.primitives);
+      e.limits = pieces::limitsOf(e.primitives);
     }
     e.built = true;
     e.builtScale = scale;
     e.builtTrigger = c.trigger;
-    pieces::build(e.primitives, scale, e.pieces);
+    if (pieces::surelyPlainAt(e.limits, scale))
+      pieces::buildPlain(e.primitives, scale, e.pieces);
+    else
+      pieces::build(e.primitives, scale, e.pieces);
     const std::vector<Piece>& pieces = e.pieces;
     e.builtPlain = pieces::plain(e.primitives, pieces);
 
@@ -417,7 +422,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       // An inert body whose fixtures only ever change in place waits for the listeners.
       if (e.inert && !fresh && !everyone && e.built && e.builtPlain && !e.fixtures.empty() &&
           c->trigger == e.builtTrigger && c->geometryVersion() == e.builtVersion &&
-          pieces::surelyPlainAt(e.primitives, scale)) {
+          pieces::surelyPlainAt(e.limits, scale)) {
         if (filterChanged)
           for (b2Fixture* f : e.fixtures) f->Refilter();
         e.pose = pos;
