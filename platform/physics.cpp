@@ -66,6 +66,11 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     uint64_t colliderId = 0;
     uint64_t objectId = 0;
     b2Body* body = nullptr;
+    // The body's type, gravity scale and switch as last set, so a part that keeps them
+    // costs no look into Box2D's memory.
+    b2BodyType bodyType = b2_staticBody;
+    float bodyGravity = 0;
+    bool bodyEnabled = false;
     b2Joint* tie = nullptr;            // to the hub, while the body is dynamic
     std::vector<b2Fixture*> fixtures;  // in the order they were made
     // Looked up again when the object's components change.
@@ -179,7 +184,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
 
   // Ties a dynamic body to the hub, or unties one that is no longer dynamic.
   void tieToHub(Entry& e) {
-    const bool dynamic = e.body->GetType() == b2_dynamicBody;
+    const bool dynamic = e.bodyType == b2_dynamicBody;
     if (dynamic == (e.tie != nullptr)) return;
     if (!dynamic) {
       world.DestroyJoint(e.tie);
@@ -362,7 +367,10 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       SceneObject& o = c->object();
       const bool enabled = !c->pendingDestroy() && !o.pendingDestroy() && o.activeInHierarchy();
       if (!enabled) {
-        if (e.body && e.body->IsEnabled()) e.body->SetEnabled(false);
+        if (e.body && e.bodyEnabled) {
+          e.body->SetEnabled(false);
+          e.bodyEnabled = false;
+        }
         e.resting = false;
         continue;
       }
@@ -402,6 +410,9 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         def.bullet = false;
         def.userData.pointer = c->entityId();
         e.body = world.CreateBody(&def);
+        e.bodyType = b2type;
+        e.bodyGravity = gravityScale;
+        e.bodyEnabled = true;
         e.tie = nullptr;
         e.built = false;
         e.writtenPosition = {pos.x, pos.y};
@@ -409,11 +420,18 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         fresh = true;
       }
       b2Body* body = e.body;
-      if (body->GetType() != b2type) body->SetType(b2type);
+      if (e.bodyType != b2type) {
+        body->SetType(b2type);
+        e.bodyType = b2type;
+      }
       tieToHub(e);
-      if (body->GetGravityScale() != gravityScale) body->SetGravityScale(gravityScale);
-      if (!body->IsEnabled()) {
+      if (e.bodyGravity != gravityScale) {
+        body->SetGravityScale(gravityScale);
+        e.bodyGravity = gravityScale;
+      }
+      if (!e.bodyEnabled) {
         body->SetEnabled(true);
+        e.bodyEnabled = true;
         fresh = true;
       }
 
@@ -454,7 +472,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   void writeBack() {
     for (Entry* entry : active) {
       Entry& e = *entry;
-      if (e.type != Body::Type::Dynamic || !e.body || !e.body->IsEnabled()) continue;
+      if (e.type != Body::Type::Dynamic || !e.body || !e.bodyEnabled) continue;
       SceneObject& o = e.collider->object();
       const b2Vec2& p = e.body->GetPosition();
       const float angle = e.body->GetAngle();
