@@ -336,6 +336,7 @@
   // copied from there each frame. The copy lands on the same pixels (the picture keeps
   // the fraction of a pixel the text stood at), so it looks as if drawn afresh.
   const keptTexts = new Map();  // key -> { canvas, left, top }, least recently used first
+  let keepTexts = true;         // off only to compare with texts drawn afresh (tests)
   const MAX_KEPT_TEXTS = 48;
   function setLines(g, lines, size, word, rim, rimColour, align) {
     const skip = size * fontMetrics.lineSkip;
@@ -560,7 +561,7 @@
           }
           const lines = text.split('\n');
           const ax = align < 0 ? x : align > 0 ? x + w : x + w / 2, ay = y + h / 2;
-          if (ctx === screenCtx && sx === 1 && sy === 1) {
+          if (keepTexts && ctx === screenCtx && sx === 1 && sy === 1) {
             const bx = Math.floor(ax), by = Math.floor(ay);
             const key = text + '\u001f' + size + ' ' + word + ' ' + rim + ' ' + rimColour + ' ' + align + ' ' +
                         (ax - bx) + ' ' + (ay - by);
@@ -979,6 +980,18 @@
     shared: shared,
     opened: opened,
     canvasSize: function () { return size; },
+    // The last frame drawn again, its texts kept as pictures or (false) set afresh, and
+    // the canvas's pixels in the rectangle [x, y, w, h] (canvas pixels) afterwards.
+    redrawLastFrame: function (keep, rect) {
+      if (!lastFrame) return null;
+      keepTexts = !!keep;
+      try {
+        for (const b of lastFrame) replay(b.words, new Float32Array(b.words.buffer), 0, b.words.length, b.strings);
+      } finally {
+        keepTexts = true;
+      }
+      return Array.from(screenCtx.getImageData(rect[0], rect[1], rect[2], rect[3]).data);
+    },
     // The phone's screen: sideways (the turn screen shows), paused, and the screen wake
     // lock (wanted during an attempt, held, how often it was taken).
     screen: function () {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser game (scripts/web-build.sh, into build-web/) and runs its browser test
 # (page_test.mjs: playwright-core driving Debian's Chromium, with a Lighthouse run as one of
-# its tests). Installs what is missing: emscripten, chromium and npm with apt-get,
+# its tests; kept_text_test.mjs: the HUD's kept texts against texts drawn afresh). Installs what is missing: emscripten, chromium and npm with apt-get,
 # playwright-core and lighthouse with npm (from the lockfile, into tests/web/node_modules).
 # Ends with one line:
 #   web: N passed, N failed; K KB before the first frame
@@ -63,7 +63,7 @@ size=$(grep -Eo 'before the first frame [0-9]+ KB' <<<"$built" | grep -Eo '[0-9]
 log=$build/last-browser-test.log
 # The whole TAP output goes to the log; here one line per test, and the log on failure.
 CHROMIUM=$chromium QUILLFEN_WEB_BUILD=$build timeout 600 node --test --test-reporter=tap \
-  tests/web/page_test.mjs >"$log" 2>&1
+  tests/web/page_test.mjs tests/web/kept_text_test.mjs >"$log" 2>  tests/web/page_test.mjs >"$log" 2>&11
 status=$?
 grep -E '^ *(not ok|ok) [0-9]+ - ' "$log" | sed -E 's/^ +/  /'
 if [[ $status -ne 0 ]]; then
