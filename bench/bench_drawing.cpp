@@ -3,6 +3,7 @@
 // phone's 1170 x 2532 output pixels, the two timed one after the other in the same loop.
 // The benchmark's time is the draw's; "frame_us" is the simulation frame's, "draw_vs_frame"
 // the ratio (budget 1.5) and "allocs_per_frame" the draw's heap allocations (budget 0).
+// A second one counts what play allocates after the level's first pass.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -103,5 +104,41 @@ void BM_Level19Draw(benchmark::State& state) {
   qf::setLogSink(previous);
 }
 BENCHMARK(BM_Level19Draw)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Play after the level's first pass: level 19 held from 30 s to 60 s, every frame
+// simulated and drawn; its heap allocations per frame, the simulation's and the draw's
+// (budget: none at all once the waves come round again).
+void BM_Level19HeldFrom30To60Seconds(benchmark::State& state) {
+  const qf::LogSink previous = qf::setLogSink([](const std::string&) {});
+  uint64_t simulation = 0, drawing = 0, frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto level = std::make_unique<HeldLevel19>();
+    while (level->ok && level->frames < 30 * kFps) {
+      level->frame();
+      level->session.draw(level->painter, level->box);
+    }
+    state.ResumeTiming();
+    while (level->ok && level->frames < 60 * kFps) {
+      const uint64_t t0 = counting::allocations();
+      level->frame();
+      const uint64_t t1 = counting::allocations();
+      level->session.draw(level->painter, level->box);
+      simulation += t1 - t0;
+      drawing += counting::allocations() - t1;
+      ++frames;
+    }
+    state.PauseTiming();
+    level.reset();
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(std::max<uint64_t>(frames, 1));
+  state.counters["allocs_per_frame"] = static_cast<double>(simulation + drawing) / n;
+  state.counters["sim_allocs_per_frame"] = static_cast<double>(simulation) / n;
+  state.counters["draw_allocs_per_frame"] = static_cast<double>(drawing) / n;
+  state.SetLabel("budget: allocs_per_frame 0");
+  qf::setLogSink(previous);
+}
+BENCHMARK(BM_Level19HeldFrom30To60Seconds)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/geometry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <sstream>
 
@@ -19,6 +20,12 @@ bool Geometry::operator==(const Geometry& b) const {
   for (size_t i = 0; i < a.vertices.size(); ++i)
     if (a.vertices[i].x != b.vertices[i].x || a.vertices[i].y != b.vertices[i].y) return false;
   return true;
+}
+
+uint64_t newGeometryVersion() {
+  // Only counts: which geometry came first means nothing, only that no two are alike.
+  static std::atomic<uint64_t> last{0};
+  return ++last;
 }
 
 float signedArea(const std::vector<Vec2>& p) { return signedArea(p.data(), p.size()); }

@@ -29,6 +29,11 @@ struct Geometry {
   bool operator!=(const Geometry& o) const { return !(*this == o); }
 };
 
+// A number no geometry had before: what a shape or collider calls the geometry it holds,
+// kept by its copies (clones of a template share what is made from it) and new with every
+// change.
+uint64_t newGeometryVersion();
+
 // The area of a polygon's outline, positive when it runs counter-clockwise.
 float signedArea(const std::vector<Vec2>& outline);
 float signedArea(const Vec2* outline, size_t count);

@@ -85,7 +85,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     bool dirty = false;   // in `dirty`
     // What the fixtures were made from, and the pieces they were made of.
     bool built = false;
-    uint32_t builtVersion = 0;                  // of the collider's geometry
+    uint64_t builtVersion = 0;                  // of the collider's geometry
     std::vector<pieces::Primitive> primitives;  // of that geometry
     float reach = 0;                            // of that geometry
     pieces::PlainLimits limits;                 // of those primitives

@@ -27,16 +27,16 @@ class Collider : public Cloneable<Collider> {
   const Geometry& geometry() const { return geometry_; }
   void setGeometry(Geometry g) {
     geometry_ = std::move(g);
-    ++geometryVersion_;
+    geometryVersion_ = newGeometryVersion();
   }
   // For a change in place: counts as a change of shape.
   Geometry& editGeometry() {
-    ++geometryVersion_;
+    geometryVersion_ = newGeometryVersion();
     return geometry_;
   }
   // Goes up with every change of the geometry: the body's fixtures are made again only
   // then (or when the scale or the trigger changed).
-  uint32_t geometryVersion() const { return geometryVersion_; }
+  uint64_t geometryVersion() const { return geometryVersion_; }
 
   bool trigger = false;
   void attached() override;
@@ -44,7 +44,7 @@ class Collider : public Cloneable<Collider> {
 
  private:
   Geometry geometry_;
-  uint32_t geometryVersion_ = 1;
+  uint64_t geometryVersion_ = newGeometryVersion();
 };
 
 class Body : public Cloneable<Body> {

@@ -17,16 +17,16 @@ class Shape : public Cloneable<Shape> {
   const Geometry& geometry() const { return geometry_; }
   void setGeometry(Geometry g) {
     geometry_ = std::move(g);
-    ++geometryVersion_;
+    geometryVersion_ = newGeometryVersion();
   }
   // For a change in place: counts as a change of shape.
   Geometry& editGeometry() {
-    ++geometryVersion_;
+    geometryVersion_ = newGeometryVersion();
     return geometry_;
   }
   // Goes up with every change of the geometry: what is made from it is made again only
   // then.
-  uint32_t geometryVersion() const { return geometryVersion_; }
+  uint64_t geometryVersion() const { return geometryVersion_; }
 
   Color color{};
   Color outline{0, 0, 0, 0};
@@ -35,15 +35,13 @@ class Shape : public Cloneable<Shape> {
   std::string collider = "none";  // none, solid, trigger
   void loaded() override;
 
-  // The renderer's: the pieces of the shape in the object's space, made at `segments`
-  // sides for round parts from geometry version `version`, grown by the outline, and the
-  // colours as last converted. A clone (and a part used again) keeps them.
+  // The renderer's: where it keeps the pieces of this geometry (shared by the clones of a
+  // template, which hold the same version), and the colours as last converted.
   struct Drawn {
-    uint32_t version = 0;
-    int segments = 0;
-    ConvexPieces local;
-    // How far each of their corners moves for an outline one unit wide.
-    std::vector<Vec2> mitres;
+    uint64_t epoch = 0;  // of the renderer's store that `pieces` points into
+    uint64_t version = 0;
+    int sides = 0;
+    const void* pieces = nullptr;
     Color fillFrom{-1, -1, -1, -1}, edgeFrom{-1, -1, -1, -1};
     Rgba fill{}, edge{};
   };
@@ -51,7 +49,7 @@ class Shape : public Cloneable<Shape> {
 
  private:
   Geometry geometry_;
-  uint32_t geometryVersion_ = 1;
+  uint64_t geometryVersion_ = newGeometryVersion();
 };
 
 // Content motion: moves its object at a steady world velocity.

@@ -80,12 +80,30 @@ bool madeOfSides(const Geometry& g) {
 constexpr float kPi = 3.14159265358979f;
 // How many sides a circle is drawn with, at least and at most.
 constexpr int kMinCircleSides = 16, kMaxCircleSides = 72;
+// Geometries whose pieces are kept, at most.
+constexpr size_t kMaxKeptPieces = 4096;
 
 }  // namespace
 
 SceneRenderer::SceneRenderer(SpriteCatalogue& sprites, const Stage& stage)
     : sprites_(sprites), stage_(stage) {
   for (int sides = kMinCircleSides; sides <= kMaxCircleSides; ++sides) unitPolygon(sides);
+}
+
+SceneRenderer::KeptPieces& SceneRenderer::piecesOf(const Geometry& geometry, uint64_t version,
+                                                  int segments, int sides) {
+  const uint64_t key = version * (kMaxCircleSides + 1) + static_cast<uint64_t>(sides);
+  auto it = pieces_.find(key);
+  if (it != pieces_.end()) return it->second;
+  // Scenes loaded again bring new versions: past a bound the old ones go, and the shapes
+  // that pointed at them look again.
+  if (pieces_.size() >= kMaxKeptPieces) {
+    pieces_.clear();
+    piecesEpoch_ = newGeometryVersion();
+  }
+  KeptPieces& made = pieces_[key];
+  convexPieces(geometry, segments, made.local);
+  return made;
 }
 
 const std::vector<Vec2>& SceneRenderer::unitPolygon(int sides) {
@@ -269,13 +287,15 @@ void SceneRenderer::drawShape(Painter& painter, const Letterbox& box, const Shap
   const int sides = madeOfSides(geometry) ? segments : 0;
   if (circle) {
     circleAt(geometry.radius, circle_);
-  } else if (kept.version != shape.geometryVersion() || kept.segments != sides) {
-    convexPieces(geometry, segments, kept.local);
+  } else if (kept.epoch != piecesEpoch_ ||
+             kept.version != shape.geometryVersion() || kept.sides != sides) {
+    kept.pieces = &piecesOf(geometry, shape.geometryVersion(), segments, sides);
+    kept.epoch = piecesEpoch_;
     kept.version = shape.geometryVersion();
-    kept.segments = sides;
-    kept.mitres.clear();
+    kept.sides = sides;
   }
-  const ConvexPieces& pieces = circle ? circle_ : kept.local;
+  KeptPieces* shared = circle ? nullptr : static_cast<KeptPieces*>(const_cast<void*>(kept.pieces));
+  const ConvexPieces& pieces = circle ? circle_ : shared->local;
 
   // Object space to output pixels in one affine map: the object's turn and scale, the
   // world to the canvas (y down), the canvas to the output.
@@ -332,21 +352,22 @@ void SceneRenderer::drawShape(Painter& painter, const Letterbox& box, const Shap
       place(grownLocal_, {scale.x, scale.y}, onScreen_);
       draw(onScreen_, pieces, edge);
     } else if (keepsAngles) {
-      if (kept.mitres.size() != pieces.points.size()) {
-        kept.mitres.resize(pieces.points.size());
+      std::vector<Vec2>& mitres = shared->mitres;
+      if (mitres.size() != pieces.points.size()) {
+        mitres.resize(pieces.points.size());
         for (size_t i = 0; i < pieces.count(); ++i) {
           const size_t from = i == 0 ? 0 : pieces.ends[i - 1];
           Painter::grown(pieces.points.data() + from, pieces.ends[i] - from, 1, piece_);
           for (size_t k = 0; k < piece_.size(); ++k)
-            kept.mitres[from + k] = {piece_[k].x - pieces.points[from + k].x,
+            mitres[from + k] = {piece_[k].x - pieces.points[from + k].x,
                                      piece_[k].y - pieces.points[from + k].y};
         }
       }
       const float width = shape.outlineWidth / sx;  // in the object's own units
       grownLocal_.points.resize(pieces.points.size());
       for (size_t i = 0; i < pieces.points.size(); ++i)
-        grownLocal_.points[i] = {pieces.points[i].x + kept.mitres[i].x * width,
-                                 pieces.points[i].y + kept.mitres[i].y * width};
+        grownLocal_.points[i] = {pieces.points[i].x + mitres[i].x * width,
+                                 pieces.points[i].y + mitres[i].y * width};
       place(grownLocal_, {scale.x, scale.y}, onScreen_);
       draw(onScreen_, pieces, edge);
     } else {

@@ -130,6 +130,19 @@ class SceneRenderer {
   // A shape's pieces on screen and grown by its outline, kept between calls.
   std::vector<Vec2> onScreen_, piece_;
   ConvexPieces circle_, grownLocal_;
+  // A geometry's pieces in its object's space and how far their corners move for an
+  // outline one unit wide, kept for every geometry version (and number of sides, for
+  // capsules' ends): the clones of a template, and the parts a level places again, share
+  // them.
+  struct KeptPieces {
+    ConvexPieces local;
+    std::vector<Vec2> mitres;  // made when first needed
+  };
+  KeptPieces& piecesOf(const Geometry& geometry, uint64_t version, int segments, int sides);
+  std::unordered_map<uint64_t, KeptPieces> pieces_;
+  // Names what pieces_ holds now, unlike any renderer's before (it is new whenever
+  // pieces_ is emptied), so a shape's pointer into it is known to be good.
+  uint64_t piecesEpoch_ = newGeometryVersion();
   // The corners of the regular polygon of n sides on the unit circle, by n.
   const std::vector<Vec2>& unitPolygon(int sides);
   std::vector<std::vector<Vec2>> unitPolygons_;
