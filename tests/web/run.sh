@@ -63,7 +63,7 @@ size=$(grep -Eo 'before the first frame [0-9]+ KB' <<<"$built" | grep -Eo '[0-9]
 log=$build/last-browser-test.log
 # The whole TAP output goes to the log; here one line per test, and the log on failure.
 CHROMIUM=$chromium QUILLFEN_WEB_BUILD=$build timeout 600 node --test --test-reporter=tap \
-  tests/web/page_test.mjs tests/web/kept_text_test.mjs >"$log" 2>  tests/web/page_test.mjs >"$log" 2>&11
+  tests/web/page_test.mjs tests/web/kept_text_test.mjs >"$log" 2>&1
 status=$?
 grep -E '^ *(not ok|ok) [0-9]+ - ' "$log" | sed -E 's/^ +/  /'
 if [[ $status -ne 0 ]]; then
