@@ -264,6 +264,20 @@ void BM_Level19FrameWithTheFieldTenTimesFuller(benchmark::State& state) {
 }
 BENCHMARK(BM_Level19FrameWithTheFieldTenTimesFuller)->Unit(benchmark::kMicrosecond);
 
+// The same a hundred times over: most parts then rest far from the character, and a frame
+// should cost at most ten times the ten-times field's (budget: the ratio of the two <= 10).
+void BM_Level19FrameWithTheFieldAHundredTimesFuller(benchmark::State& state) {
+  if (!sceneHasWaves()) {
+    state.SkipWithError("the scene gives level 19 no waves");
+    return;
+  }
+  auto make = [] { return std::unique_ptr<Attempt>(new SceneAttempt(Extra{99, 0})); };
+  static const int64_t fullest = findFullestFrame(make);
+  timeFullestFrames(state, make, fullest);
+  state.SetLabel("scene content, every wave a hundred times; budget 10x the ten-times frame");
+}
+BENCHMARK(BM_Level19FrameWithTheFieldAHundredTimesFuller)->Unit(benchmark::kMicrosecond);
+
 // Level 19's fullest frame with ten times the inactive template content in the scene:
 // nothing of it is active, so the frame should cost what the plain one does.
 void BM_Level19FrameWithTenTimesTheInactiveContent(benchmark::State& state) {

@@ -112,6 +112,11 @@ void addCircle(const Primitive& p, Vec2 scale, std::vector<Piece>& out) {
 }  // namespace
 
 std::vector<Primitive> primitivesOf(const Geometry& g) {
+  ConvexPieces scratch;
+  return primitivesOf(g, scratch);
+}
+
+std::vector<Primitive> primitivesOf(const Geometry& g, ConvexPieces& scratch) {
   std::vector<Primitive> out;
   const float cr = std::cos(g.rotation * kDegToRad), sr = std::sin(g.rotation * kDegToRad);
   auto place = [&](Vec2 v) {  // geometry space to the object's local space
@@ -126,13 +131,17 @@ std::vector<Primitive> primitivesOf(const Geometry& g) {
       Geometry middle = g;
       middle.kind = Geometry::Kind::Box;
       middle.size = {g.size.x, 2 * g.radius};
-      out.push_back(polygonPrimitive(convexPieces(middle).front()));
+      convexPieces(middle, 24, scratch);
+      out.push_back(polygonPrimitive({scratch.begin(0), scratch.end(0)}));
       out.push_back(circlePrimitive(place({-g.size.x / 2, 0}), g.radius));
       out.push_back(circlePrimitive(place({g.size.x / 2, 0}), g.radius));
       break;
     }
     default:
-      for (auto& piece : convexPieces(g)) out.push_back(polygonPrimitive(std::move(piece)));
+      convexPieces(g, 24, scratch);
+      out.reserve(scratch.count());
+      for (size_t i = 0; i < scratch.count(); ++i)
+        out.push_back(polygonPrimitive({scratch.begin(i), scratch.end(i)}));
       break;
   }
   return out;
@@ -157,6 +166,97 @@ void build(const std::vector<Primitive>& primitives, Vec2 scale, std::vector<Pie
   }
 }
 
+namespace {
+
+// What b2PolygonShape::Set does after it has found the hull, step for step: the normals
+// of the edges and the area-weighted centroid about the first vertex.
+void finishPolygon(b2PolygonShape& shape) {
+  const int32 m = shape.m_count;
+  for (int32 i = 0; i < m; ++i) {
+    const int32 i2 = i + 1 < m ? i + 1 : 0;
+    const b2Vec2 edge = shape.m_vertices[i2] - shape.m_vertices[i];
+    shape.m_normals[i] = b2Cross(edge, 1.0f);
+    shape.m_normals[i].Normalize();
+  }
+  const b2Vec2* vs = shape.m_vertices;
+  b2Vec2 c(0.0f, 0.0f);
+  float area = 0.0f;
+  const b2Vec2 s = vs[0];
+  const float inv3 = 1.0f / 3.0f;
+  for (int32 i = 0; i < m; ++i) {
+    const b2Vec2 p1 = vs[0] - s;
+    const b2Vec2 p2 = vs[i] - s;
+    const b2Vec2 p3 = i + 1 < m ? vs[i + 1] - s : vs[0] - s;
+    const b2Vec2 e1 = p2 - p1;
+    const b2Vec2 e2 = p3 - p1;
+    const float d = b2Cross(e1, e2);
+    const float triangleArea = 0.5f * d;
+    area += triangleArea;
+    c += triangleArea * inv3 * (p1 + p2 + p3);
+  }
+  shape.m_centroid = (1.0f / area) * c + s;
+  shape.m_radius = b2_polygonRadius;
+}
+
+// The point Set's hull starts from: the rightmost, the lowest of those.
+int32 hullStart(const b2Vec2* ps, int32 n) {
+  int32 i0 = 0;
+  float x0 = ps[0].x;
+  for (int32 i = 1; i < n; ++i) {
+    const float x = ps[i].x;
+    if (x > x0 || (x == x0 && ps[i].y < ps[i0].y)) {
+      i0 = i;
+      x0 = x;
+    }
+  }
+  return i0;
+}
+
+void plainPolygon(Primitive& p, Vec2 scale, Piece& piece) {
+  const size_t n = p.outline.size();
+  b2Vec2 pts[b2_maxPolygonVertices];
+  for (size_t i = 0; i < n; ++i) pts[i].Set(p.outline[i].x * scale.x, p.outline[i].y * scale.y);
+  const int signX = scale.x > 0 ? 1 : -1, signY = scale.y > 0 ? 1 : -1;
+  b2PolygonShape& shape = piece.polygon;
+  // The order of a hull that keeps every point turns with the scale only where a sign
+  // flips; its start can move only where two points stand equally far right.
+  if (p.hullCount == n && p.hullSignX == signX && p.hullSignY == signY &&
+      hullStart(pts, static_cast<int32>(n)) == p.hull[0]) {
+    shape.m_count = static_cast<int32>(n);
+    for (size_t i = 0; i < n; ++i) shape.m_vertices[i] = pts[p.hull[i]];
+    finishPolygon(shape);
+    return;
+  }
+  shape.Set(pts, static_cast<int32>(n));
+  p.hullCount = 0;
+  if (static_cast<size_t>(shape.m_count) != n) return;
+  size_t found = 0;
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < n; ++j)
+      if (pts[j].x == shape.m_vertices[i].x && pts[j].y == shape.m_vertices[i].y) {
+        p.hull[found++] = static_cast<uint8_t>(j);
+        break;
+      }
+  if (found != n) return;
+  p.hullCount = static_cast<uint8_t>(n);
+  p.hullSignX = signX;
+  p.hullSignY = signY;
+}
+
+}  // namespace
+
+void buildPlain(std::vector<Primitive>& primitives, Vec2 scale, std::vector<Piece>& out) {
+  out.clear();
+  for (Primitive& p : primitives) {
+    if (p.circle) {
+      addCircle(p, scale, out);
+      continue;
+    }
+    out.emplace_back();
+    plainPolygon(p, scale, out.back());
+  }
+}
+
 bool plain(const std::vector<Primitive>& primitives, const std::vector<Piece>& pieces) {
   if (pieces.size() != primitives.size()) return false;
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -165,6 +265,35 @@ bool plain(const std::vector<Primitive>& primitives, const std::vector<Piece>& p
         static_cast<size_t>(pieces[i].polygon.m_count) != primitives[i].outline.size())
       return false;
   }
+  return true;
+}
+
+PlainLimits limitsOf(const std::vector<Primitive>& primitives) {
+  PlainLimits l;
+  for (const Primitive& p : primitives) {
+    if (p.circle) {
+      l.circles = true;
+      l.minRadius = std::min(l.minRadius, p.radius);
+      continue;
+    }
+    if (p.outline.size() < 3 || p.outline.size() > b2_maxPolygonVertices) l.usable = false;
+    l.minDistance = std::min(l.minDistance, p.minDistance);
+    l.minArea = std::min(l.minArea, p.area);
+    l.minSine = std::min(l.minSine, p.minSine);
+  }
+  return l;
+}
+
+// The same tests as below, on the smallest measures: a product with a positive factor
+// keeps their order, so the smallest fails a test exactly when one of them does.
+bool surelyPlainAt(const PlainLimits& l, Vec2 scale) {
+  const float ax = std::fabs(scale.x), ay = std::fabs(scale.y);
+  const float small = std::min(ax, ay), big = std::max(ax, ay);
+  if (!(small > 0) || !l.usable) return false;
+  if (l.circles && (!evenlyScaled(scale) || l.minRadius * big < kMinCircleRadius)) return false;
+  if (small * l.minDistance < 4 * kWeld * 1.5f) return false;
+  if (l.minArea * small * big < 2 * kMinPieceArea) return false;
+  if (l.minSine * (small / big) < 1e-3f) return false;
   return true;
 }
 

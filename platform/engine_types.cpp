@@ -80,7 +80,7 @@ Color Color::parse(const std::string& text) {
 void Shape::loaded(ReferenceResolver&) {
   if (collider == "none") return;
   auto c = std::make_unique<Collider>();
-  c->geometry = geometry;
+  c->setGeometry(geometry_);
   c->trigger = collider == "trigger";
   object().addComponent(std::move(c), "Collider");
 }
@@ -97,7 +97,7 @@ bool AudioSource::isPlaying() const { return world().audio().isPlaying(entityId(
 void registerEngineTypes(TypeRegistry& types) {
   types.add<Shape>("Shape", [](TypeBuilder<Shape>& b) {
     b.custom("geometry", [](Shape& s, const json& j, ReferenceResolver&) {
-      s.geometry = Geometry::fromJson(j);
+      s.setGeometry(Geometry::fromJson(j));
     });
     b.custom("color", [](Shape& s, const json& j, ReferenceResolver&) { s.color = readColor(j); });
     b.custom("outline", [](Shape& s, const json& j, ReferenceResolver&) { s.outline = readColor(j); });
@@ -111,7 +111,7 @@ void registerEngineTypes(TypeRegistry& types) {
   });
   types.add<Collider>("Collider", [](TypeBuilder<Collider>& b) {
     b.custom("geometry", [](Collider& c, const json& j, ReferenceResolver&) {
-      c.geometry = Geometry::fromJson(j);
+      c.setGeometry(Geometry::fromJson(j));
     });
     b.field("trigger", &Collider::trigger);
   });

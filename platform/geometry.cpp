@@ -1,6 +1,7 @@
 #include "platform/geometry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <sstream>
 
@@ -21,11 +22,19 @@ bool Geometry::operator==(const Geometry& b) const {
   return true;
 }
 
-float signedArea(const std::vector<Vec2>& p) {
+uint64_t newGeometryVersion() {
+  // Only counts: which geometry came first means nothing, only that no two are alike.
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
+float signedArea(const std::vector<Vec2>& p) { return signedArea(p.data(), p.size()); }
+
+float signedArea(const Vec2* p, size_t n) {
   float a = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const Vec2& u = p[i];
-    const Vec2& v = p[(i + 1) % p.size()];
+    const Vec2& v = p[(i + 1) % n];
     a += u.x * v.y - v.x * u.y;
   }
   return a / 2;
@@ -111,14 +120,17 @@ Vec2 polar(float radius, float radians) {
   return {radius * std::cos(radians), radius * std::sin(radians)};
 }
 
-std::vector<Vec2> regularPolygon(float radius, int sides, Vec2 centre = {}) {
-  std::vector<Vec2> out;
-  out.reserve(sides);
+void regularPolygon(float radius, int sides, Vec2 centre, ConvexPieces& out) {
   for (int k = 0; k < sides; ++k) {
     const Vec2 p = polar(radius, 2 * kPi * k / sides);
-    out.push_back({centre.x + p.x, centre.y + p.y});
+    out.points.push_back({centre.x + p.x, centre.y + p.y});
   }
-  return out;
+  out.ends.push_back(static_cast<uint32_t>(out.points.size()));
+}
+
+void quad(Vec2 a, Vec2 b, Vec2 c, Vec2 d, ConvexPieces& out) {
+  out.points.insert(out.points.end(), {a, b, c, d});
+  out.ends.push_back(static_cast<uint32_t>(out.points.size()));
 }
 
 }  // namespace
@@ -199,27 +211,29 @@ Geometry Geometry::fromJson(const nlohmann::json& j) {
 //            after it; the first tip points up (+y), tips 360/points apart.
 //   capsule  the body quad [-L/2, L/2] x [-r, r] (L = size[0]), then the two round ends
 //            as circles of circleSegments vertices centred at (-L/2, 0) and (L/2, 0).
-std::vector<std::vector<Vec2>> convexPieces(const Geometry& g, int circleSegments) {
+void convexPieces(const Geometry& g, int circleSegments, ConvexPieces& out) {
+  out.points.clear();
+  out.ends.clear();
   circleSegments = std::max(circleSegments, 3);
-  std::vector<std::vector<Vec2>> pieces;
   switch (g.kind) {
     case Geometry::Kind::Circle:
-      pieces.push_back(regularPolygon(g.radius, g.points >= 8 ? g.points : circleSegments));
+      regularPolygon(g.radius, g.points >= 8 ? g.points : circleSegments, {}, out);
       break;
     case Geometry::Kind::Box: {
       const float hw = g.size.x / 2, hh = g.size.y / 2;
-      pieces.push_back({{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}});
+      quad({-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}, out);
       break;
     }
     case Geometry::Kind::Polygon:
-      pieces.push_back(g.vertices);
+      out.points.insert(out.points.end(), g.vertices.begin(), g.vertices.end());
+      out.ends.push_back(static_cast<uint32_t>(out.points.size()));
       break;
     case Geometry::Kind::Ring: {
       const int n = g.points >= 8 ? g.points : kRingSegments;
       for (int k = 0; k < n; ++k) {
         const float a0 = 2 * kPi * k / n, a1 = 2 * kPi * (k + 1) / n;
-        pieces.push_back({polar(g.innerRadius, a0), polar(g.radius, a0), polar(g.radius, a1),
-                          polar(g.innerRadius, a1)});
+        quad(polar(g.innerRadius, a0), polar(g.radius, a0), polar(g.radius, a1),
+             polar(g.innerRadius, a1), out);
       }
       break;
     }
@@ -228,25 +242,30 @@ std::vector<std::vector<Vec2>> convexPieces(const Geometry& g, int circleSegment
       const float half = kPi / n;
       for (int k = 0; k < n; ++k) {
         const float tip = kPi / 2 + 2 * kPi * k / n;
-        pieces.push_back({{0, 0},
-                          polar(g.innerRadius, tip - half),
-                          polar(g.radius, tip),
-                          polar(g.innerRadius, tip + half)});
+        quad({0, 0}, polar(g.innerRadius, tip - half), polar(g.radius, tip),
+             polar(g.innerRadius, tip + half), out);
       }
       break;
     }
     case Geometry::Kind::Capsule: {
       const float hl = g.size.x / 2, r = g.radius;
-      pieces.push_back({{-hl, -r}, {hl, -r}, {hl, r}, {-hl, r}});
-      pieces.push_back(regularPolygon(r, circleSegments, {-hl, 0}));
-      pieces.push_back(regularPolygon(r, circleSegments, {hl, 0}));
+      quad({-hl, -r}, {hl, -r}, {hl, r}, {-hl, r}, out);
+      regularPolygon(r, circleSegments, {-hl, 0}, out);
+      regularPolygon(r, circleSegments, {hl, 0}, out);
       break;
     }
   }
 
   const float c = std::cos(g.rotation * kPi / 180), s = std::sin(g.rotation * kPi / 180);
-  for (auto& piece : pieces)
-    for (Vec2& v : piece) v = {g.offset.x + c * v.x - s * v.y, g.offset.y + s * v.x + c * v.y};
+  for (Vec2& v : out.points) v = {g.offset.x + c * v.x - s * v.y, g.offset.y + s * v.x + c * v.y};
+}
+
+std::vector<std::vector<Vec2>> convexPieces(const Geometry& g, int circleSegments) {
+  ConvexPieces flat;
+  convexPieces(g, circleSegments, flat);
+  std::vector<std::vector<Vec2>> pieces;
+  for (size_t i = 0; i < flat.count(); ++i)
+    pieces.emplace_back(flat.begin(i), flat.end(i));
   return pieces;
 }
 

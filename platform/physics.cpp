@@ -66,6 +66,11 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     uint64_t colliderId = 0;
     uint64_t objectId = 0;
     b2Body* body = nullptr;
+    // The body's type, gravity scale and switch as last set, so a part that keeps them
+    // costs no look into Box2D's memory.
+    b2BodyType bodyType = b2_staticBody;
+    float bodyGravity = 0;
+    bool bodyEnabled = false;
     b2Joint* tie = nullptr;            // to the hub, while the body is dynamic
     std::vector<b2Fixture*> fixtures;  // in the order they were made
     // Looked up again when the object's components change.
@@ -80,9 +85,10 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     bool dirty = false;   // in `dirty`
     // What the fixtures were made from, and the pieces they were made of.
     bool built = false;
-    Geometry builtGeometry;
-    std::vector<pieces::Primitive> primitives;  // of builtGeometry
-    float reach = 0;                            // of builtGeometry
+    uint64_t builtVersion = 0;                  // of the collider's geometry
+    std::vector<pieces::Primitive> primitives;  // of that geometry
+    float reach = 0;                            // of that geometry
+    pieces::PlainLimits limits;                 // of those primitives
     Vec2 builtScale{};
     bool builtTrigger = false;
     bool builtPlain = false;    // the fixtures are the plain pieces
@@ -135,6 +141,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   std::vector<Touch> touching, now, started;  // touching: after the last step
   std::vector<Sent> sent;
   std::vector<b2Body*> doomed;  // removed while the world was locked
+  ConvexPieces cut;              // a geometry cut into pieces, while its primitives are made
   std::vector<ContactEvent> events;
 
   Impl() {
@@ -177,7 +184,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
 
   // Ties a dynamic body to the hub, or unties one that is no longer dynamic.
   void tieToHub(Entry& e) {
-    const bool dynamic = e.body->GetType() == b2_dynamicBody;
+    const bool dynamic = e.bodyType == b2_dynamicBody;
     if (dynamic == (e.tie != nullptr)) return;
     if (!dynamic) {
       world.DestroyJoint(e.tie);
@@ -229,15 +236,19 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // the body is moved right after, which brings its bounds up to date anyway.
   void buildFixtures(Entry& e, const Collider& c, Vec2 scale, bool moving) {
     b2Body* body = e.body;
-    if (!e.built || c.geometry != e.builtGeometry) {
-      e.builtGeometry = c.geometry;
-      e.primitives = pieces::primitivesOf(c.geometry);
+    if (!e.built || c.geometryVersion() != e.builtVersion) {
+      e.builtVersion = c.geometryVersion();
+      e.primitives = pieces::primitivesOf(c.geometry(), cut);
       e.reach = pieces::reachOf(e.primitives);
+      e.limits = pieces::limitsOf(e.primitives);
     }
     e.built = true;
     e.builtScale = scale;
     e.builtTrigger = c.trigger;
-    pieces::build(e.primitives, scale, e.pieces);
+    if (pieces::surelyPlainAt(e.limits, scale))
+      pieces::buildPlain(e.primitives, scale, e.pieces);
+    else
+      pieces::build(e.primitives, scale, e.pieces);
     const std::vector<Piece>& pieces = e.pieces;
     e.builtPlain = pieces::plain(e.primitives, pieces);
 
@@ -303,7 +314,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
                     std::fabs(angleDelta(angle, e.writtenAngle)) > 1e-5f
               : at.x != pos.x || at.y != pos.y || body->GetAngle() != angle;
     if (!e.built || scale.x != e.builtScale.x || scale.y != e.builtScale.y ||
-        c.trigger != e.builtTrigger || c.geometry != e.builtGeometry)
+        c.trigger != e.builtTrigger || c.geometryVersion() != e.builtVersion)
       buildFixtures(e, c, scale, moving);
     if (refilter)
       for (b2Fixture* f : e.fixtures) f->Refilter();
@@ -356,7 +367,10 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       SceneObject& o = c->object();
       const bool enabled = !c->pendingDestroy() && !o.pendingDestroy() && o.activeInHierarchy();
       if (!enabled) {
-        if (e.body && e.body->IsEnabled()) e.body->SetEnabled(false);
+        if (e.body && e.bodyEnabled) {
+          e.body->SetEnabled(false);
+          e.bodyEnabled = false;
+        }
         e.resting = false;
         continue;
       }
@@ -396,6 +410,9 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         def.bullet = false;
         def.userData.pointer = c->entityId();
         e.body = world.CreateBody(&def);
+        e.bodyType = b2type;
+        e.bodyGravity = gravityScale;
+        e.bodyEnabled = true;
         e.tie = nullptr;
         e.built = false;
         e.writtenPosition = {pos.x, pos.y};
@@ -403,11 +420,18 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         fresh = true;
       }
       b2Body* body = e.body;
-      if (body->GetType() != b2type) body->SetType(b2type);
+      if (e.bodyType != b2type) {
+        body->SetType(b2type);
+        e.bodyType = b2type;
+      }
       tieToHub(e);
-      if (body->GetGravityScale() != gravityScale) body->SetGravityScale(gravityScale);
-      if (!body->IsEnabled()) {
+      if (e.bodyGravity != gravityScale) {
+        body->SetGravityScale(gravityScale);
+        e.bodyGravity = gravityScale;
+      }
+      if (!e.bodyEnabled) {
         body->SetEnabled(true);
+        e.bodyEnabled = true;
         fresh = true;
       }
 
@@ -415,8 +439,8 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       const Vec2 scale{s.x, s.y};
       // An inert body whose fixtures only ever change in place waits for the listeners.
       if (e.inert && !fresh && !everyone && e.built && e.builtPlain && !e.fixtures.empty() &&
-          c->trigger == e.builtTrigger && c->geometry == e.builtGeometry &&
-          pieces::surelyPlainAt(e.primitives, scale)) {
+          c->trigger == e.builtTrigger && c->geometryVersion() == e.builtVersion &&
+          pieces::surelyPlainAt(e.limits, scale)) {
         if (filterChanged)
           for (b2Fixture* f : e.fixtures) f->Refilter();
         e.pose = pos;
@@ -448,7 +472,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   void writeBack() {
     for (Entry* entry : active) {
       Entry& e = *entry;
-      if (e.type != Body::Type::Dynamic || !e.body || !e.body->IsEnabled()) continue;
+      if (e.type != Body::Type::Dynamic || !e.body || !e.bodyEnabled) continue;
       SceneObject& o = e.collider->object();
       const b2Vec2& p = e.body->GetPosition();
       const float angle = e.body->GetAngle();

@@ -10,7 +10,9 @@
 // found by looking at every collider. A wave part far from anything that could meet it
 // rests until something comes near (see Physics::Impl::sync); what touches what, and
 // when, is exactly as if every body followed its object every step.
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/component.h"
@@ -22,10 +24,27 @@ namespace qf {
 
 class Collider : public Cloneable<Collider> {
  public:
-  Geometry geometry;
+  const Geometry& geometry() const { return geometry_; }
+  void setGeometry(Geometry g) {
+    geometry_ = std::move(g);
+    geometryVersion_ = newGeometryVersion();
+  }
+  // For a change in place: counts as a change of shape.
+  Geometry& editGeometry() {
+    geometryVersion_ = newGeometryVersion();
+    return geometry_;
+  }
+  // Goes up with every change of the geometry: the body's fixtures are made again only
+  // then (or when the scale or the trigger changed).
+  uint64_t geometryVersion() const { return geometryVersion_; }
+
   bool trigger = false;
   void attached() override;
   void detaching() override;
+
+ private:
+  Geometry geometry_;
+  uint64_t geometryVersion_ = newGeometryVersion();
 };
 
 class Body : public Cloneable<Body> {

@@ -51,7 +51,7 @@ TEST(Leaves, FallOnWholeColumnsAboveTheFieldAndLeaveThroughTheBottomWall) {
   const qf::SceneObject* wall = w.findByName("BottomWall");
   ASSERT_TRUE(wall);
   const float wallTop =
-      wall->position().y + wall->getComponent<qf::Collider>()->geometry.size.y / 2;
+      wall->position().y + wall->getComponent<qf::Collider>()->geometry().size.y / 2;
   for (qf::SceneObject* leaf : leaves) EXPECT_GT(leaf->position().y, wallTop);
 }
 
@@ -64,7 +64,7 @@ struct WallFixture : ::testing::Test {
     qf::SceneObject& o = session.world().createObject(name, parent);
     o.setPosition(at);
     auto c = std::make_unique<qf::Collider>();
-    c->geometry.radius = 0.2f;
+    c->editGeometry().radius = 0.2f;
     o.addComponent(std::move(c), "Collider");
     return o;
   }

@@ -110,7 +110,7 @@ TEST(LevelContent, WhatCanHitIsAnObstaclePartShapedAsItIsDrawn) {
           const qf::Shape* shape = o.getComponent<qf::Shape>();
           ASSERT_TRUE(shape) << o.path() << " hits but is not drawn";
           EXPECT_EQ(shape->collider, "solid") << o.path();
-          EXPECT_TRUE(shape->geometry == collider->geometry) << o.path();
+          EXPECT_TRUE(shape->geometry() == collider->geometry()) << o.path();
         }
         for (const auto& c : o.children()) walk(*c);
       };

@@ -58,7 +58,7 @@ class PhysicsTest : public ::testing::Test {
     SceneObject& o = world.createObject(name, parent);
     o.setLocalPosition(at);
     auto& c = o.add<Collider>("Collider");
-    c.geometry = g;
+    c.setGeometry(g);
     c.trigger = trigger;
     if (type) {
       auto& b = o.add<Body>("Body");
@@ -137,7 +137,7 @@ TEST(PhysicsPairs, OnlyPairsWithATriggerOrABehaviourEverTouch) {
                     std::optional<Body::Type> type) -> SceneObject& {
       SceneObject& o = w.createObject(name);
       auto& col = o.add<Collider>("Collider");
-      col.geometry = box(1, 1);
+      col.setGeometry(box(1, 1));
       col.trigger = trigger;
       if (type) {
         auto& b = o.add<Body>("Body");
@@ -354,7 +354,7 @@ std::vector<std::string> playField(bool everyBodyFollowsEveryFrame, size_t* most
     SceneObject& o = w.createObject(name);
     o.setLocalPosition(at);
     auto& c = o.add<Collider>("Collider");
-    c.geometry = g;
+    c.setGeometry(g);
     c.trigger = trigger;
     if (type) {
       auto& b = o.add<Body>("Body");

@@ -159,7 +159,7 @@ TEST(PlayScene, TouchingAnObstacleEndsTheAttemptWhileTheFingerIsStillDown) {
   rock.setTag("obstacle");
   rock.setLocalPosition({0, -1.83f, 0});
   auto collider = std::make_unique<qf::Collider>();
-  collider->geometry.radius = 0.3f;
+  collider->editGeometry().radius = 0.3f;
   rock.addComponent(std::move(collider), "Collider");
   a.frames(1);
   EXPECT_FALSE(a.game().running());

@@ -52,7 +52,7 @@ class Scene {
     r.setTag("obstacle");
     r.setLocalPosition({at.x, at.y, 0});
     auto collider = std::make_unique<qf::Collider>();
-    collider->geometry.radius = radius;
+    collider->editGeometry().radius = radius;
     r.addComponent(std::move(collider), "Collider");
   }
 
@@ -134,8 +134,8 @@ TEST(EndOfAttempt, TheContactIsTheObstaclesPointNearestTheCharacter) {
     bar.setPosition({c.at.x, c.at.y, 0});
     bar.setRotation(qf::fromEuler({0, 0, c.angle}));
     auto collider = std::make_unique<qf::Collider>();
-    collider->geometry.kind = qf::Geometry::Kind::Box;
-    collider->geometry.size = {2, 0.2f};
+    collider->editGeometry().kind = qf::Geometry::Kind::Box;
+    collider->editGeometry().size = {2, 0.2f};
     bar.addComponent(std::move(collider), "Collider");
     const qf::Vec2 p = EndingCue::contactPoint(character, bar);
     EXPECT_NEAR(p.x, c.want.x, 1e-3);

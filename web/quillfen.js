@@ -275,9 +275,17 @@
   const FONT_FAMILY = 'QuillfenSans';
   let fontMetrics = { ascent: 0.928, descent: 0.236, lineSkip: 1.164 };  // DejaVu Sans Bold
   let clipRect = null;
+  // CSS colours by their 0xRRGGBBAA word, made once: a frame builds no strings for them.
+  const colours = new Map();
   function colour(word) {
-    const r = word >>> 24, g = (word >>> 16) & 255, b = (word >>> 8) & 255, a = word & 255;
-    return 'rgba(' + r + ',' + g + ',' + b + ',' + (a / 255) + ')';
+    let css = colours.get(word);
+    if (css === undefined) {
+      const r = word >>> 24, g = (word >>> 16) & 255, b = (word >>> 8) & 255, a = word & 255;
+      css = 'rgba(' + r + ',' + g + ',' + b + ',' + (a / 255) + ')';
+      if (colours.size >= 4096) colours.clear();
+      colours.set(word, css);
+    }
+    return css;
   }
   function applyClip() {
     screenCtx.restore();
@@ -326,6 +334,56 @@
     surround = { id: id, key: key, canvas: out };
     return out;
   }
+  // Texts kept as pictures: a label whose text, look and place stay the same (the HUD
+  // between two scores) is set, stroked and filled once into a canvas of its own and
+  // copied from there each frame. The copy lands on the same pixels (the picture keeps
+  // the fraction of a pixel the text stood at), so it looks as if drawn afresh.
+  const keptTexts = new Map();  // key -> { canvas, left, top }, least recently used first
+  let keepTexts = true;         // off only to compare with texts drawn afresh (tests)
+  const MAX_KEPT_TEXTS = 48;
+  function setLines(g, lines, size, word, rim, rimColour, align) {
+    const skip = size * fontMetrics.lineSkip;
+    const block = (lines.length - 1) * skip + size * (fontMetrics.ascent + fontMetrics.descent);
+    g.font = 'bold ' + size + 'px ' + FONT_FAMILY + ', "DejaVu Sans", sans-serif';
+    g.textAlign = align < 0 ? 'left' : align > 0 ? 'right' : 'center';
+    g.textBaseline = 'alphabetic';
+    if (rim > 0) {
+      g.strokeStyle = colour(rimColour);
+      g.lineWidth = 2 * rim;
+      g.lineJoin = 'round';
+      for (let k = 0; k < lines.length; ++k)
+        g.strokeText(lines[k], 0, -block / 2 + size * fontMetrics.ascent + k * skip);
+    }
+    g.fillStyle = colour(word);
+    for (let k = 0; k < lines.length; ++k)
+      g.fillText(lines[k], 0, -block / 2 + size * fontMetrics.ascent + k * skip);
+  }
+  function keptText(key, lines, size, word, rim, rimColour, align, fx, fy) {
+    let kept = keptTexts.get(key);
+    if (kept) {
+      keptTexts.delete(key);
+      keptTexts.set(key, kept);
+      return kept;
+    }
+    measuring.font = 'bold ' + size + 'px ' + FONT_FAMILY + ', "DejaVu Sans", sans-serif';
+    let widest = 0;
+    for (const line of lines) widest = Math.max(widest, measuring.measureText(line).width);
+    const skip = size * fontMetrics.lineSkip;
+    const block = (lines.length - 1) * skip + size * (fontMetrics.ascent + fontMetrics.descent);
+    const pad = rim + 2 + Math.ceil(size * 0.15);  // the rim, and letters that reach out
+    const left = Math.ceil((align < 0 ? 0 : align > 0 ? widest : widest / 2) + pad);
+    const right = Math.ceil((align < 0 ? widest : align > 0 ? 0 : widest / 2) + pad);
+    const top = Math.ceil(block / 2 + pad);
+    const picture = makeCanvas(left + right + 1, 2 * top + 1);
+    const g = picture.getContext('2d');
+    g.translate(left + fx, top + fy);
+    setLines(g, lines, size, word, rim, rimColour, align);
+    kept = { canvas: picture, left: left, top: top };
+    if (keptTexts.size >= MAX_KEPT_TEXTS) keptTexts.delete(keptTexts.keys().next().value);
+    keptTexts.set(key, kept);
+    return kept;
+  }
+
   // The width of a line as the text command sets it, for the game's layout of labels.
   const measuring = document.createElement('canvas').getContext('2d');
   host.measureText = function (text, size) {
@@ -459,7 +517,7 @@
           break;
         case 4: {  // polygon
           const n = U32[i], word = U32[i + 1];
-          polygon((word & 255) === 255 ? 'p' + word : null, function () { return colour(word); }, n, i + 2);
+          polygon((word & 255) === 255 ? word : null, function () { return colour(word); }, n, i + 2);
           i += 2 + 2 * n;
           break;
         }
@@ -505,24 +563,19 @@
             i += 2;
           }
           const lines = text.split('\n');
-          const skip = size * fontMetrics.lineSkip;
-          const block = (lines.length - 1) * skip + size * (fontMetrics.ascent + fontMetrics.descent);
-          ctx.save();
-          ctx.translate(align < 0 ? x : align > 0 ? x + w : x + w / 2, y + h / 2);
-          ctx.scale(sx, sy);
-          ctx.font = 'bold ' + size + 'px ' + FONT_FAMILY + ', "DejaVu Sans", sans-serif';
-          ctx.textAlign = align < 0 ? 'left' : align > 0 ? 'right' : 'center';
-          ctx.textBaseline = 'alphabetic';
-          if (rim > 0) {
-            ctx.strokeStyle = colour(rimColour);
-            ctx.lineWidth = 2 * rim;
-            ctx.lineJoin = 'round';
-            for (let k = 0; k < lines.length; ++k)
-              ctx.strokeText(lines[k], 0, -block / 2 + size * fontMetrics.ascent + k * skip);
+          const ax = align < 0 ? x : align > 0 ? x + w : x + w / 2, ay = y + h / 2;
+          if (keepTexts && ctx === screenCtx && sx === 1 && sy === 1) {
+            const bx = Math.floor(ax), by = Math.floor(ay);
+            const key = text + '\u001f' + size + ' ' + word + ' ' + rim + ' ' + rimColour + ' ' + align + ' ' +
+                        (ax - bx) + ' ' + (ay - by);
+            const kept = keptText(key, lines, size, word, rim, rimColour, align, ax - bx, ay - by);
+            ctx.drawImage(kept.canvas, bx - kept.left, by - kept.top);
+            break;
           }
-          ctx.fillStyle = colour(word);
-          for (let k = 0; k < lines.length; ++k)
-            ctx.fillText(lines[k], 0, -block / 2 + size * fontMetrics.ascent + k * skip);
+          ctx.save();
+          ctx.translate(ax, ay);
+          ctx.scale(sx, sy);
+          setLines(ctx, lines, size, word, rim, rimColour, align);
           ctx.restore();
           break;
         }
@@ -578,7 +631,12 @@
     fillPath();
   };
 
-  // ---- the canvas: the whole window, sharp at the device's pixel ratio
+  // ---- the canvas: the whole window, sharp at the device's pixel ratio up to 2
+  // A phone's third pixel per CSS pixel is finer than an eye sees at arm's length (a
+  // 6-inch screen at 3x is 460 dots an inch, at 2x 300), but it is 2.25 times the pixels
+  // to paint and send to the screen each frame: the backing store stops at 2, and the
+  // browser scales it up the last step.
+  const BACKING_RATIO = 2;
   let size = { css: [0, 0], px: [0, 0] };
   const safeProbe = document.getElementById('safe');
   // The safe area's insets in CSS pixels (a notch, rounded corners, a home bar).
@@ -589,7 +647,7 @@
   }
   function fit() {
     const r = canvas.getBoundingClientRect();
-    const ratio = window.devicePixelRatio || 1;
+    const ratio = Math.min(window.devicePixelRatio || 1, BACKING_RATIO);
     const w = Math.max(1, Math.round(r.width * ratio)), h = Math.max(1, Math.round(r.height * ratio));
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
@@ -926,6 +984,18 @@
     shared: shared,
     opened: opened,
     canvasSize: function () { return size; },
+    // The last frame drawn again, its texts kept as pictures or (false) set afresh, and
+    // the canvas's pixels in the rectangle [x, y, w, h] (canvas pixels) afterwards.
+    redrawLastFrame: function (keep, rect) {
+      if (!lastFrame) return null;
+      keepTexts = !!keep;
+      try {
+        for (const b of lastFrame) replay(b.words, new Float32Array(b.words.buffer), 0, b.words.length, b.strings);
+      } finally {
+        keepTexts = true;
+      }
+      return Array.from(screenCtx.getImageData(rect[0], rect[1], rect[2], rect[3]).data);
+    },
     // The phone's screen: sideways (the turn screen shows), paused, and the screen wake
     // lock (wanted during an attempt, held, how often it was taken).
     screen: function () {

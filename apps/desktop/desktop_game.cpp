@@ -9,6 +9,7 @@
 #include "apps/host/bot.h"
 #include "apps/host/install_paths.h"
 #include "game/game_config.h"
+#include "platform/desktop/present_path.h"
 #include "platform/diagnostics.h"
 #include "platform/world.h"
 
@@ -85,6 +86,7 @@ bool DesktopGame::open(std::string& error) {
     error = "no display (SDL: no video device, only its " + driver + " driver)";
     return false;
   }
+  windowShown_ = SDL_GetPerformanceCounter();
   window_ = SDL_CreateWindow(gameConfig().title.c_str(), SDL_WINDOWPOS_CENTERED,
                              SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -101,9 +103,8 @@ bool DesktopGame::open(std::string& error) {
   } else {
     qf::warn("window: no icon (" + icon + ": " + IMG_GetError() + "); the system's is shown");
   }
-  const Uint32 flags = SDL_RENDERER_ACCELERATED | (options_.fast ? 0 : SDL_RENDERER_PRESENTVSYNC);
-  renderer_ = SDL_CreateRenderer(window_, -1, flags);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  const qf::PresentPath path = qf::createRenderer(window_, !options_.fast);
+  renderer_ = path.renderer;
   if (!renderer_) {
     error = std::string("no renderer for the window (SDL: ") + SDL_GetError() + ")";
     return false;
@@ -120,12 +121,14 @@ bool DesktopGame::open(std::string& error) {
   audio_ = std::make_unique<qf::SdlAudio>(host::audioDir());
   share_ = std::make_unique<qf::ClipboardShare>(session_->toast());
 
-  if (options_.trace)
+  if (options_.trace) {
+    printLine("# renderer: " + path.name);
     session_->setTrace([this](const std::string& line) {
       char stamp[32];
       std::snprintf(stamp, sizeof stamp, "# %.3f ", session_->world().time());
       printLine(stamp + line);
     });
+  }
   qf::Services services;
   services.settings = settings_.get();
   services.audio = audio_.get();
@@ -208,6 +211,15 @@ void DesktopGame::frame() {
   draw();
   for (const std::string& path : asked.screenshots) saveScreenshot(path);
   SDL_RenderPresent(renderer_);
+  if (windowShown_ && options_.trace) {
+    // How long the player looked at an empty window.
+    const double ms = static_cast<double>(SDL_GetPerformanceCounter() - windowShown_) * 1000 /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    char line[96];
+    std::snprintf(line, sizeof line, "# first frame %.1f ms after the window appeared", ms);
+    printLine(line);
+  }
+  windowShown_ = 0;
   text_->endFrame();
   if (!options_.fast) pace(started);
 }

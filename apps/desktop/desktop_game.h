@@ -79,6 +79,7 @@ class DesktopGame {
   bool quit_ = false;
   bool hasIcon_ = false;
   uint64_t lastCounter_ = 0;
+  uint64_t windowShown_ = 0;  // until the first frame is shown
   double refreshSeconds_ = 1.0 / 60;
 };
 

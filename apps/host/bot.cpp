@@ -280,7 +280,7 @@ void Bot::think() {
     const qf::Vec3 at = character.position();
     if (const qf::Collider* c = character.getComponent<qf::Collider>())
       playerRadius_ =
-          c->geometry.radius * std::max(character.lossyScale().x, character.lossyScale().y);
+          c->geometry().radius * std::max(character.lossyScale().x, character.lossyScale().y);
     finger_ = goal_ = {at.x, at.y};
     moveFinger(ScriptEvent::Kind::Press);
     pressed_ = true;
@@ -366,7 +366,7 @@ void Bot::observe(float dt) {
       // Seen for the first time: at least its drift is known.
       t.localRate = t.parentRate = Pose{{0, 0}, 0, {0, 0}};
       if (o->parent() == root) t.parentRate.position = t.waveDrift;
-      t.shape = std::make_shared<const std::vector<Piece>>(shapeOf(collider->geometry));
+      t.shape = std::make_shared<const std::vector<Piece>>(shapeOf(collider->geometry()));
     }
     sight.emplace(o->entityId(), std::move(t));
   }

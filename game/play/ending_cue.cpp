@@ -43,7 +43,7 @@ qf::Vec2 EndingCue::contactPoint(const qf::SceneObject& character, const qf::Sce
   const qf::Vec3 scale = other.lossyScale();
   qf::Vec2 best{o.x, o.y};
   float bestDistance = std::numeric_limits<float>::max();
-  for (std::vector<qf::Vec2> piece : qf::convexPieces(collider->geometry, 24)) {
+  for (std::vector<qf::Vec2> piece : qf::convexPieces(collider->geometry(), 24)) {
     for (qf::Vec2& v : piece) {
       const qf::Vec3 w = o + rotation.rotate(qf::hadamard(scale, {v.x, v.y, 0}));
       v = {w.x, w.y};

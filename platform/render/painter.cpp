@@ -62,10 +62,20 @@ void Painter::gradientRect(float x, float y, float w, float h, Rgba top, Rgba bo
 }
 
 std::vector<Vec2> Painter::roundedRectOutline(float x, float y, float w, float h, float radius) {
-  radius = std::clamp(radius, 0.0f, std::min(w, h) / 2);
-  if (radius <= 0.5f) return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-  const int quarter = std::max(3, segmentsFor(radius) / 4);
   std::vector<Vec2> out;
+  roundedRectOutline(x, y, w, h, radius, out);
+  return out;
+}
+
+void Painter::roundedRectOutline(float x, float y, float w, float h, float radius,
+                                 std::vector<Vec2>& out) {
+  out.clear();
+  radius = std::clamp(radius, 0.0f, std::min(w, h) / 2);
+  if (radius <= 0.5f) {
+    out.insert(out.end(), {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+    return;
+  }
+  const int quarter = std::max(3, segmentsFor(radius) / 4);
   const Vec2 centres[4] = {{x + w - radius, y + radius},
                            {x + radius, y + radius},
                            {x + radius, y + h - radius},
@@ -76,23 +86,27 @@ std::vector<Vec2> Painter::roundedRectOutline(float x, float y, float w, float h
       out.push_back({centres[c].x + radius * std::cos(a), centres[c].y - radius * std::sin(a)});
     }
   }
-  return out;
 }
 
 void Painter::roundedRect(float x, float y, float w, float h, float radius, Rgba top, Rgba bottom) {
   if (w <= 0 || h <= 0) return;
-  polygonGradient(roundedRectOutline(x, y, w, h, radius), top, bottom, y, y + h);
+  roundedRectOutline(x, y, w, h, radius, outline_);
+  polygonGradient(outline_, top, bottom, y, y + h);
 }
 
 std::vector<Vec2> Painter::ellipseOutline(Vec2 centre, float rx, float ry, int segments) {
-  if (segments <= 0) segments = segmentsFor(std::max(rx, ry));
   std::vector<Vec2> out;
-  out.reserve(segments);
+  ellipseOutline(centre, rx, ry, segments, out);
+  return out;
+}
+
+void Painter::ellipseOutline(Vec2 centre, float rx, float ry, int segments, std::vector<Vec2>& out) {
+  if (segments <= 0) segments = segmentsFor(std::max(rx, ry));
+  out.clear();
   for (int k = 0; k < segments; ++k) {
     const float a = 2 * kPi * k / segments;
     out.push_back({centre.x + rx * std::cos(a), centre.y - ry * std::sin(a)});
   }
-  return out;
 }
 
 void Painter::ellipse(Vec2 centre, float rx, float ry, Rgba color) {
@@ -101,10 +115,11 @@ void Painter::ellipse(Vec2 centre, float rx, float ry, Rgba color) {
 
 void Painter::ellipseGradient(Vec2 centre, float rx, float ry, Rgba top, Rgba bottom) {
   if (rx <= 0 || ry <= 0) return;
+  ellipseOutline(centre, rx, ry, 0, outline_);
   if (top == bottom)
-    polygon(ellipseOutline(centre, rx, ry), top);
+    polygon(outline_, top);
   else
-    polygonGradient(ellipseOutline(centre, rx, ry), top, bottom, centre.y - ry, centre.y + ry);
+    polygonGradient(outline_, top, bottom, centre.y - ry, centre.y + ry);
 }
 
 void Painter::arc(Vec2 centre, float innerRadius, float outerRadius, float a0, float a1,
@@ -118,8 +133,9 @@ void Painter::arc(Vec2 centre, float innerRadius, float outerRadius, float a0, f
   };
   for (int k = 0; k < n; ++k) {
     const float d0 = a0 + (a1 - a0) * k / n, d1 = a0 + (a1 - a0) * (k + 1) / n;
-    polygon({at(innerRadius, d0), at(outerRadius, d0), at(outerRadius, d1), at(innerRadius, d1)},
-            color);
+    outline_.assign({at(innerRadius, d0), at(outerRadius, d0), at(outerRadius, d1),
+                     at(innerRadius, d1)});
+    polygon(outline_, color);
   }
 }
 
@@ -133,9 +149,9 @@ void Painter::star(Vec2 centre, float outerRadius, float innerRadius, int points
   };
   for (int k = 0; k < points; ++k) {
     const float tip = kPi / 2 + turn + 2 * kPi * k / points;
-    polygon(
-        {centre, at(innerRadius, tip - half), at(outerRadius, tip), at(innerRadius, tip + half)},
-        color);
+    outline_.assign(
+        {centre, at(innerRadius, tip - half), at(outerRadius, tip), at(innerRadius, tip + half)});
+    polygon(outline_, color);
   }
 }
 
@@ -145,35 +161,39 @@ void Painter::line(Vec2 a, Vec2 b, float width, Rgba color) {
   const float r = width / 2;
   if (len > 0) {
     const float nx = -dy / len * r, ny = dx / len * r;
-    polygon(
-        {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}},
-        color);
+    outline_.assign(
+        {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
+    polygon(outline_, color);
   }
   ellipse(a, r, r, color);
   ellipse(b, r, r, color);
 }
 
 std::vector<Vec2> Painter::grown(const std::vector<Vec2>& convex, float width) {
-  const size_t n = convex.size();
-  if (n < 3 || width == 0) return convex;
-  const float side = signedArea(convex) >= 0 ? 1.0f : -1.0f;
+  std::vector<Vec2> out;
+  grown(convex.data(), convex.size(), width, out);
+  return out;
+}
+
+void Painter::grown(const Vec2* convex, size_t n, float width, std::vector<Vec2>& out) {
+  out.assign(convex, convex + n);
+  if (n < 3 || width == 0) return;
+  const float side = signedArea(convex, n) >= 0 ? 1.0f : -1.0f;
   // Outward unit normal of the edge from point i to point i + 1.
-  std::vector<Vec2> normals(n);
-  for (size_t i = 0; i < n; ++i) {
+  auto normal = [&](size_t i) -> Vec2 {
     const Vec2 a = convex[i], b = convex[(i + 1) % n];
     float dx = b.x - a.x, dy = b.y - a.y;
     const float len = std::sqrt(dx * dx + dy * dy);
-    if (len < 1e-6f) {
-      normals[i] = {0, 0};
-      continue;
-    }
+    if (len < 1e-6f) return {0, 0};
     dx /= len;
     dy /= len;
-    normals[i] = {dy * side, -dx * side};
-  }
-  std::vector<Vec2> out(n);
+    return {dy * side, -dx * side};
+  };
+  Vec2 before = normal(n - 1);
   for (size_t i = 0; i < n; ++i) {
-    Vec2 n1 = normals[(i + n - 1) % n], n2 = normals[i];
+    const Vec2 after = normal(i);
+    Vec2 n1 = before, n2 = after;
+    before = after;
     if (n1.x == 0 && n1.y == 0) n1 = n2;
     if (n2.x == 0 && n2.y == 0) n2 = n1;
     float mx = n1.x + n2.x, my = n1.y + n2.y;
@@ -188,7 +208,6 @@ std::vector<Vec2> Painter::grown(const std::vector<Vec2>& convex, float width) {
     const float d = width / cosHalf;
     out[i] = {convex[i].x + mx * d, convex[i].y + my * d};
   }
-  return out;
 }
 
 }  // namespace qf

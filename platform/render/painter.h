@@ -25,6 +25,12 @@ class Painter {
   // ---- what a backend provides
   // A convex polygon in either winding, one colour.
   virtual void polygon(const std::vector<Vec2>& points, Rgba color) = 0;
+  // The same from `count` points in place; by default copied into a kept list for
+  // polygon(), which a backend may spare.
+  virtual void polygon(const Vec2* points, size_t count, Rgba color) {
+    outline_.assign(points, points + count);
+    polygon(outline_, color);
+  }
   // A convex polygon whose colour runs from `top` at y = y0 to `bottom` at y = y1.
   virtual void polygonGradient(const std::vector<Vec2>& points, Rgba top, Rgba bottom, float y0,
                                float y1) = 0;
@@ -81,14 +87,24 @@ class Painter {
   void roundedRect(float x, float y, float w, float h, float radius, Rgba top, Rgba bottom);
   void ellipse(Vec2 centre, float rx, float ry, Rgba color);
 
-  // Points of shapes, for callers that build their own polygons.
+  // Points of shapes, for callers that build their own polygons; the forms with `out`
+  // fill it, keeping its storage.
   static std::vector<Vec2> roundedRectOutline(float x, float y, float w, float h, float radius);
+  static void roundedRectOutline(float x, float y, float w, float h, float radius,
+                                 std::vector<Vec2>& out);
   static std::vector<Vec2> ellipseOutline(Vec2 centre, float rx, float ry, int segments = 0);
+  static void ellipseOutline(Vec2 centre, float rx, float ry, int segments, std::vector<Vec2>& out);
   // Sides an ellipse outline gets at a radius.
   static int segmentsFor(float radius);
   // The polygon pushed outwards by `width` on every side (mitred corners, the mitre
   // limited so sharp tips do not spike).
   static std::vector<Vec2> grown(const std::vector<Vec2>& convex, float width);
+  static void grown(const Vec2* convex, size_t count, float width, std::vector<Vec2>& out);
+
+ protected:
+  // The outline the shapes above are built in, kept from call to call so that drawing
+  // allocates nothing once it is long enough.
+  std::vector<Vec2> outline_;
 };
 
 }  // namespace qf

@@ -1,8 +1,8 @@
 #include "platform/render/scene_renderer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <set>
 
 #include "platform/geometry.h"
 #include "platform/scene_object.h"
@@ -14,6 +14,8 @@ namespace {
 
 // Layouts kept at most; a score that counts up makes a new one every second.
 constexpr size_t kMaxFits = 600;
+// Labels whose last text is kept, at most (those drawn last are always kept).
+constexpr size_t kMaxLabels = 256;
 
 // A widget's rectangle scaled about its centre.
 Rect scaled(const Rect& r, Vec2 s) {
@@ -62,20 +64,70 @@ void collect(const SceneObject& o, const SceneObject* entrance, size_t& order,
   for (const auto& child : o.children()) collect(*child, entrance, order, items);
 }
 
+// Every item has an order of its own, so a plain sort (which needs no buffer) gives the
+// one order there is.
 void sortForDrawing(std::vector<DrawItem>& items) {
-  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
   });
 }
 
+// Round parts (circles and the ends of capsules) are the only ones made of sides.
+bool madeOfSides(const Geometry& g) {
+  return (g.kind == Geometry::Kind::Circle && g.points < 8) || g.kind == Geometry::Kind::Capsule;
+}
+
+constexpr float kPi = 3.14159265358979f;
+// How many sides a circle is drawn with, at least and at most.
+constexpr int kMinCircleSides = 16, kMaxCircleSides = 72;
+// Geometries whose pieces are kept, at most.
+constexpr size_t kMaxKeptPieces = 4096;
+
 }  // namespace
+
+SceneRenderer::SceneRenderer(SpriteCatalogue& sprites, const Stage& stage)
+    : sprites_(sprites), stage_(stage) {
+  for (int sides = kMinCircleSides; sides <= kMaxCircleSides; ++sides) unitPolygon(sides);
+}
+
+SceneRenderer::KeptPieces& SceneRenderer::piecesOf(const Geometry& geometry, uint64_t version,
+                                                  int segments, int sides) {
+  const uint64_t key = version * (kMaxCircleSides + 1) + static_cast<uint64_t>(sides);
+  auto it = pieces_.find(key);
+  if (it != pieces_.end()) return it->second;
+  // Scenes loaded again bring new versions: past a bound the old ones go, and the shapes
+  // that pointed at them look again.
+  if (pieces_.size() >= kMaxKeptPieces) {
+    pieces_.clear();
+    piecesEpoch_ = newGeometryVersion();
+  }
+  KeptPieces& made = pieces_[key];
+  convexPieces(geometry, segments, made.local);
+  return made;
+}
+
+const std::vector<Vec2>& SceneRenderer::unitPolygon(int sides) {
+  if (unitPolygons_.size() <= static_cast<size_t>(sides)) unitPolygons_.resize(sides + 1);
+  std::vector<Vec2>& corners = unitPolygons_[sides];
+  if (corners.empty())
+    for (int k = 0; k < sides; ++k) {
+      const float a = 2 * kPi * k / sides;
+      corners.push_back({std::cos(a), std::sin(a)});
+    }
+  return corners;
+}
 
 std::vector<DrawItem> collectDrawItems(const World& world) {
   std::vector<DrawItem> items;
+  collectDrawItems(world, items);
+  return items;
+}
+
+void collectDrawItems(const World& world, std::vector<DrawItem>& items) {
+  items.clear();
   size_t order = 0;
   for (const auto& root : world.roots()) collect(*root, nullptr, order, items);
   sortForDrawing(items);
-  return items;
 }
 
 TextStyle TextStyle::of(const Label& l) {
@@ -94,8 +146,9 @@ TextStyle TextStyle::of(const Label& l) {
 Vec2 SceneRenderer::worldToCanvas(Vec2 w) const { return stage_.worldToCanvas(w); }
 
 const TextFit* SceneRenderer::lastFit(const Label& label) const {
-  auto it = labelFits_.find(label.entityId());
-  return it == labelFits_.end() ? nullptr : &it->second;
+  auto it = labelTexts_.find(label.entityId());
+  if (it == labelTexts_.end() || it->second.drawn != draws_ || !it->second.fit) return nullptr;
+  return it->second.fit->pixelSize > 0 ? it->second.fit : nullptr;
 }
 
 SceneRenderer::Look SceneRenderer::lookOf(const Item& item, double now) {
@@ -105,7 +158,7 @@ SceneRenderer::Look SceneRenderer::lookOf(const Item& item, double now) {
   if (!e) return look;
   look.centre = {stage_.canvasWidth / 2, stage_.canvasHeight / 2};
   for (const auto& c : item.entrance->components())
-    if (auto* w = dynamic_cast<const Widget*>(c.get())) {
+    if (auto* w = c->as<Widget>()) {
       look.centre = {w->rect.x + w->rect.w / 2, w->rect.y + w->rect.h / 2};
       break;
     }
@@ -120,15 +173,18 @@ SceneRenderer::Look SceneRenderer::lookOf(const Item& item, double now) {
 void SceneRenderer::draw(const World& world, const Letterbox& box, Painter& painter) {
   painter.setClip(std::nullopt);
   painter.clear({0, 0, 0, 255});
-  items_ = collectDrawItems(world);
-  labelFits_.clear();
+  collectDrawItems(world, items_);
+  trimKeptTexts();
+  ++draws_;
 
   // An entrance starts again when its panel is shown again.
-  std::set<uint64_t> panels;
+  panels_.clear();
   for (const Item& item : items_)
-    if (item.entrance) panels.insert(item.entrance->entityId());
+    if (item.entrance) panels_.push_back(item.entrance->entityId());
+  std::sort(panels_.begin(), panels_.end());
   for (auto it = shownSince_.begin(); it != shownSince_.end();)
-    it = panels.count(it->first) ? std::next(it) : shownSince_.erase(it);
+    it = std::binary_search(panels_.begin(), panels_.end(), it->first) ? std::next(it)
+                                                                         : shownSince_.erase(it);
 
   // Nothing spills into the bars.
   const float left = std::floor(box.offsetX), top = std::floor(box.offsetY);
@@ -139,6 +195,18 @@ void SceneRenderer::draw(const World& world, const Letterbox& box, Painter& pain
   painter.flush();
   clip_.reset();
   painter.setClip(std::nullopt);
+}
+
+void SceneRenderer::trimKeptTexts() {
+  // A score that counts up makes a new layout every second; labels come and go with
+  // their scenes.
+  if (fits_.size() >= kMaxFits) {
+    fits_.clear();
+    for (auto& [id, label] : labelTexts_) label.fit = nullptr;
+  }
+  if (labelTexts_.size() > kMaxLabels)
+    for (auto it = labelTexts_.begin(); it != labelTexts_.end();)
+      it = it->second.drawn == draws_ ? std::next(it) : labelTexts_.erase(it);
 }
 
 void SceneRenderer::drawObject(const SceneObject& object, const Letterbox& box, Painter& painter) {
@@ -176,8 +244,9 @@ void SceneRenderer::drawItems(Painter& painter, const Letterbox& box, double now
       const std::optional<Rect> layout = intersection(l->rect, canvas);
       if (!layout) continue;
       const Rect shown = scaledAbout(scaled(*layout, {s.x, s.y}), look.centre, look.scale);
-      TextFit f = setText(painter, box, l->shownText(), *layout, shown, style, scale);
-      if (f.pixelSize > 0) labelFits_[l->entityId()] = std::move(f);
+      LabelText& kept = labelTexts_[l->entityId()];
+      if (setText(painter, box, l->shownText(), *layout, shown, style, scale, &kept))
+        kept.drawn = draws_;
     } else if (auto* b = widget->as<ProgressBar>()) {
       drawBar(painter, box, *b, placed, look.alpha);
     }
@@ -190,27 +259,131 @@ void SceneRenderer::drawShape(Painter& painter, const Letterbox& box, const Shap
   const Quat rotation = o.rotation();
   const Vec3 scale = o.lossyScale();
   const float pixelsPerUnit = box.scale * stage_.canvasHeight / (2 * stage_.fieldHalfHeight);
+  const Geometry& geometry = shape.geometry();
 
   // Enough sides that a circle looks round at its size on screen.
   const float extent = std::max(std::abs(scale.x), std::abs(scale.y)) *
-                       std::max(shape.geometry.radius, 0.05f) * pixelsPerUnit;
-  const int segments = std::clamp(static_cast<int>(extent * 0.9f), 16, 72);
+                       std::max(geometry.radius, 0.05f) * pixelsPerUnit;
+  const int segments = std::clamp(static_cast<int>(extent * 0.9f), kMinCircleSides, kMaxCircleSides);
 
-  std::vector<std::vector<Vec2>> pieces = convexPieces(shape.geometry, segments);
-  for (auto& piece : pieces) {
-    for (Vec2& v : piece) {
-      const Vec3 w = position + rotation.rotate(hadamard(scale, {v.x, v.y, 0}));
-      v = box.canvasToOutput(worldToCanvas({w.x, w.y}));
+  // A circle's sides follow its size on screen, which a pulse changes every frame: it is
+  // made from the kept corners of the unit polygon of that many sides (the same points
+  // as convexPieces gives). Other pieces in the object's space are made again only when
+  // the geometry changed, or a capsule's ends ask for another number of sides.
+  Shape::Drawn& kept = shape.drawn;
+  const bool circle = geometry.kind == Geometry::Kind::Circle && geometry.points < 8;
+  const float turnC = std::cos(geometry.rotation * kPi / 180);
+  const float turnS = std::sin(geometry.rotation * kPi / 180);
+  auto circleAt = [&](float radius, ConvexPieces& out) {
+    const std::vector<Vec2>& unit = unitPolygon(segments);
+    out.points.resize(unit.size());
+    for (size_t k = 0; k < unit.size(); ++k) {
+      const Vec2 v{radius * unit[k].x, radius * unit[k].y};
+      out.points[k] = {geometry.offset.x + turnC * v.x - turnS * v.y,
+                       geometry.offset.y + turnS * v.x + turnC * v.y};
+    }
+    out.ends.assign(1, static_cast<uint32_t>(unit.size()));
+  };
+  const int sides = madeOfSides(geometry) ? segments : 0;
+  if (circle) {
+    circleAt(geometry.radius, circle_);
+  } else if (kept.epoch != piecesEpoch_ ||
+             kept.version != shape.geometryVersion() || kept.sides != sides) {
+    kept.pieces = &piecesOf(geometry, shape.geometryVersion(), segments, sides);
+    kept.epoch = piecesEpoch_;
+    kept.version = shape.geometryVersion();
+    kept.sides = sides;
+  }
+  KeptPieces* shared = circle ? nullptr : static_cast<KeptPieces*>(const_cast<void*>(kept.pieces));
+  const ConvexPieces& pieces = circle ? circle_ : shared->local;
+
+  // Object space to output pixels in one affine map: the object's turn and scale, the
+  // world to the canvas (y down), the canvas to the output.
+  const Vec3 ax = rotation.rotate({1, 0, 0}), ay = rotation.rotate({0, 1, 0});
+  const float kx = box.scale * (stage_.canvasWidth / (2 * stage_.fieldHalfWidth));
+  const float ky = box.scale * (stage_.canvasHeight / (2 * stage_.fieldHalfHeight));
+  const Vec2 origin = box.canvasToOutput(worldToCanvas({position.x, position.y}));
+  auto place = [&](const ConvexPieces& from, Vec2 s, std::vector<Vec2>& out) {
+    const float a = kx * ax.x * s.x, b = kx * ay.x * s.y;
+    const float c = -ky * ax.y * s.x, d = -ky * ay.y * s.y;
+    out.resize(from.points.size());
+    for (size_t i = 0; i < from.points.size(); ++i) {
+      const Vec2 v = from.points[i];
+      out[i] = {origin.x + a * v.x + b * v.y, origin.y + c * v.x + d * v.y};
+    }
+  };
+  auto same = [](const Color& a, const Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+  };
+  if (!same(kept.fillFrom, shape.color)) {
+    kept.fillFrom = shape.color;
+    kept.fill = toRgba(shape.color);
+  }
+  if (!same(kept.edgeFrom, shape.outline)) {
+    kept.edgeFrom = shape.outline;
+    kept.edge = toRgba(shape.outline);
+  }
+  const Rgba fill = kept.fill;
+  const Rgba edge = kept.edge;
+  auto draw = [&](const std::vector<Vec2>& points, const ConvexPieces& cut, Rgba colour) {
+    for (size_t i = 0; i < cut.count(); ++i) {
+      const size_t from = i == 0 ? 0 : cut.ends[i - 1];
+      painter.polygon(points.data() + from, cut.ends[i] - from, colour);
+    }
+  };
+
+  if (shape.outlineWidth > 0 && edge.a > 0) {
+    // The outline grows each piece by the same width every way. Growing commutes with a
+    // map that keeps angles (a turn in the plane of the screen, an even scale, a mirror),
+    // so while the object's map is one, each corner moves along its own mitre, worked out
+    // once with the pieces; otherwise (squashed, or tilted out of the screen) the pieces
+    // are grown on screen. The field's canvas is 0.4 % wider than tall per world unit:
+    // an outline a hundredth of a pixel wider across than down is the same outline.
+    const float sx = std::abs(scale.x), sy = std::abs(scale.y);
+    const float turnX = ax.x * ax.x + ax.y * ax.y, turnY = ay.x * ay.x + ay.y * ay.y;
+    const bool keepsAngles = sx > 1e-6f && std::abs(sx - sy) <= 1e-6f * sx &&
+                             std::abs(turnX - 1) < 1e-5f && std::abs(turnY - 1) < 1e-5f &&
+                             std::abs(ax.x * ay.x + ax.y * ay.y) < 1e-5f &&
+                             std::abs(kx - ky) <= 0.01f * kx;
+    if (keepsAngles && circle) {
+      // Every corner of a regular polygon moves outwards along its radius.
+      const float grownBy = shape.outlineWidth / sx / std::cos(kPi / static_cast<float>(segments));
+      circleAt(geometry.radius + grownBy, grownLocal_);
+      place(grownLocal_, {scale.x, scale.y}, onScreen_);
+      draw(onScreen_, pieces, edge);
+    } else if (keepsAngles) {
+      std::vector<Vec2>& mitres = shared->mitres;
+      if (mitres.size() != pieces.points.size()) {
+        mitres.resize(pieces.points.size());
+        for (size_t i = 0; i < pieces.count(); ++i) {
+          const size_t from = i == 0 ? 0 : pieces.ends[i - 1];
+          Painter::grown(pieces.points.data() + from, pieces.ends[i] - from, 1, piece_);
+          for (size_t k = 0; k < piece_.size(); ++k)
+            mitres[from + k] = {piece_[k].x - pieces.points[from + k].x,
+                                     piece_[k].y - pieces.points[from + k].y};
+        }
+      }
+      const float width = shape.outlineWidth / sx;  // in the object's own units
+      grownLocal_.points.resize(pieces.points.size());
+      for (size_t i = 0; i < pieces.points.size(); ++i)
+        grownLocal_.points[i] = {pieces.points[i].x + mitres[i].x * width,
+                                 pieces.points[i].y + mitres[i].y * width};
+      place(grownLocal_, {scale.x, scale.y}, onScreen_);
+      draw(onScreen_, pieces, edge);
+    } else {
+      place(pieces, {scale.x, scale.y}, onScreen_);
+      const float width = shape.outlineWidth * pixelsPerUnit;
+      for (size_t i = 0; i < pieces.count(); ++i) {
+        const size_t from = i == 0 ? 0 : pieces.ends[i - 1];
+        Painter::grown(onScreen_.data() + from, pieces.ends[i] - from, width, piece_);
+        painter.polygon(piece_, edge);
+      }
     }
   }
-  const Rgba fill = toRgba(shape.color);
-  const Rgba edge = toRgba(shape.outline);
-  if (shape.outlineWidth > 0 && edge.a > 0) {
-    const float width = shape.outlineWidth * pixelsPerUnit;
-    for (const auto& piece : pieces) painter.polygon(Painter::grown(piece, width), edge);
+  if (fill.a > 0) {
+    place(pieces, {scale.x, scale.y}, onScreen_);
+    draw(onScreen_, pieces, fill);
   }
-  if (fill.a > 0)
-    for (const auto& piece : pieces) painter.polygon(piece, fill);
 }
 
 void SceneRenderer::drawBar(Painter& painter, const Letterbox& box, const ProgressBar& bar,
@@ -251,37 +424,70 @@ void SceneRenderer::drawText(Painter& painter, const Letterbox& box, const std::
 
 void SceneRenderer::drawText(Painter& painter, const Letterbox& box, const std::string& text,
                              const Rect& rect, const TextStyle& style, Vec2 scale) {
-  setText(painter, box, text, rect, scaled(rect, scale), style, scale);
+  setText(painter, box, text, rect, scaled(rect, scale), style, scale, nullptr);
 }
 
 const TextFit& SceneRenderer::fit(Painter& painter, const std::string& text, float width,
                                   float height, int size, int minSize, bool wrap) {
-  std::string key = text;
+  // The key is made in storage kept from call to call: a layout seen before costs no
+  // allocation.
+  std::string& key = fitKey_;
+  key.assign(text);
   key += '\x1f';
-  key += std::to_string(std::lround(width * 4)) + ' ' + std::to_string(std::lround(height * 4)) +
-         ' ' + std::to_string(size) + ' ' + std::to_string(minSize) + (wrap ? " w" : " s");
+  char number[24];
+  auto add = [&](long v, char after) {
+    key.append(number, std::to_chars(number, number + sizeof number, v).ptr);
+    key += after;
+  };
+  add(std::lround(width * 4), ' ');
+  add(std::lround(height * 4), ' ');
+  add(size, ' ');
+  add(minSize, ' ');
+  key += wrap ? 'w' : 's';
   auto it = fits_.find(key);
   if (it != fits_.end()) return it->second;
-  if (fits_.size() >= kMaxFits) fits_.clear();
-  return fits_
-      .emplace(std::move(key), fitText(text, width, height, size, minSize, wrap, painter.measure()))
+  return fits_.emplace(key, fitText(text, width, height, size, minSize, wrap, painter.measure()))
       .first->second;
 }
 
-TextFit SceneRenderer::setText(Painter& painter, const Letterbox& box, const std::string& text,
-                               const Rect& layout, const Rect& placed, const TextStyle& style,
-                               Vec2 scale) {
-  if (text.empty() || style.color.a == 0) return {};
+const TextFit* SceneRenderer::setText(Painter& painter, const Letterbox& box,
+                                      const std::string& text, const Rect& layout,
+                                      const Rect& placed, const TextStyle& style, Vec2 scale,
+                                      LabelText* label) {
+  if (text.empty() || style.color.a == 0) return nullptr;
   // The outline is inside the rectangle too.
   const float rim = style.outline.a > 0 ? style.outlineWidth : 0;
   const Rect room = inset(layout, style.padding + rim, rim);
   const int size = static_cast<int>(std::lround(style.fontSize * box.scale));
   const int smallest =
       static_cast<int>(std::lround(std::min(style.minFontSize, style.fontSize) * box.scale));
-  if (size < 1 || room.w <= 0 || room.h <= 0) return {};
-  TextFit f = fit(painter, text, room.w * box.scale, room.h * box.scale, size,
-                  std::max(smallest, 1), style.multiLine);
-  if (f.lines.empty()) return {};
+  if (size < 1 || room.w <= 0 || room.h <= 0) return nullptr;
+  const float width = room.w * box.scale, height = room.h * box.scale;
+  const int minSize = std::max(smallest, 1);
+  const TextFit* fitted = nullptr;
+  const std::string* lines = nullptr;
+  if (label && label->fit && label->text == text && label->width == width &&
+      label->height == height && label->size == size && label->minSize == minSize &&
+      label->wrap == style.multiLine) {
+    fitted = label->fit;
+    lines = &label->joined;
+  } else {
+    fitted = &fit(painter, text, width, height, size, minSize, style.multiLine);
+    std::string& joined = label ? label->joined : joined_;
+    fitted->joinInto(joined);
+    lines = &joined;
+    if (label) {
+      label->text = text;
+      label->width = width;
+      label->height = height;
+      label->size = size;
+      label->minSize = minSize;
+      label->wrap = style.multiLine;
+      label->fit = fitted;
+    }
+  }
+  const TextFit& f = *fitted;
+  if (f.lines.empty()) return nullptr;
 
   const float k = std::min(std::abs(scale.x), std::abs(scale.y));
   const Rect inner = inset(placed, (style.padding + rim) * k, rim * k);
@@ -294,17 +500,16 @@ TextFit SceneRenderer::setText(Painter& painter, const Letterbox& box, const std
     const Vec2 o = box.canvasToOutput({placed.x, placed.y});
     const Rect whole{o.x, o.y, placed.w * box.scale, placed.h * box.scale};
     const std::optional<Rect> c = clip_ ? intersection(*clip_, whole) : whole;
-    if (!c) return f;
+    if (!c) return fitted;
     painter.setClip(c);
   }
-  const std::string lines = f.joined();
   if (rim > 0)
-    painter.textOutlined(lines, out, static_cast<float>(f.pixelSize), style.color, style.align,
+    painter.textOutlined(*lines, out, static_cast<float>(f.pixelSize), style.color, style.align,
                          scale, style.outline, rim * box.scale);
   else
-    painter.text(lines, out, static_cast<float>(f.pixelSize), style.color, style.align, scale);
+    painter.text(*lines, out, static_cast<float>(f.pixelSize), style.color, style.align, scale);
   if (overflows) painter.setClip(clip_);
-  return f;
+  return fitted;
 }
 
 }  // namespace qf

@@ -7,8 +7,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "platform/render/letterbox.h"
 #include "platform/render/painter.h"
 #include "platform/render/sprite_catalogue.h"
@@ -33,6 +35,8 @@ struct DrawItem {
 // The active shapes, images, labels and bars of the world, sorted by layer, then scene
 // order.
 std::vector<DrawItem> collectDrawItems(const World& world);
+// The same into `items`, keeping its storage.
+void collectDrawItems(const World& world, std::vector<DrawItem>& items);
 
 // How a text is set: its size, the smallest it may shrink to, wrapping, padding inside
 // its rectangle, colour, alignment and an outline (sizes in canvas pixels).
@@ -50,7 +54,7 @@ struct TextStyle {
 
 class SceneRenderer {
  public:
-  SceneRenderer(SpriteCatalogue& sprites, const Stage& stage) : sprites_(sprites), stage_(stage) {}
+  SceneRenderer(SpriteCatalogue& sprites, const Stage& stage);
 
   // Clears the output (the bars black) and draws the scene into the letterboxed picture.
   void draw(const World& world, const Letterbox& box, Painter& painter);
@@ -92,20 +96,58 @@ class SceneRenderer {
   void drawShape(Painter& painter, const Letterbox& box, const Shape& shape);
   void drawBar(Painter& painter, const Letterbox& box, const ProgressBar& bar, const Rect& rect,
                float alpha);
+  // A label's text as it was last set: what decided its layout, the layout (in fits_)
+  // and its lines joined, so a text that stays the same is set again at no cost.
+  struct LabelText {
+    uint64_t drawn = 0;  // the draw that last set it
+    std::string text;
+    float width = 0, height = 0;
+    int size = 0, minSize = 0;
+    bool wrap = false;
+    const TextFit* fit = nullptr;
+    std::string joined;
+  };
   // Sets `text` for `layout` (canvas pixels, before any scaling) and draws it into
-  // `placed`, the same rectangle as it shows on screen, stretched by `scale`.
-  TextFit setText(Painter& painter, const Letterbox& box, const std::string& text,
-                  const Rect& layout, const Rect& placed, const TextStyle& style, Vec2 scale);
+  // `placed`, the same rectangle as it shows on screen, stretched by `scale`. `label`:
+  // the label's own record, kept between draws (none for overlays).
+  const TextFit* setText(Painter& painter, const Letterbox& box, const std::string& text,
+                         const Rect& layout, const Rect& placed, const TextStyle& style,
+                         Vec2 scale, LabelText* label);
   const TextFit& fit(Painter& painter, const std::string& text, float width, float height, int size,
                      int minSize, bool wrap);
+  // Drops layouts and label records past their bounds, between draws.
+  void trimKeptTexts();
 
   SpriteCatalogue& sprites_;
   Stage stage_;
   std::vector<Item> items_;
-  std::map<std::string, TextFit> fits_;    // text layouts, by what decides them
-  std::map<uint64_t, TextFit> labelFits_;  // the last draw's, by label
+  std::map<std::string, TextFit> fits_;                // text layouts, by what decides them
+  std::unordered_map<uint64_t, LabelText> labelTexts_;  // by label
+  uint64_t draws_ = 0;
   std::map<uint64_t, double> shownSince_;  // entrance panels, when first drawn
+  std::vector<uint64_t> panels_;           // the panels with an entrance in this draw
   std::optional<Rect> clip_;               // the painter's clip while drawing
+  // A shape's pieces on screen and grown by its outline, kept between calls.
+  std::vector<Vec2> onScreen_, piece_;
+  ConvexPieces circle_, grownLocal_;
+  // A geometry's pieces in its object's space and how far their corners move for an
+  // outline one unit wide, kept for every geometry version (and number of sides, for
+  // capsules' ends): the clones of a template, and the parts a level places again, share
+  // them.
+  struct KeptPieces {
+    ConvexPieces local;
+    std::vector<Vec2> mitres;  // made when first needed
+  };
+  KeptPieces& piecesOf(const Geometry& geometry, uint64_t version, int segments, int sides);
+  std::unordered_map<uint64_t, KeptPieces> pieces_;
+  // Names what pieces_ holds now, unlike any renderer's before (it is new whenever
+  // pieces_ is emptied), so a shape's pointer into it is known to be good.
+  uint64_t piecesEpoch_ = newGeometryVersion();
+  // The corners of the regular polygon of n sides on the unit circle, by n.
+  const std::vector<Vec2>& unitPolygon(int sides);
+  std::vector<std::vector<Vec2>> unitPolygons_;
+  std::string joined_;  // an overlay's lines
+  std::string fitKey_;  // the key of the layout looked up last
 };
 
 }  // namespace qf

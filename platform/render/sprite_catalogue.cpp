@@ -274,11 +274,25 @@ bool SpriteCatalogue::drawKept(Painter& painter, const std::string& name,
   const int ih = static_cast<int>(std::ceil(y + h - 0.01f) - y0);
   if (!opaqueBase(parts) || tint.a != 255 || iw < 1 || ih < 1 || iw > 8192 || ih > 8192)
     return false;
-  const std::string key = name + " " + std::to_string(iw) + "x" + std::to_string(ih) + " " +
-                          std::to_string(std::lround(pixel * 100));
-  return painter.keptPicture(key, x0, y0, iw, ih, tint, [&](Painter& into) {
-    drawParts(into, name, 0, 0, static_cast<float>(iw), static_cast<float>(ih), pixel,
-              {255, 255, 255, 255}, 1);
+  const long hundredths = std::lround(pixel * 100);
+  auto kept = std::find_if(keptKeys_.begin(), keptKeys_.end(), [&](const KeptKey& k) {
+    return k.width == iw && k.height == ih && k.hundredths == hundredths && k.name == name;
+  });
+  if (kept == keptKeys_.end()) {
+    if (keptKeys_.size() >= kMaxKeptKeys) keptKeys_.erase(keptKeys_.begin());
+    keptKeys_.push_back({name, iw, ih, hundredths,
+                         name + " " + std::to_string(iw) + "x" + std::to_string(ih) + " " +
+                             std::to_string(hundredths)});
+    kept = keptKeys_.end() - 1;
+  }
+  // What painting it needs, behind one pointer: the call then fits in the function
+  // object itself, with nothing allocated.
+  struct Job {
+    const std::string& name;
+    float w, h, pixel;
+  } job{name, static_cast<float>(iw), static_cast<float>(ih), pixel};
+  return painter.keptPicture(kept->key, x0, y0, iw, ih, tint, [this, &job](Painter& into) {
+    drawParts(into, job.name, 0, 0, job.w, job.h, job.pixel, {255, 255, 255, 255}, 1);
   });
 }
 
@@ -325,7 +339,8 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
         break;
       }
       case SpritePart::Kind::Polygon: {
-        std::vector<Vec2> pts;
+        std::vector<Vec2>& pts = points_;
+        pts.clear();
         float y0 = 1e9f, y1 = -1e9f;
         for (Vec2 u : p.points) {
           pts.push_back(at(u));
@@ -341,7 +356,8 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
         const float y0 = y + highest * h, y1 = y + p.base * h;
         for (size_t i = 0; i + 1 < p.points.size(); ++i) {
           const Vec2 a = at(p.points[i]), b = at(p.points[i + 1]);
-          painter.polygonGradient({a, b, {b.x, y1}, {a.x, y1}}, top, bottom, y0, y1);
+          points_.assign({a, b, {b.x, y1}, {a.x, y1}});
+          painter.polygonGradient(points_, top, bottom, y0, y1);
         }
         break;
       }

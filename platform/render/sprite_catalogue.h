@@ -91,6 +91,17 @@ class SpriteCatalogue {
   bool drawKept(Painter& painter, const std::string& name, const std::vector<SpritePart>& parts,
                 float x, float y, float w, float h, float pixel, Rgba tint);
 
+  // The names of kept pictures, made once for each sprite, size and pixel scale.
+  struct KeptKey {
+    std::string name;
+    int width, height;
+    long hundredths;  // the pixel scale in hundredths
+    std::string key;
+  };
+  static constexpr size_t kMaxKeptKeys = 32;
+  std::vector<KeptKey> keptKeys_;
+  std::vector<Vec2> points_;  // a polygon part's, kept between calls
+
   std::map<std::string, std::vector<SpritePart>> sprites_;
   std::set<std::string> broken_;    // described wrongly: placeholder, already reported
   std::set<std::string> reported_;  // unknown names already reported

@@ -121,11 +121,16 @@ std::vector<std::string> balancedLines(const std::string& text, float width, int
 
 std::string TextFit::joined() const {
   std::string out;
+  joinInto(out);
+  return out;
+}
+
+void TextFit::joinInto(std::string& out) const {
+  out.clear();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) out += '\n';
     out += lines[i];
   }
-  return out;
 }
 
 std::vector<std::string> wrapLines(const std::string& text, float width, int size, bool breakWords,

@@ -24,6 +24,8 @@ struct TextFit {
   bool shortened = false;       // cut short at the minimum size
   // The lines with '\n' between them, as painters take them.
   std::string joined() const;
+  // The same into `out`, keeping its storage.
+  void joinInto(std::string& out) const;
 };
 
 // The largest size from `size` down to `minSize` at which the text fits `boxWidth` x

@@ -102,8 +102,9 @@ void BrowserUrls::open(const std::string& url) { qf_js_open(url.c_str()); }
 void BrowserApp::quit() { qf_js_quit(); }
 
 void drawOnCanvas(const CanvasPainter& painter) {
-  std::vector<const char*> strings;
-  strings.reserve(painter.strings().size());
+  // Kept from frame to frame (one page, one painter), so a frame allocates nothing.
+  static std::vector<const char*> strings;
+  strings.clear();
   for (const std::string& s : painter.strings()) strings.push_back(s.c_str());
   qf_js_draw(painter.commands().data(), static_cast<int>(painter.commands().size()), strings.data(),
              static_cast<int>(strings.size()));

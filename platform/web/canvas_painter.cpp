@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace qf {
 
@@ -18,18 +19,32 @@ float CanvasPainter::number(uint32_t word) {
 }
 
 uint32_t CanvasPainter::string(const std::string& s) {
-  strings_.push_back(s);
+  // A string of an earlier frame lends its storage.
+  if (spare_.empty()) {
+    strings_.push_back(s);
+  } else {
+    strings_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+    strings_.back().assign(s);
+  }
   return static_cast<uint32_t>(strings_.size() - 1);
 }
 
 void CanvasPainter::polygon(const std::vector<Vec2>& points, Rgba color) {
-  if (points.size() < 3 || color.a == 0) return;
-  op(kPolygon);
-  count(points.size());
-  colour(color);
-  for (const Vec2& p : points) {
-    num(p.x);
-    num(p.y);
+  polygon(points.data(), points.size(), color);
+}
+
+void CanvasPainter::polygon(const Vec2* points, size_t count, Rgba color) {
+  if (count < 3 || color.a == 0) return;
+  const size_t at = commands_.size();
+  commands_.resize(at + 3 + 2 * count);
+  uint32_t* word = commands_.data() + at;
+  *word++ = kPolygon;
+  *word++ = static_cast<uint32_t>(count);
+  *word++ = pack(color);
+  for (size_t i = 0; i < count; ++i) {
+    *word++ = bits(points[i].x);
+    *word++ = bits(points[i].y);
   }
 }
 
@@ -172,6 +187,7 @@ void CanvasPainter::flush() {
 
 void CanvasPainter::reset() {
   commands_.clear();
+  for (std::string& s : strings_) spare_.push_back(std::move(s));
   strings_.clear();
 }
 

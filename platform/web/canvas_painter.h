@@ -65,6 +65,7 @@ class CanvasPainter : public Painter {
   std::function<float(const std::string& line, int pixelSize)> measureText;
 
   void polygon(const std::vector<Vec2>& points, Rgba color) override;
+  void polygon(const Vec2* points, size_t count, Rgba color) override;
   void polygonGradient(const std::vector<Vec2>& points, Rgba top, Rgba bottom, float y0,
                        float y1) override;
   void ellipseGradient(Vec2 centre, float rx, float ry, Rgba top, Rgba bottom) override;
@@ -112,6 +113,7 @@ class CanvasPainter : public Painter {
   uint64_t uses_ = 0;
   std::vector<uint32_t> commands_;
   std::vector<std::string> strings_;
+  std::vector<std::string> spare_;  // strings of earlier frames, their storage kept
 };
 
 }  // namespace qf

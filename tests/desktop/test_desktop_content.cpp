@@ -277,8 +277,8 @@ TEST_F(SurfacePainting, LayersDecideTheDrawOrderOfShapesAndWidgets) {
     qf::SceneObject& o = world.createObject(name);
     o.setPosition(at);
     auto& s = o.add<qf::Shape>("Shape");
-    s.geometry.kind = qf::Geometry::Kind::Box;
-    s.geometry.size = {5.6f, 10};
+    s.editGeometry().kind = qf::Geometry::Kind::Box;
+    s.editGeometry().size = {5.6f, 10};
     s.color = qf::Color::parse(colour);
     s.layer = layer;
     return &o;

@@ -20,6 +20,7 @@ const BUDGET = {
   bytesBeforeFirstFrame: 350 * 1024,
   firstFrameSlowMs: 3000,       // on the slow network
   frameP95Ms: 17.5,             // at 4x throttle: every frame of a 60 Hz screen
+  frameP95Ms6x: 33.4,           // at 6x throttle: every other frame
   musicAfterTapMs: 300,
   lighthousePerformance: 0.9,   // the category's score, and each of its audits
 };
@@ -43,7 +44,10 @@ try {
   }
   for (const throttle of [1, 4, 6]) {
     const f = await frameIntervals(browser, url, { throttle });
-    const note = throttle === 4 ? ` (budget p95 ${BUDGET.frameP95Ms} ms: ${within(f.p95 <= BUDGET.frameP95Ms)})` : '';
+    // The phone's budgets: a frame every 1/60 s at 4x, every other one at 6x (software
+    // raster as the worst case).
+    const budget = { 4: BUDGET.frameP95Ms, 6: BUDGET.frameP95Ms6x }[throttle];
+    const note = budget ? ` (budget p95 ${budget} ms: ${within(f.p95 <= budget)})` : '';
     console.log(`level 19, CPU ${throttle}x, pixel ratio 3: frame interval median ${f.median.toFixed(1)} ms, ` +
                 `p95 ${f.p95.toFixed(1)} ms over ${f.intervals.length} frames${note}`);
   }

@@ -484,8 +484,8 @@ TEST(CanvasScene, ShapesAndWidgetsArriveInLayerOrder) {
   auto square = [&](const std::string& name, int layer, const char* colour) {
     qf::SceneObject& o = world.createObject(name);
     auto& s = o.add<qf::Shape>("Shape");
-    s.geometry.kind = qf::Geometry::Kind::Box;
-    s.geometry.size = {1, 1};
+    s.editGeometry().kind = qf::Geometry::Kind::Box;
+    s.editGeometry().size = {1, 1};
     s.color = qf::Color::parse(colour);
     s.layer = layer;
     return &o;

@@ -1,0 +1,84 @@
+// Drawing a steady frame allocates nothing: level 19 held, each frame simulated and then
+// drawn, and every draw of a frame that neither placed anything new nor changed a label's
+// text is counted with the counting allocator (deterministic, so it is checked exactly).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "apps/host/session.h"
+#include "platform/log.h"
+#include "platform/render/painter.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "tests/counting_allocator.h"
+
+namespace {
+
+// Takes every call and keeps nothing.
+class NullPainter : public qf::Painter {
+ public:
+  size_t polygons = 0;
+  void polygon(const std::vector<qf::Vec2>&, qf::Rgba) override { ++polygons; }
+  void polygonGradient(const std::vector<qf::Vec2>&, qf::Rgba, qf::Rgba, float, float) override {
+    ++polygons;
+  }
+  void text(const std::string&, const qf::Rect&, float, qf::Rgba, qf::TextAlign, qf::Vec2) override {}
+  bool image(const std::string&, const qf::Rect&, qf::Rgba) override { return true; }
+  void setClip(const std::optional<qf::Rect>&) override {}
+  void clear(qf::Rgba) override {}
+};
+
+uint64_t newestRoot(const qf::World& w) {
+  uint64_t newest = 0;
+  for (const auto& root : w.roots()) newest = std::max(newest, root->entityId());
+  return newest;
+}
+
+TEST(SteadyDrawing, ALevel19FrameThatMadeNothingNewIsDrawnWithNoAllocation) {
+  const qf::LogSink previous = qf::setLogSink([](const std::string&) {});
+  {
+    host::Options o;
+    o.level = 19;
+    o.invulnerable = true;
+    host::Session session(o);
+    std::string error;
+    ASSERT_TRUE(session.start({}, 0, error)) << error;
+    qf::World& w = session.world();
+    host::ScriptEvent e;
+    e.x = 0;
+    e.y = -1.83f;
+    e.kind = host::ScriptEvent::Kind::Press;
+    session.post(e);
+    e.kind = host::ScriptEvent::Kind::Drag;
+    session.post(e);
+    NullPainter painter;
+    const qf::Letterbox box = session.fit(1170, 2532, 390, 844);
+    for (int i = 0; i < 4 * 60; ++i) {
+      w.frame(1);
+      session.draw(painter, box);
+    }
+    const qf::SceneObject* scoreObject = w.findByName("Score");
+    ASSERT_NE(scoreObject, nullptr);
+    const qf::Label& score = *scoreObject->getComponent<qf::Label>();
+    int steady = 0;
+    uint64_t allocations = 0;
+    for (int i = 0; i < 20 * 60; ++i) {
+      const uint64_t rootBefore = newestRoot(w);
+      const std::string scoreBefore = score.text;
+      w.frame(1);
+      const uint64_t before = counting::allocations();
+      session.draw(painter, box);
+      const uint64_t made = counting::allocations() - before;
+      // A new wave's parts and a new score's layout are made on their first draw.
+      if (newestRoot(w) != rootBefore || score.text != scoreBefore) continue;
+      ++steady;
+      allocations += made;
+    }
+    EXPECT_GT(steady, 600);
+    EXPECT_GT(painter.polygons, 0u);
+    EXPECT_EQ(allocations, 0u) << "over " << steady << " steady frames";
+  }
+  qf::setLogSink(previous);
+}
+
+}  // namespace
