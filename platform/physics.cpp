@@ -157,6 +157,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
 
   // Fixtures carry their entry (Box2D has no const getter for it).
   static Entry* entryOf(const b2Fixture* f) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): Box2D keeps user data as a uintptr_t
     return reinterpret_cast<Entry*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
   }
 
@@ -295,6 +296,8 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // (or `fresh`: for a new body).
   static float angleOf(Entry& e, const SceneObject& o, bool fresh) {
     const Quat rotation = o.rotation();
+    // Bit for bit on purpose: a -0 or a NaN that == would let pass is a new rotation too.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): four floats, no padding
     if (fresh || std::memcmp(&rotation, &e.seenRotation, sizeof rotation) != 0) {
       e.seenRotation = rotation;
       e.seenAngle = zAngle(rotation);

@@ -50,7 +50,7 @@ struct SimulatedAdService::Core {
     return "";
   }
 
-  void startShow(std::shared_ptr<AdObject> ad, double seconds);
+  void startShow(const std::shared_ptr<AdObject>& ad, double seconds);
   bool finish(bool watched, bool queued);
 };
 
@@ -179,7 +179,7 @@ class SimRewardedVideo : public RewardBasedVideoAd,
 
 }  // namespace
 
-void SimulatedAdService::Core::startShow(std::shared_ptr<AdObject> ad, double seconds) {
+void SimulatedAdService::Core::startShow(const std::shared_ptr<AdObject>& ad, double seconds) {
   showing = ad;
   const uint64_t serial = ++showSerial;
   if (seconds <= 0) return;
@@ -198,16 +198,16 @@ bool SimulatedAdService::Core::finish(bool watched, bool queued) {
   std::vector<std::function<void()>> events;
   if (auto* video = dynamic_cast<RewardBasedVideoAd*>(ad.get())) {
     if (watched)
-      events.push_back([this, video] {
+      events.emplace_back([this, video] {
         note(AdKind::Rewarded, "rewarded");
         video->onAdRewarded.raise(*video, AdReward{"reward", 1});
       });
-    events.push_back([this, video] {
+    events.emplace_back([this, video] {
       note(AdKind::Rewarded, "closed");
       video->onAdClosed.raise(*video, {});
     });
   } else if (auto* inter = dynamic_cast<InterstitialAd*>(ad.get())) {
-    events.push_back([this, inter] {
+    events.emplace_back([this, inter] {
       note(AdKind::Interstitial, "closed");
       inter->onAdClosed.raise(*inter, {});
     });

@@ -212,7 +212,7 @@ bool World::sceneOrderBefore(const SceneObject* oa, const SceneObject* ob) {
 void World::listForUpdates(Behaviour& b) {
   if (b.listed_) return;
   b.listed_ = true;
-  toList_.push_back(&b);
+  toList_.emplace_back(&b);
 }
 
 void World::refreshUpdateList() {
@@ -669,7 +669,7 @@ void World::destroy(SceneObject& object) {
 void World::queueErase(SceneObject& object) {
   if (object.eraseQueued_) return;
   object.eraseQueued_ = true;
-  toErase_.push_back(&object);
+  toErase_.emplace_back(&object);
 }
 
 void World::markDestroyed(SceneObject& o) {

@@ -26,7 +26,7 @@ bool hasEnvironment(const char* name) {
 std::string fontPath(const std::string& given) {
   if (!given.empty()) return given;
   if (const char* env = std::getenv(gameConfig().fontVariable.c_str()); env && *env) return env;
-  if (const std::string installed = host::fontFile(); !installed.empty()) return installed;
+  if (std::string installed = host::fontFile(); !installed.empty()) return installed;
   return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 }
 

@@ -60,6 +60,7 @@ constexpr float kMaxScaleRate = 4.0f;  // per second
 // The envelope grid: cells of this size over a wave's own neighbourhood.
 constexpr float kCell = 0.08f;
 constexpr int kCellsX = 100, kCellsY = 60;  // 8 by 4.8 units about the wave's origin
+constexpr int kHalfCellsX = kCellsX / 2, kHalfCellsY = kCellsY / 2;  // the origin's cell
 constexpr int kRecordEvery = 2;             // frames
 
 Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
@@ -430,16 +431,16 @@ void Bot::record() {
       Envelope& e = envelopes_[wave];
       const Vec2 c = piece.centre - e.origin;
       auto cell = [](float v, int half) { return static_cast<int>(std::floor(v / kCell)) + half; };
-      const int x0 = std::max(0, cell(c.x - piece.radius, kCellsX / 2));
-      const int x1 = std::min(kCellsX - 1, cell(c.x + piece.radius, kCellsX / 2));
-      const int y0 = std::max(0, cell(c.y - piece.radius, kCellsY / 2));
-      const int y1 = std::min(kCellsY - 1, cell(c.y + piece.radius, kCellsY / 2));
+      const int x0 = std::max(0, cell(c.x - piece.radius, kHalfCellsX));
+      const int x1 = std::min(kCellsX - 1, cell(c.x + piece.radius, kHalfCellsX));
+      const int y0 = std::max(0, cell(c.y - piece.radius, kHalfCellsY));
+      const int y1 = std::min(kCellsY - 1, cell(c.y + piece.radius, kHalfCellsY));
       for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
           const size_t i = static_cast<size_t>(y * kCellsX + x);
           if (e.stamp[i] == e.samples) continue;  // counted in this sample already
-          const Vec2 at = e.origin + Vec2{(static_cast<float>(x - kCellsX / 2) + 0.5f) * kCell,
-                                          (static_cast<float>(y - kCellsY / 2) + 0.5f) * kCell};
+          const Vec2 at = e.origin + Vec2{(static_cast<float>(x - kHalfCellsX) + 0.5f) * kCell,
+                                          (static_cast<float>(y - kHalfCellsY) + 0.5f) * kCell};
           if (!contains(piece, at)) continue;
           e.stamp[i] = e.samples;
           if (e.hits[i] < UINT16_MAX) ++e.hits[i];
@@ -475,7 +476,7 @@ float Bot::envelopeClearance(Vec2 p, float ahead, float enough) const {
   for (const auto& [id, e] : envelopes_) {
     if (e.distance.empty()) continue;
     const Vec2 local = p - (e.origin + e.drift * (ahead + lag_));
-    const float gx = local.x / kCell + kCellsX / 2, gy = local.y / kCell + kCellsY / 2;
+    const float gx = local.x / kCell + kHalfCellsX, gy = local.y / kCell + kHalfCellsY;
     const int cx = std::clamp(static_cast<int>(std::floor(gx)), 0, kCellsX - 1);
     const int cy = std::clamp(static_cast<int>(std::floor(gy)), 0, kCellsY - 1);
     const float outside = length({std::max(0.0f, std::fabs(gx - (static_cast<float>(cx) + 0.5f)) - 0.5f),
@@ -502,8 +503,8 @@ float Bot::coverage(Vec2 p, float ahead) const {
     for (int k = 0; k <= 8; ++k) {
       const float a = 2 * kPi * static_cast<float>(k) / 8;
       const Vec2 q = k == 8 ? local : local + Vec2{r * std::cos(a), r * std::sin(a)};
-      const int cx = static_cast<int>(std::floor(q.x / kCell)) + kCellsX / 2;
-      const int cy = static_cast<int>(std::floor(q.y / kCell)) + kCellsY / 2;
+      const int cx = static_cast<int>(std::floor(q.x / kCell)) + kHalfCellsX;
+      const int cy = static_cast<int>(std::floor(q.y / kCell)) + kHalfCellsY;
       if (cx < 0 || cy < 0 || cx >= kCellsX || cy >= kCellsY) continue;
       most = std::max(most, static_cast<float>(e.hits[static_cast<size_t>(cy * kCellsX + cx)]) /
                                 static_cast<float>(e.samples));

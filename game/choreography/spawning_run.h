@@ -26,7 +26,7 @@ class SpawningRun : public qf::Routine {
     qf::Handle<qf::Label> levelCompleteText;
   };
 
-  explicit SpawningRun(Stage stage) : stage_(std::move(stage)) {}
+  explicit SpawningRun(Stage stage) : stage_(stage) {}
 
   // The run record.
   int state = 0;         // 0: not entered; 1..63: where the next step resumes; -1: busy or done

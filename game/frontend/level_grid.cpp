@@ -50,8 +50,8 @@ void LevelGrid::loaded(qf::ReferenceResolver& content) {
                              ": give the grid more columns or more room");
     }
     const int i = n - 1;
-    const qf::Vec2 offset{static_cast<float>(i % columns) * step.x,
-                          static_cast<float>(i / columns) * down};
+    const int row = i / columns, column = i % columns;
+    const qf::Vec2 offset{static_cast<float>(column) * step.x, static_cast<float>(row) * down};
     forEachWidget(t, [&](qf::Widget& w) {
       w.rect.x += offset.x;
       w.rect.y += offset.y;
@@ -67,7 +67,7 @@ void LevelGrid::loaded(qf::ReferenceResolver& content) {
     }
     for (const std::string* path : {&marker, &best})
       if (!findUnder(t, *path)) throw qf::SceneError("the tile has nothing at '" + *path + "'");
-    tiles_.push_back(&t);
+    tiles_.emplace_back(&t);
   }
 }
 
@@ -75,7 +75,7 @@ std::vector<qf::ObjectRef> LevelGrid::parts(const std::string& path) const {
   std::vector<qf::ObjectRef> out;
   for (const qf::ObjectRef& t : tiles_) {
     qf::SceneObject* o = t.get();
-    out.push_back(o ? findUnder(*o, path) : nullptr);
+    out.emplace_back(o ? findUnder(*o, path) : nullptr);
   }
   return out;
 }
@@ -83,6 +83,6 @@ std::vector<qf::ObjectRef> LevelGrid::parts(const std::string& path) const {
 std::vector<qf::Handle<qf::Label>> LevelGrid::bestLabels() const {
   std::vector<qf::Handle<qf::Label>> out;
   for (const qf::ObjectRef& o : parts(best))
-    out.push_back(o.get() ? o.get()->getComponent<qf::Label>() : nullptr);
+    out.emplace_back(o.get() ? o.get()->getComponent<qf::Label>() : nullptr);
   return out;
 }

@@ -91,7 +91,7 @@ void SpawningObjects::loaded(qf::ReferenceResolver& content) {
     if (c->script.level != n)
       throw qf::SceneError(which + " plays " + c->file + ", the script of level " +
                            std::to_string(c->script.level));
-    templates_.push_back(&templ);
+    templates_.emplace_back(&templ);
   }
   bands_.clear();
   for (size_t i = 0; i < levelCatalogue.bands.size(); ++i) {
@@ -160,7 +160,7 @@ void SpawningObjects::objectDestroy() {
   w.tweens().pauseAll();
   w.cancelInvoke(*this, "leavesSpawning");
   instantiatedObjects.clear();
-  for (qf::SceneObject* o : w.findActiveWithTag("obstacle")) instantiatedObjects.push_back(o);
+  for (qf::SceneObject* o : w.findActiveWithTag("obstacle")) instantiatedObjects.emplace_back(o);
   for (const qf::ObjectRef& ref : instantiatedObjects) {
     qf::SceneObject* o = ref.get();
     if (!o) continue;
