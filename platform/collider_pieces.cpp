@@ -73,7 +73,7 @@ Primitive circlePrimitive(Vec2 centre, float radius) {
   for (int f = 0; f < 4; ++f) {
     p.outline.push_back(centre);
     for (int k = f * kFan; k <= (f + 1) * kFan; ++k) {
-      const float a = 2 * kPi * (k % kRim) / kRim;
+      const float a = 2 * kPi * static_cast<float>(k % kRim) / static_cast<float>(kRim);
       p.outline.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
     }
   }

@@ -117,8 +117,10 @@ bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& pro
 
 std::string excerpt(const std::string& text, std::size_t maxChars) {
   std::string out;
-  for (unsigned char c : text.substr(0, maxChars))
-    out += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+  for (char c : text.substr(0, maxChars)) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte >= 0x20 && byte < 0x7f ? c : '?';
+  }
   if (text.size() > maxChars) out += "... (" + std::to_string(text.size()) + " bytes)";
   return out;
 }

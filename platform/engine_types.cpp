@@ -70,7 +70,7 @@ Color Color::parse(const std::string& text) {
       if (c >= 'A' && c <= 'F') return c - 'A' + 10;
       throw SceneError("'" + text + "' is not a colour like \"#ff8800\"");
     };
-    return (digit(text[i]) * 16 + digit(text[i + 1])) / 255.0f;
+    return static_cast<float>(digit(text[i]) * 16 + digit(text[i + 1])) / 255.0f;
   };
   if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
     throw SceneError("'" + text + "' is not a colour like \"#ff8800\"");

@@ -122,7 +122,7 @@ Vec2 polar(float radius, float radians) {
 
 void regularPolygon(float radius, int sides, Vec2 centre, ConvexPieces& out) {
   for (int k = 0; k < sides; ++k) {
-    const Vec2 p = polar(radius, 2 * kPi * k / sides);
+    const Vec2 p = polar(radius, 2 * kPi * static_cast<float>(k) / static_cast<float>(sides));
     out.points.push_back({centre.x + p.x, centre.y + p.y});
   }
   out.ends.push_back(static_cast<uint32_t>(out.points.size()));
@@ -231,7 +231,7 @@ void convexPieces(const Geometry& g, int circleSegments, ConvexPieces& out) {
     case Geometry::Kind::Ring: {
       const int n = g.points >= 8 ? g.points : kRingSegments;
       for (int k = 0; k < n; ++k) {
-        const float a0 = 2 * kPi * k / n, a1 = 2 * kPi * (k + 1) / n;
+        const float a0 = 2 * kPi * static_cast<float>(k) / static_cast<float>(n), a1 = 2 * kPi * static_cast<float>(k + 1) / static_cast<float>(n);
         quad(polar(g.innerRadius, a0), polar(g.radius, a0), polar(g.radius, a1),
              polar(g.innerRadius, a1), out);
       }
@@ -239,9 +239,9 @@ void convexPieces(const Geometry& g, int circleSegments, ConvexPieces& out) {
     }
     case Geometry::Kind::Star: {
       const int n = std::max(g.points, 3);
-      const float half = kPi / n;
+      const float half = kPi / static_cast<float>(n);
       for (int k = 0; k < n; ++k) {
-        const float tip = kPi / 2 + 2 * kPi * k / n;
+        const float tip = kPi / 2 + 2 * kPi * static_cast<float>(k) / static_cast<float>(n);
         quad({0, 0}, polar(g.innerRadius, tip - half), polar(g.radius, tip),
              polar(g.innerRadius, tip + half), out);
       }

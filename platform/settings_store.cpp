@@ -38,7 +38,10 @@ using json = nlohmann::json;
 // Log lines stay plain printable text whatever bytes the damaged file held.
 std::string printable(const std::string& text) {
   std::string out;
-  for (unsigned char ch : text) out += (ch >= 0x20 && ch < 0x7f) ? static_cast<char>(ch) : '?';
+  for (char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    out += byte >= 0x20 && byte < 0x7f ? ch : '?';
+  }
   return out;
 }
 

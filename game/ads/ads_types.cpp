@@ -7,8 +7,8 @@ namespace {
 
 bool isHexDigits(const std::string& s, size_t count) {
   if (s.size() != count) return false;
-  for (unsigned char ch : s)
-    if (!std::isxdigit(ch)) return false;
+  for (char ch : s)
+    if (!std::isxdigit(static_cast<unsigned char>(ch))) return false;
   return true;
 }
 

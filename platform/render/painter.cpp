@@ -82,7 +82,7 @@ void Painter::roundedRectOutline(float x, float y, float w, float h, float radiu
                            {x + w - radius, y + h - radius}};
   for (int c = 0; c < 4; ++c) {
     for (int k = 0; k <= quarter; ++k) {
-      const float a = (90.0f * c + 90.0f * k / quarter) * kPi / 180;
+      const float a = (90.0f * static_cast<float>(c) + 90.0f * static_cast<float>(k) / static_cast<float>(quarter)) * kPi / 180;
       out.push_back({centres[c].x + radius * std::cos(a), centres[c].y - radius * std::sin(a)});
     }
   }
@@ -104,7 +104,7 @@ void Painter::ellipseOutline(Vec2 centre, float rx, float ry, int segments, std:
   if (segments <= 0) segments = segmentsFor(std::max(rx, ry));
   out.clear();
   for (int k = 0; k < segments; ++k) {
-    const float a = 2 * kPi * k / segments;
+    const float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(segments);
     out.push_back({centre.x + rx * std::cos(a), centre.y - ry * std::sin(a)});
   }
 }
@@ -126,13 +126,14 @@ void Painter::arc(Vec2 centre, float innerRadius, float outerRadius, float a0, f
                   Rgba color) {
   if (outerRadius <= 0 || a1 == a0) return;
   innerRadius = std::max(0.0f, innerRadius);
-  const int n = std::max(2, static_cast<int>(segmentsFor(outerRadius) * std::abs(a1 - a0) / 360));
+  const int n = std::max(2, static_cast<int>(static_cast<float>(segmentsFor(outerRadius)) * std::abs(a1 - a0) / 360));
   auto at = [&](float r, float deg) {
     const float a = deg * kPi / 180;
     return Vec2{centre.x + r * std::cos(a), centre.y - r * std::sin(a)};
   };
   for (int k = 0; k < n; ++k) {
-    const float d0 = a0 + (a1 - a0) * k / n, d1 = a0 + (a1 - a0) * (k + 1) / n;
+    const float d0 = a0 + (a1 - a0) * static_cast<float>(k) / static_cast<float>(n),
+                d1 = a0 + (a1 - a0) * static_cast<float>(k + 1) / static_cast<float>(n);
     outline_.assign({at(innerRadius, d0), at(outerRadius, d0), at(outerRadius, d1),
                      at(innerRadius, d1)});
     polygon(outline_, color);
@@ -142,13 +143,13 @@ void Painter::arc(Vec2 centre, float innerRadius, float outerRadius, float a0, f
 void Painter::star(Vec2 centre, float outerRadius, float innerRadius, int points, float rotationDeg,
                    Rgba color) {
   points = std::max(points, 3);
-  const float half = kPi / points;
+  const float half = kPi / static_cast<float>(points);
   const float turn = rotationDeg * kPi / 180;
   auto at = [&](float r, float a) {
     return Vec2{centre.x + r * std::cos(a), centre.y - r * std::sin(a)};
   };
   for (int k = 0; k < points; ++k) {
-    const float tip = kPi / 2 + turn + 2 * kPi * k / points;
+    const float tip = kPi / 2 + turn + 2 * kPi * static_cast<float>(k) / static_cast<float>(points);
     outline_.assign(
         {centre, at(innerRadius, tip - half), at(outerRadius, tip), at(innerRadius, tip + half)});
     polygon(outline_, color);

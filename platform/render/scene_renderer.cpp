@@ -107,11 +107,12 @@ SceneRenderer::KeptPieces& SceneRenderer::piecesOf(const Geometry& geometry, uin
 }
 
 const std::vector<Vec2>& SceneRenderer::unitPolygon(int sides) {
-  if (unitPolygons_.size() <= static_cast<size_t>(sides)) unitPolygons_.resize(sides + 1);
-  std::vector<Vec2>& corners = unitPolygons_[sides];
+  const auto index = static_cast<size_t>(sides);
+  if (unitPolygons_.size() <= index) unitPolygons_.resize(index + 1);
+  std::vector<Vec2>& corners = unitPolygons_[index];
   if (corners.empty())
     for (int k = 0; k < sides; ++k) {
-      const float a = 2 * kPi * k / sides;
+      const float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(sides);
       corners.push_back({std::cos(a), std::sin(a)});
     }
   return corners;

@@ -70,7 +70,7 @@ void readBox(const json& j, float box[4]) {
   if (!j.contains("box")) return;
   const json& b = j["box"];
   if (!b.is_array() || b.size() != 4) bad("'box' must be [x, y, w, h]");
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < 4; ++i) {
     if (!b[i].is_number()) bad("'box' must be [x, y, w, h]");
     box[i] = b[i].get<float>();
   }
@@ -109,7 +109,7 @@ SpritePart parseSpritePart(const json& j) {
       if (in.is_number()) {
         for (float& v : p.inset) v = in.get<float>();
       } else if (in.is_array() && in.size() == 4) {
-        for (int i = 0; i < 4; ++i) {
+        for (size_t i = 0; i < 4; ++i) {
           if (!in[i].is_number()) bad("'inset' must be a number or [left, top, right, bottom]");
           p.inset[i] = in[i].get<float>();
         }
@@ -168,7 +168,7 @@ SpritePart parseSpritePart(const json& j) {
     if (j.contains("area")) {
       const json& a = j["area"];
       if (!a.is_array() || a.size() != 4) bad("'area' must be [x, y, w, h]");
-      for (int i = 0; i < 4; ++i) area[i] = a[i].get<float>();
+      for (size_t i = 0; i < 4; ++i) area[i] = a[i].get<float>();
     }
     const Vec2 r = pairOr(j, "radius", {0.003f, 0.006f});
     const Vec2 alpha = pairOr(j, "alpha", {0.5f, 1.0f});

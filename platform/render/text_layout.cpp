@@ -191,7 +191,7 @@ TextFit fitText(const std::string& text, float boxWidth, float boxHeight, int si
     // Wrapped only when that keeps the text clearly bigger than its own lines would be.
     TextFit wrapped = largest([&](int s) { return balancedLines(text, boxWidth, s, m); });
     if (wrapped.pixelSize > 0 &&
-        (plain.pixelSize == 0 || plain.pixelSize < 0.85f * wrapped.pixelSize))
+        (plain.pixelSize == 0 || static_cast<float>(plain.pixelSize) < 0.85f * static_cast<float>(wrapped.pixelSize)))
       return wrapped;
   }
   if (plain.pixelSize > 0) return plain;

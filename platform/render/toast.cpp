@@ -18,7 +18,7 @@ void drawToast(SceneRenderer& renderer, Painter& painter, const Letterbox& box, 
   const std::string& text = toast.text(now);
   if (text.empty()) return;
   const float o = toast.opacity(now);
-  auto alpha = [o](int a) { return static_cast<uint8_t>(std::lround(a * o)); };
+  auto alpha = [o](int a) { return static_cast<uint8_t>(std::lround(static_cast<float>(a) * o)); };
   const Rect r{75, 664, 300, 56};
   const Vec2 at = box.canvasToOutput({r.x, r.y});
   painter.roundedRect(at.x, at.y + 3 * box.scale, r.w * box.scale, r.h * box.scale, 28 * box.scale,
