@@ -411,7 +411,8 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         def.gravityScale = gravityScale;
         def.allowSleep = false;
         def.bullet = false;
-        def.userData.pointer = c->entityId();
+        // A label for a debugger only (nothing reads it back): the low bits on 32-bit targets.
+        def.userData.pointer = static_cast<uintptr_t>(c->entityId());
         e.body = world.CreateBody(&def);
         e.bodyType = b2type;
         e.bodyGravity = gravityScale;
