@@ -47,9 +47,12 @@ PACKAGES=(
   python3-fonttools
   python3-brotli
   node-terser
-  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
+  # the fuzz targets and the clang build: clang with its libFuzzer and sanitizer runtimes
   clang
   libclang-rt-14-dev
+  # the code's habits: clang-tidy (with run-clang-tidy) and clang-format
+  clang-tidy
+  clang-format
 )
 
 # A package whose command the machine already has another way counts as there: a Node.js
