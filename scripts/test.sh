@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, then builds and runs every test twice: a normal build in build/ (benchmarks
-# built and given a short smoke run) and an AddressSanitizer + UndefinedBehaviorSanitizer
-# build in build-asan/; makes the Debian package in build-package/ and checks it; then
-# runs the fuzz targets for a minute each (build-fuzz/), and the web build and its browser
-# test. Exits non-zero when anything fails. No step asserts a speed: figures are printed
-# by the benchmarks and tests/web/figures.mjs.
+# Sets up, checks the C++ files' formatting, then builds and runs every test three times:
+# a normal build in build/ (benchmarks built and given a short smoke run), a clang build
+# in build-clang/ and an AddressSanitizer + UndefinedBehaviorSanitizer build in
+# build-asan/; runs clang-tidy over the normal build's files; makes the Debian package in
+# build-package/ and checks it; then runs the fuzz targets for a minute each
+# (build-fuzz/), and the web build and its browser test. Exits non-zero when anything
+# fails. No step asserts a speed: figures are printed by the benchmarks and
+# tests/web/figures.mjs.
 #   scripts/test.sh           everything (what CI runs)
-#   scripts/test.sh --quick   the normal build and its tests only, for everyday work
+#   scripts/test.sh --quick   the formatting, the normal build and its tests only, for
+#                             everyday work
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +32,15 @@ record() {  # what, result
   [[ "$2" == ok* ]] || failures=$((failures + 1))
 }
 elapsed() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+run_started=$SECONDS
+
+# First and cheapest: every C++ file as clang-format makes it.
+note "formatting"
+if scripts/format.sh --check; then
+  record "formatting (scripts/format.sh)" "ok"
+else
+  record "formatting (scripts/format.sh)" "FAILED: run scripts/format.sh"
+fi
 
 # Configures, builds and tests one build folder; the rest of the arguments go to cmake.
 # Returns 1 when it did not build, 2 when tests failed.
@@ -65,10 +77,10 @@ finish() {
   note "summary"
   printf '%s\n' "${summary[@]}"
   if [[ $failures -ne 0 ]]; then
-    echo "test: $failures step(s) FAILED"
+    echo "test: $failures step(s) FAILED after $(elapsed $((SECONDS - run_started)))"
     exit 1
   fi
-  echo "test: ${1:-everything} passed"
+  echo "test: ${1:-everything} passed in $(elapsed $((SECONDS - run_started)))"
   exit 0
 }
 $quick && finish "the normal build's tests (--quick)"
@@ -82,6 +94,28 @@ if [[ $normal_result -ne 1 && -x build/quillfen_bench ]]; then
     record "benchmarks (smoke run)" "FAILED"
   fi
 fi
+
+# clang-tidy with the checks in .clang-tidy over the engine, the game, the programs and
+# the tools, as the normal build compiles them; any finding fails the step.
+if [[ $normal_result -ne 1 ]]; then
+  note "clang-tidy"
+  tidy_started=$SECONDS
+  tidy_log=build/clang-tidy.log
+  run-clang-tidy -quiet -j "$jobs" -p build -extra-arg=-fno-color-diagnostics \
+    "$PWD/(platform|game|apps|tools)/" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >"$tidy_log"
+  tidy_status=${PIPESTATUS[0]}
+  findings=$(grep -cE ': (warning|error): ' "$tidy_log" || true)
+  if [[ $tidy_status -eq 0 && $findings -eq 0 ]]; then
+    record "clang-tidy (build/)" "ok, clean in $(elapsed $((SECONDS - tidy_started)))"
+  else
+    grep -E ': (warning|error): ' -A3 "$tidy_log" | head -200
+    record "clang-tidy (build/)" "FAILED: $findings finding(s), see $tidy_log"
+  fi
+fi
+
+# The same warnings as errors under clang, and the unit tests of what it built.
+build_and_test "clang build" build-clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DQUILLFEN_SANITIZE=OFF -DQUILLFEN_BENCH=OFF
 
 # The Debian package from a build of its own (build-package/: Debian's flags, the
 # programs in /usr/games): its fields, its file list, lintian, and the programs running
