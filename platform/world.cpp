@@ -56,7 +56,7 @@ World::World(const TypeRegistry& types, Services services, const Stage& stage,
   if (!services_.share) services_.share = keep(std::make_shared<RecordingShareSheet>());
   if (!services_.urls) services_.urls = keep(std::make_shared<RecordingUrlOpener>());
   if (!services_.app) services_.app = keep(std::make_shared<RecordingAppControl>());
-  tweens_ = std::make_unique<Tweens>(clock_);
+  tweens_ = std::make_unique<Tweens>(clock_, heldTime_);
   physics_ = std::make_unique<Physics>();
 }
 
@@ -368,12 +368,12 @@ void World::runUpdates() {
   const size_t n = updateList_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = updateList_[i].get();
-    if (callable(b)) b->update();
+    if (callable(b) && !timeHeld(b->object())) b->update();
   }
 }
 
 void World::runPhysics() {
-  physics_->step(deltaTime());
+  physics_->step(deltaTime(), heldTime_);
   physics_->takeEvents(contactEvents_);
   for (const ContactEvent& e : contactEvents_) {
     if (!collisionEvents_ && e.kind == ContactEvent::Kind::CollisionStart) continue;
@@ -629,6 +629,7 @@ namespace {
 std::unique_ptr<SceneObject> cloneTree(World& world, const SceneObject& src) {
   auto o = std::make_unique<SceneObject>(world, src.name());
   o->setTag(src.tag());
+  o->setTimeGroup(src.timeGroup());
   o->setActive(src.activeSelf());
   o->setLocalPosition(src.localPosition());
   o->setLocalRotation(src.localRotation());

@@ -9,8 +9,8 @@
 //      canvas point, else the object it grabs at its field point; a release of the
 //      grabbing pointer calls the release handlers; an object deactivated meanwhile is
 //      let go of silently); then one drag call, with the pointer, for the object held
-//   3. per-frame update of every active behaviour
-//   4. tweens advance
+//   3. per-frame update of every active behaviour (not those whose time is held)
+//   4. tweens advance (not those on objects whose time is held)
 //   5. timed routines whose wait is over, and repeating calls that are due
 //   6. physics: bodies follow their objects, the step, contact and trigger calls
 //   7. routines waiting for the end of the frame
@@ -30,6 +30,7 @@
 #include "platform/scene_object.h"
 #include "platform/services.h"
 #include "platform/stage.h"
+#include "platform/time_group.h"
 #include "platform/type_registry.h"
 
 namespace qf {
@@ -57,6 +58,15 @@ class World {
   float deltaTime() const { return clock_.deltaSeconds(); }
   // Runs one frame that lasts `ticks` clock ticks.
   void frame(int64_t ticks = 1);
+  // Holds a group's time, or lets it go on (see time_group.h). From the next phase on,
+  // the group's tweens, updates and falling bodies wait; routines are held on their own
+  // (suspendRoutines).
+  void holdTime(TimeGroup group, bool held) { heldTime_.hold(group, held); }
+  bool timeHeld(TimeGroup group) const { return heldTime_.held(group); }
+  bool timeHeld(const SceneObject& object) const {
+    return heldTime_.any() && heldTime_.held(object.timeGroup());
+  }
+  const HeldTime& heldTime() const { return heldTime_; }
 
   // ---- objects
   SceneObject& createObject(const std::string& name, SceneObject* parent = nullptr);
@@ -227,6 +237,7 @@ class World {
   Services services_;
   Stage stage_;
   GameClock clock_;
+  HeldTime heldTime_;
   Random random_;
   Camera camera_;
   Input input_;
