@@ -45,11 +45,7 @@ void pauseAttempt(qf::World& world) {
   }
 }
 
-bool gameOverShowing(const qf::World& world) {
-  const Controllers* c = player(world);
-  const qf::SceneObject* popup = c ? c->scorePopUp.get() : nullptr;
-  return popup && popup->activeInHierarchy();
-}
+bool attemptLost(const qf::World& world) { return gameState(world).lost; }
 
 bool soundOn(const qf::World& world) { return game::soundOn(world.settings()); }
 

@@ -122,8 +122,8 @@ TEST(DesktopPlay, LosingTheWindowOutsideAnAttemptChangesNothing) {
   // After it ended.
   game->session().post(event("press 0 -1.83"));
   frames(*game, 2);
-  game->session().post(event("release"));  // game over
-  frames(*game, 2);
+  game->session().post(event("release"));  // game over: the popup after the still field
+  frames(*game, 40);
   ASSERT_TRUE(active(*game, "GameOverPopUp"));
   game->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
   frames(*game, 2);
@@ -135,7 +135,7 @@ TEST(DesktopPlay, TheBackKeyReachesTheGame) {
   auto game = holding();
   if (!game) GTEST_SKIP() << "SDL unavailable";
   game->session().post(event("release"));
-  frames(*game, 2);
+  frames(*game, 40);
   ASSERT_TRUE(active(*game, "GameOverPopUp"));
   SDL_Event esc{};
   esc.type = SDL_KEYDOWN;
