@@ -29,9 +29,9 @@ fi
 
 # The game's own files as seeds, gathered afresh each run so they follow the content.
 declare -A OWN_FILES=(
-  [script_parser]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt"
+  [script_parser]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt tests/scripts/*.txt"
   [settings_loader]=""
-  [script_player]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt"
+  [script_player]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt tests/scripts/*.txt"
   [scene_loader]="assets/scenes/*.json assets/levels/*.json"
   [level_script]="assets/levels/*.script.json"
 )
