@@ -2,6 +2,8 @@
 // the test ad cards taking the input, sharing to the clipboard, scripted screenshots.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <SDL_image.h>
 
 #include <vector>
@@ -54,13 +56,17 @@ TEST(DesktopPlay, LosingTheWindowPausesARunningAttemptUntilThePlayerResumes) {
     frames(*game, 1);
     EXPECT_TRUE(active(*game, "PausePanel"));
     EXPECT_FALSE(game::gameState(game->world()).running());
-    // Coming back changes nothing by itself: no resume, no lost run, no score.
+    // Coming back changes nothing by itself: no resume, no lost run, no score, and the
+    // waves stand where they were.
+    const nlohmann::json clones = nlohmann::json::parse(game->session().stateJson())["clones"];
+    ASSERT_FALSE(clones.empty());
     game->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     game->handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
     frames(*game, 180);
     EXPECT_TRUE(active(*game, "PausePanel"));
     EXPECT_FALSE(active(*game, "GameOverPopUp"));
     EXPECT_EQ(game::gameState(game->world()).score, score);
+    EXPECT_EQ(nlohmann::json::parse(game->session().stateJson())["clones"], clones);
     // The resume button carries the attempt on.
     game->session().post(event("click Resume"));
     game->session().post(event("press 0.2 -1.83"));

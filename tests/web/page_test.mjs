@@ -278,6 +278,11 @@ describe('the web game on a phone', () => {
     assert.ok(back.time > paused.time, `the game runs again (${paused.time} -> ${back.time})`);
     assert.ok(back.time - paused.time < 1.0, `the time of the hidden page is not played (${paused.time} -> ${back.time})`);
     assert.equal(back.score, paused.score, 'the paused attempt does not score');
+    // However long the panel stays open, the waves stand where they were.
+    await page.evaluate(() => window.quillfen.advance(2));
+    const later = await state(page);
+    assert.ok(later.clones.length > 0, 'the waves are on the field');
+    assert.deepEqual(later.clones, back.clones, 'the waves stand still while paused');
     await touch.up();
   });
 
