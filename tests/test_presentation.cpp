@@ -199,6 +199,21 @@ TEST(Goal, TheBarFillsWithTheScoreTowardSixty) {
   EXPECT_GT(bar.value, 0.3f);
 }
 
+TEST(Goal, ItsMomentShowsTheBannerOnTheClearedFieldUntilTheLevelCompletes) {
+  Scene s(1);  // no network: the level completes right after the win moment
+  s.world().setCollisionEvents(false);
+  s.hold();
+  s.frames(59 * 60);  // the 60th point
+  ASSERT_EQ(game::gameState(s.world()).score, 60);
+  EXPECT_TRUE(s.object("GoalBanner").activeSelf());
+  EXPECT_TRUE(s.object("WinBurst").activeSelf());
+  EXPECT_TRUE(s.world().findActiveWithTag("obstacle").empty()) << "the field cleared";
+  EXPECT_FALSE(s.object("LevelCompletePopUp").activeSelf());
+  s.frames(60);  // the win moment's second
+  EXPECT_TRUE(s.object("LevelCompletePopUp").activeSelf());
+  EXPECT_FALSE(s.object("GoalBanner").activeSelf()) << "the popup has the word now";
+}
+
 TEST(Goal, TheHintKeepsClearOfTheCharacter) {
   Scene s(1);
   s.frames(1);

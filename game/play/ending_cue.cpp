@@ -76,6 +76,11 @@ void EndingCue::afterGoal(qf::World& world, qf::Vec2 at) {
   if (EndingCue* cue = find(world)) cue->showWin(at);
 }
 
+void EndingCue::afterCompletion(qf::World& world) {
+  if (EndingCue* cue = find(world))
+    if (qf::SceneObject* banner = cue->goalBanner.get()) banner->setActive(false);
+}
+
 void EndingCue::show(Cause cause, qf::Vec2 at, const qf::SceneObject& character,
                      qf::SceneObject* hit) {
   if (qf::Label* line = reason.get()) {

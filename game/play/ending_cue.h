@@ -40,6 +40,8 @@ class EndingCue : public qf::Behaviour {
                             const qf::SceneObject& character, qf::SceneObject* hit);
   // Called when the goal is reached, with the character at `at`.
   static void afterGoal(qf::World& world, qf::Vec2 at);
+  // Called when the level-complete popup comes in: the goal's banner has had its moment.
+  static void afterCompletion(qf::World& world);
   // The point of `other`'s collider nearest the character's centre (the centre itself
   // when it is inside): where the two touched.
   static qf::Vec2 contactPoint(const qf::SceneObject& character, const qf::SceneObject& other);

@@ -254,6 +254,7 @@ void SpawningObjects::whenLevelComplete() {
     pulse(star1, 1.15f);
     pulse(star3, 1.15f);
   }
+  EndingCue::afterCompletion(w);
   qf::SceneObject* character = game.character.get();
   if (character) character->setActive(false);
   qf::setText(currentScore_In_LevelComplete, std::to_string(game.score));
