@@ -53,6 +53,24 @@ bool gameOverShowing(const qf::World& world) {
 
 bool soundOn(const qf::World& world) { return game::soundOn(world.settings()); }
 
+bool inPlayScene(const qf::World& world) { return playDirector(world) != nullptr; }
+
+std::optional<AttemptEnding> attemptEnding(const qf::World& world) {
+  const GameState& game = gameState(world);
+  if (game.ending.cause == AttemptEnd::Cause::None || !inPlayScene(world)) return std::nullopt;
+  AttemptEnding e;
+  e.cause = game.ending.cause == AttemptEnd::Cause::Hit     ? AttemptEnding::Cause::Hit
+            : game.ending.cause == AttemptEnd::Cause::LetGo ? AttemptEnding::Cause::LetGo
+                                                            : AttemptEnding::Cause::Won;
+  e.score = game.score;
+  if (const qf::SceneObject* c = game.character.get()) e.character = {c->position().x, c->position().y};
+  e.at = game.ending.at;
+  e.part = game.ending.part.get();
+  return e;
+}
+
+void offerReplays(qf::World& world, Replays* replays) { gameState(world).replays = replays; }
+
 bool running(const qf::World& world) { return gameState(world).running(); }
 int score(const qf::World& world) { return gameState(world).score; }
 int currentLevel(const qf::World& world) { return gameState(world).level; }

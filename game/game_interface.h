@@ -2,9 +2,12 @@
 // What the game lets the programs that run it see and do (the simulator, the desktop and
 // web games and their bot), so that none of them reaches into its behaviours.
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/state/replays.h"
+#include "platform/math.h"
 #include "platform/scene_object.h"
 #include "platform/world.h"
 
@@ -25,6 +28,21 @@ void pauseAttempt(qf::World& world);
 bool gameOverShowing(const qf::World& world);
 // The "sound" setting lets sounds play (a phone's buzz goes with them).
 bool soundOn(const qf::World& world);
+
+// The scene is the play scene (its director has started).
+bool inPlayScene(const qf::World& world);
+// How the play scene's attempt ended: nothing while it goes on.
+struct AttemptEnding {
+  enum class Cause { Hit, LetGo, Won };
+  Cause cause = Cause::Hit;
+  int score = 0;
+  qf::Vec2 character{};  // where the character was
+  qf::Vec2 at{};         // the point of contact (or the character's place)
+  const qf::SceneObject* part = nullptr;  // the part that hit, while it is there
+};
+std::optional<AttemptEnding> attemptEnding(const qf::World& world);
+// The program shows attempts again through `replays` (null: it does not).
+void offerReplays(qf::World& world, Replays* replays);
 
 // For a player that plays by itself.
 bool running(const qf::World& world);

@@ -793,6 +793,7 @@ bool World::loadSceneNow(const std::string& name, std::string* error) {
   presses_.clear();
 
   sceneName_ = name;
+  ++sceneLoads_;
   trace("scene " + name);
   std::vector<SceneObject*> added;
   for (auto& s : staged) {

@@ -91,6 +91,8 @@ class World {
   // current scene then stays as it was.
   bool loadSceneNow(const std::string& name, std::string* error = nullptr);
   const std::string& sceneName() const { return sceneName_; }
+  // How many scenes were loaded: a change says a new one has begun.
+  uint64_t sceneLoads() const { return sceneLoads_; }
   const TypeRegistry& types() const { return types_; }
   // The sprite names the backend can draw, for the loader's check of scene files (none
   // given: every name passes).
@@ -267,6 +269,7 @@ class World {
   bool collisionEvents_ = true;
   std::optional<std::string> pendingScene_;
   std::string sceneName_;
+  uint64_t sceneLoads_ = 0;
   std::string assetsDir_;
   // Each pointer that is down, where it is, and the button it went down on.
   struct Press {

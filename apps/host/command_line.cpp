@@ -51,6 +51,10 @@ const std::vector<Row>& simulatorRows() {
       {"ads", "whether the ad service fills requests (default fill)"},
       {"ad-latency", "seconds until an ad request answers (default 1)"},
       {"assets", "the content folder (default: the game's own)"},
+      {"record", "write the run's recording (its input, frame by frame) to FILE when it ends"},
+      {"replay",
+       "take the input from the recording FILE (its level, seed and options with it; a "
+       "script may add only \"state\" events)"},
   };
   return rows;
 }
@@ -79,6 +83,7 @@ const std::vector<Row>& desktopRows() {
       {"assets", "the content folder (default: the game's own)"},
       {"font", "the font for labels (default: QUILLFEN_FONT, else Debian's DejaVu Sans Bold)"},
       {"window", "the window size at start (default 450x800)"},
+      {"replay", "watch the recording FILE (one the game kept, or one from elsewhere)"},
   };
   return rows;
 }
@@ -170,9 +175,15 @@ ParseResult parseCommandLine(Program program, int argc, const char* const* argv,
   }
   std::string needs;
   for (const auto& [name, value] : table.values)
-    if (table.app.count("--" + name)) setValueOption(name, value, out, needs);
+    if (table.app.count("--" + name)) {
+      setValueOption(name, value, out, needs);
+      result.given.insert(name);
+    }
   for (const auto& [name, on] : table.flags)
-    if (on) setFlag(name, out);
+    if (on) {
+      setFlag(name, out);
+      result.given.insert(name);
+    }
   if (!table.positional.empty()) out.scriptFile = table.positional;
   return result;
 }

@@ -35,6 +35,7 @@ constexpr ValueOption kValueOptions[] = {
     {"level", "N"},         {"settings", "FILE"},      {"network", "none|carrier|lan"},
     {"ads", "fill|nofill"}, {"ad-latency", "SECONDS"}, {"assets", "DIR"},
     {"script", "FILE"},     {"font", "FILE"},          {"window", "WxH"},
+    {"record", "FILE"},     {"replay", "FILE"},
 };
 
 }  // namespace
@@ -83,12 +84,15 @@ bool setValueOption(const std::string& name, const std::string& value, Options& 
     needs = "needs seconds (0 to 3600)";
     if (!seconds(value, 3600, d)) return false;
     out.adLatency = d;
-  } else if (name == "settings" || name == "script" || name == "font") {
+  } else if (name == "settings" || name == "script" || name == "font" || name == "record" ||
+             name == "replay") {
     needs = "needs a file name";
     if (value.empty()) return false;
     if (name == "settings") out.settingsFile = value;
     if (name == "script") out.scriptFile = value;
     if (name == "font") out.font = value;
+    if (name == "record") out.recordFile = value;
+    if (name == "replay") out.replayFile = value;
   } else if (name == "assets") {
     needs = "needs a folder";
     if (value.empty()) return false;

@@ -28,6 +28,8 @@ struct Options {
   double adLatency = 1.0;
   std::string assetsDir;                  // empty: the game's own content
   std::optional<std::string> scriptFile;  // "-": standard input
+  std::optional<std::string> recordFile;  // the run's recording is written there at its end
+  std::optional<std::string> replayFile;  // the input comes from this recording
   // ---- the desktop window
   bool fast = false;  // fixed-step clock, no frame pacing
   std::string font;   // empty: the game's font variable, else Debian's DejaVu

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "apps/host/content_hash.h"
 #include "apps/host/install_paths.h"
 #include "apps/host/pointer_place.h"
 #include "game/game_config.h"
@@ -125,10 +126,90 @@ void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
   overlay_ = std::make_unique<qf::AdOverlay>(simAds_, stage());
 }
 
+void Session::prepareReplay(const Recording& r, qf::Services services) {
+  if (!services.settings) {
+    auto memory = std::make_unique<qf::MemorySettings>();
+    for (const auto& [key, value] : r.settings) memory->setInt(key, value);
+    settings_ = std::move(memory);
+    services.settings = settings_.get();
+  }
+  prepare(services, r.ticksPerSecond);
+  world_->clock().startAt(r.startTick, r.startFrame);
+  world_->random().skip(r.drawn);
+}
+
+Options Session::optionsFor(const Recording& r, Options o) {
+  o.level = r.level;
+  o.seed = r.seed;
+  o.network = r.network;
+  o.adsFill = r.adsFill;
+  o.adLatency = r.adLatency;
+  o.invulnerable = r.invulnerable;
+  o.settingsFile.reset();
+  o.bot = false;
+  return o;
+}
+
 bool Session::begin(std::string& error) {
+  content_ = contentHash(world_->assetsDir());
+  recorder_.beginRun(header(options_.level));
   if (!world_->loadSceneNow(gameConfig().firstScene, &error)) return false;
   if (options_.level && !game::startLevel(*world_, *options_.level, error)) return false;
+  followAttempt();
   return true;
+}
+
+Recording Session::header(std::optional<int> level) const {
+  const qf::World& w = *world_;
+  Recording r;
+  r.content = content_;
+  r.level = level;
+  r.seed = options_.seed;
+  r.drawn = world_->random().drawn();
+  r.ticksPerSecond = w.clock().ticksPerSecond();
+  r.startTick = w.clock().now();
+  r.startFrame = w.clock().frameIndex();
+  r.network = world_->network().reachability();
+  r.adsFill = options_.adsFill;
+  r.adLatency = options_.adLatency;
+  r.invulnerable = options_.invulnerable;
+  r.bot = autoPlayer_ != nullptr;
+  for (const auto& [key, value] : w.settings().all()) r.settings.emplace_back(key, value);
+  return r;
+}
+
+void Session::followAttempt() {
+  qf::World& w = *world_;
+  if (w.sceneLoads() != seenLoads_) {
+    seenLoads_ = w.sceneLoads();
+    if (recorder_.attemptOpen()) closeAttempt(std::nullopt);
+    if (game::inPlayScene(w)) {
+      recorder_.beginAttempt(header(game::currentLevel(w)));
+      attemptBegun_ = false;
+    }
+  }
+  if (!recorder_.attemptOpen()) return;
+  if (game::attemptUnderWay(w)) attemptBegun_ = true;
+  if (const std::optional<game::AttemptEnding> end = game::attemptEnding(w)) {
+    RecordedOutcome o;
+    using C = game::AttemptEnding::Cause;
+    o.cause = end->cause == C::Hit     ? RecordedOutcome::Cause::Hit
+              : end->cause == C::LetGo ? RecordedOutcome::Cause::LetGo
+                                       : RecordedOutcome::Cause::Won;
+    o.tick = w.clock().now();
+    o.score = end->score;
+    o.x = end->character.x;
+    o.y = end->character.y;
+    closeAttempt(o);
+  }
+}
+
+void Session::closeAttempt(std::optional<RecordedOutcome> outcome) {
+  Recording done = recorder_.finishAttempt(outcome);
+  // A play scene left before its first drag held no attempt.
+  if (!outcome && !attemptBegun_) return;
+  lastAttempt_ = std::move(done);
+  if (keep_) keep_(*lastAttempt_);
 }
 
 void Session::setTrace(std::function<void(const std::string&)> sink) {
@@ -143,6 +224,29 @@ void Session::setScript(std::vector<ScriptEvent> events, int fixedFps) {
 void Session::post(const ScriptEvent& e) {
   qf::World& w = *world_;
   using K = ScriptEvent::Kind;
+  {
+    using R = RecordedInput::Kind;
+    RecordedInput r;
+    r.pointer = static_cast<uint8_t>(e.pointer);
+    r.x = e.x;
+    r.y = e.y;
+    r.arg = e.arg;
+    bool taken = true;
+    switch (e.kind) {
+      case K::Press: r.kind = R::FieldPress; break;
+      case K::Drag: r.kind = R::FieldDrag; break;
+      case K::Release: r.kind = R::FieldRelease; break;
+      case K::Back: r.kind = R::ScriptBack; break;
+      case K::Call: r.kind = R::Call; break;
+      case K::Click: r.kind = R::Click; break;
+      case K::AdWatch: r.kind = R::AdWatch; break;
+      case K::AdClose: r.kind = R::AdClose; break;
+      case K::AdTap: r.kind = R::AdTap; break;
+      case K::State:
+      case K::Screenshot: taken = false; break;
+    }
+    if (taken) record(r, e.name);
+  }
   // A showing interstitial or rewarded video takes the input until it closes: the game
   // does not see the pointer (judged as the frame begins), a button tap goes nowhere, and
   // the back key closes the ad as the phone's back key does.
@@ -237,8 +341,24 @@ void Session::refuse(const std::string& why) {
   if (refusal_.empty()) refusal_ = why;
 }
 
-void Session::pointer(const qf::PointerEvent& e) {
+void Session::pointer(const qf::PointerEvent& given) {
   qf::World& w = *world_;
+  // Placed on a grid of quarter canvas pixels (finer than any screen shows it), so that a
+  // recording keeps exactly what the game took in a few characters.
+  qf::PointerEvent e = given;
+  const long qx = std::lround(e.canvas.x * 4), qy = std::lround(e.canvas.y * 4);
+  e.canvas = {static_cast<float>(qx) / 4, static_cast<float>(qy) / 4};
+  {
+    using R = RecordedInput::Kind;
+    RecordedInput r;
+    r.kind = e.kind == qf::PointerEvent::Kind::Down   ? R::DeviceDown
+             : e.kind == qf::PointerEvent::Kind::Move ? R::DeviceMove
+                                                      : R::DeviceUp;
+    r.pointer = static_cast<uint8_t>(e.id);
+    r.cx = static_cast<int32_t>(qx);
+    r.cy = static_cast<int32_t>(qy);
+    record(r);
+  }
   // A showing ad card, or the banner under the finger, takes it before the game.
   if (overlay_->pointer(e, w.time())) return;
   const qf::Pointer p = pointerOnCanvas(stage(), e.id, e.canvas);
@@ -257,14 +377,23 @@ void Session::pointer(const qf::PointerEvent& e) {
 }
 
 void Session::back() {
+  RecordedInput r;
+  r.kind = RecordedInput::Kind::Back;
+  record(r);
   if (!overlay_->back()) world_->input().back();
 }
 
 void Session::key(const std::string& name) {
+  RecordedInput r;
+  r.kind = RecordedInput::Kind::Key;
+  record(r, name);
   if (!overlay_->covering()) world_->input().key(name);
 }
 
 void Session::pauseAttempt() {
+  RecordedInput r;
+  r.kind = RecordedInput::Kind::Pause;
+  record(r);
   if (overlay_->covering()) return;  // the ad is in front; the attempt waits behind it
   qf::World& w = *world_;
   w.input().post([&w] { game::pauseAttempt(w); });
@@ -286,7 +415,9 @@ FrameRequests Session::frame(int64_t ticks) {
   }
   if (autoPlayer_) autoPlayer_->think();
   w.frame(ticks);
+  recorder_.frame(ticks);
   overlay_->update(w.time());
+  followAttempt();
   return requests;
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "apps/host/options.h"
+#include "apps/host/recorder.h"
+#include "apps/host/recording.h"
 #include "apps/host/script.h"
 #include "apps/host/script_player.h"
 #include "platform/headless_services.h"
@@ -61,6 +63,11 @@ class Session {
   // and everything around it, begin() loads the first scene.
   void prepare(qf::Services given, int64_t ticksPerSecond);
   bool begin(std::string& error);
+  // prepare() for a session that plays `recording` again (the Replayer feeds it): its
+  // settings in memory, as they were (nothing is saved), its clock and random numbers
+  // where they stood at its start. Its options come from options_for(recording).
+  void prepareReplay(const Recording& recording, qf::Services given);
+  static Options optionsFor(const Recording& recording, Options base);
   // Where engine events go ("scene MainScene", "clone 1/0 at ...", ad requests); set it
   // before start() to see the first scene's. Empty: no trace.
   void setTrace(std::function<void(const std::string&)> sink);
@@ -103,6 +110,16 @@ class Session {
   // sound card: a one-shot then stops playing when its time is up.
   void setClipLengths(std::map<std::string, double> seconds);
 
+  // ---- recordings
+  // The content hash the recordings carry.
+  const std::string& content() const { return content_; }
+  // The run's input from its start, so far (what --record writes).
+  const Recording& runRecording() const { return recorder_.run(); }
+  // The recording of the last attempt that ended (or was left after it began).
+  const std::optional<Recording>& lastAttempt() const { return lastAttempt_; }
+  // Called with each attempt's recording as it closes.
+  void onAttemptRecorded(std::function<void(const Recording&)> keep) { keep_ = std::move(keep); }
+
   // A player that plays by itself (--bot).
   void setAutoPlayer(std::unique_ptr<AutoPlayer> player);
   AutoPlayer* autoPlayer() { return autoPlayer_.get(); }
@@ -127,6 +144,12 @@ class Session {
   class QuitControl;
 
   void refuse(const std::string& why);
+  // What the recordings start from now.
+  Recording header(std::optional<int> level) const;
+  // After the first scene and after each frame: an attempt begins, ends or is left.
+  void followAttempt();
+  void closeAttempt(std::optional<RecordedOutcome> outcome);
+  void record(RecordedInput e, const std::string& text = {}) { recorder_.input(e, text); }
 
   Options options_;
   qf::TypeRegistry types_;
@@ -149,6 +172,12 @@ class Session {
   std::map<std::string, double> clipLengths_;
   std::string refusal_;
   bool quit_ = false;
+  std::string content_;
+  Recorder recorder_;
+  uint64_t seenLoads_ = 0;
+  bool attemptBegun_ = false;
+  std::optional<Recording> lastAttempt_;
+  std::function<void(const Recording&)> keep_;
 };
 
 }  // namespace host

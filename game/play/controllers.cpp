@@ -58,12 +58,14 @@ void Controllers::onPointerRelease(const qf::Pointer&) {
   if (!game.running() || game.won) return;
   gameOver();
   const qf::Vec3 at = object().position();
+  game::gameState(world()).end(game::AttemptEnd::Cause::LetGo, {at.x, at.y});
   EndingCue::afterGameOver(world(), EndingCue::Cause::LetGo, {at.x, at.y});
 }
 
 void Controllers::onCollisionStart(qf::SceneObject& other) {
   if (other.tag() != "obstacle" || game::gameState(world()).won) return;
   const qf::Vec2 contact = EndingCue::contactPoint(object(), other);
+  game::gameState(world()).end(game::AttemptEnd::Cause::Hit, contact, &other);
   gameOver();
   EndingCue::afterGameOver(world(), EndingCue::Cause::Hit, contact);
 }

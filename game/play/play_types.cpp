@@ -3,6 +3,7 @@
 #include "game/play/game_controller.h"
 #include "game/play/goal_progress.h"
 #include "game/play/hint_placement.h"
+#include "game/play/replay_control.h"
 #include "game/play/spawning_objects.h"
 #include "game/play/walls.h"
 #include "platform/type_registry.h"
@@ -75,6 +76,13 @@ void registerPlayTypes(qf::TypeRegistry& types) {
         .field("seconds", &E::seconds)
         .custom("hitColor", colour(&E::hitColor))
         .custom("letGoColor", colour(&E::letGoColor));
+  });
+  types.add<ReplayControl>("ReplayControl", [](qf::TypeBuilder<ReplayControl>& b) {
+    b.field("watchButtons", &ReplayControl::watchButtons)
+        .field("saveButtons", &ReplayControl::saveButtons);
+    b.method("watchEnding", &ReplayControl::watchEnding)
+        .method("watchWhole", &ReplayControl::watchWhole)
+        .method("saveRecording", &ReplayControl::saveRecording);
   });
   types.add<GameController>("GameController", [](qf::TypeBuilder<GameController>& b) {
     using G = GameController;

@@ -16,7 +16,12 @@ qf::Wait ScoreTimer::step(qf::World& world) {
     game.score += 1;
     if (ties_.host.get()) {
       qf::setText(ties_.scoreLabel, std::to_string(game.score));
-      if (game.score == kLevelGoalPoints) game.won = true;
+      if (game.score == kLevelGoalPoints) {
+        game.won = true;
+        qf::Vec2 at{};
+        if (const qf::SceneObject* c = game.character.get()) at = {c->position().x, c->position().y};
+        game.end(game::AttemptEnd::Cause::Won, at);
+      }
     }
     return qf::Wait::forSeconds(1);
   }

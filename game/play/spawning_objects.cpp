@@ -127,6 +127,7 @@ void SpawningObjects::start() {
   game.score = 0;
   game.won = false;
   game.completed = false;
+  game.ending = {};
   qf::setText(levelText, "LEVEL " + std::to_string(game.level));
   qf::setText(levelCompleteText, "LEVEL " + std::to_string(game.level) + " completed");
   game.goOn();

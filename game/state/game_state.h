@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "game/state/advertising.h"
+#include "game/state/replays.h"
 #include "platform/entity.h"
+#include "platform/math.h"
 #include "platform/scene_object.h"
 #include "platform/weak_interface.h"
 #include "platform/world.h"
@@ -23,6 +25,14 @@ enum class AttemptPhase {
   Over,      // stopped: a game over, the level complete, or a level with no script
 };
 
+// How the attempt in the play scene ended, for whoever shows it again.
+struct AttemptEnd {
+  enum class Cause { None, Hit, LetGo, Won };
+  Cause cause = Cause::None;
+  qf::Vec2 at{};       // the point of contact, or where the character was let go
+  qf::ObjectRef part;  // the part that hit
+};
+
 struct GameState {
   // The level chosen to play: by the menu, the next-level button or the command line;
   // 1 to the catalogue's last level in normal play, and never checked against it.
@@ -35,6 +45,8 @@ struct GameState {
   bool won = false;
   // The level completion has run; it runs once per attempt.
   bool completed = false;
+  // How the attempt ended (None while it goes on); the first ending counts.
+  AttemptEnd ending;
   // The menu's sound switch shows "off" (it follows the "sound" setting when the menu
   // starts, and keeps its last look while the setting is neither on nor off).
   bool menuSoundOff = false;
@@ -47,6 +59,15 @@ struct GameState {
   // The play scene's director and character (the ones that started last).
   qf::ObjectRef director;
   qf::ObjectRef character;
+  // The program's replays of attempts; null where it has none.
+  Replays* replays = nullptr;
+
+  void end(AttemptEnd::Cause cause, qf::Vec2 at, qf::SceneObject* part = nullptr) {
+    if (ending.cause != AttemptEnd::Cause::None) return;
+    ending.cause = cause;
+    ending.at = at;
+    ending.part = part;
+  }
 
   // The character may be dragged, the score counts and a pass of the waves may begin.
   bool running() const { return phase == AttemptPhase::Ready || phase == AttemptPhase::UnderWay; }
