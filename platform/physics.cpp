@@ -619,6 +619,25 @@ std::vector<SceneObject*> Physics::hitTest(Vec2 point) {
   return out;
 }
 
+std::vector<SceneObject*> Physics::touching(const SceneObject& object) const {
+  std::vector<SceneObject*> out;
+  // By id: a collider removed since the step has left its pair behind.
+  auto entry = [&](uint64_t id) -> const Impl::Entry* {
+    auto it = impl_->entries.find(id);
+    return it == impl_->entries.end() ? nullptr : it->second.get();
+  };
+  for (const Impl::Touch& t : impl_->touching) {
+    const Impl::Entry* ea = entry(t.a);
+    const Impl::Entry* eb = entry(t.b);
+    if (!ea || !eb || !ea->collider || !eb->collider) continue;
+    SceneObject& a = ea->collider->object();
+    SceneObject& b = eb->collider->object();
+    SceneObject* other = &a == &object ? &b : &b == &object ? &a : nullptr;
+    if (other && std::find(out.begin(), out.end(), other) == out.end()) out.push_back(other);
+  }
+  return out;
+}
+
 size_t Physics::bodyCount() const {
   return static_cast<size_t>(impl_->world.GetBodyCount()) - (impl_->hub ? 1 : 0);
 }

@@ -85,6 +85,9 @@ class Physics {
   // Objects active in the hierarchy whose collider contains the world point, in the
   // order their colliders were made. Brings the bodies to their objects first.
   std::vector<SceneObject*> hitTest(Vec2 world);
+  // The objects whose colliders touch one of `object`'s after the last step (contacts
+  // reported or not), in the order their colliders were made.
+  std::vector<SceneObject*> touching(const SceneObject& object) const;
 
   size_t bodyCount() const;
   // Colliders taking part in the last step (their objects active and not destroyed), and

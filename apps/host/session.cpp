@@ -62,11 +62,27 @@ class Session::QuitControl : public qf::AppControl {
   Session& session_;
 };
 
+// What the popups' REPLAY and SAVE buttons reach.
+class Session::Replays : public game::Replays {
+ public:
+  explicit Replays(Session& s) : session_(s) {}
+  void watchEnding() override { session_.asked_ = ReplayView::Kind::Ending; }
+  void watchWhole() override { session_.asked_ = ReplayView::Kind::Whole; }
+  bool canSave() const override { return static_cast<bool>(session_.save_); }
+  void save() override {
+    if (session_.save_ && session_.lastAttempt_) session_.save_(*session_.lastAttempt_);
+  }
+
+ private:
+  Session& session_;
+};
+
 Session::Session(Options options) : options_(std::move(options)), network_(options_.network) {
   registerGameTypes(types_);
 }
 
 Session::~Session() {
+  view_.reset();
   autoPlayer_.reset();
   overlay_.reset();
   world_.reset();
@@ -116,6 +132,8 @@ void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
   if (!clipLengths_.empty()) silentAudio_.setClipLengths(clipLengths_, world_->clock());
   if (trace_) world_->setTrace(trace_);
   world_->setCollisionEvents(!options_.invulnerable);
+  replays_ = std::make_unique<Replays>(*this);
+  game::offerReplays(*world_, replays_.get());
   if (ownAds_) {
     ownAds_->attachClock(world_->clock());
     ownAds_->setTrace([this](const std::string& line) { world_->trace(line); });
@@ -151,7 +169,7 @@ Options Session::optionsFor(const Recording& r, Options o) {
 }
 
 bool Session::begin(std::string& error) {
-  content_ = contentHash(world_->assetsDir());
+  if (content_.empty()) content_ = contentHash(world_->assetsDir());
   recorder_.beginRun(header(options_.level));
   if (!world_->loadSceneNow(gameConfig().firstScene, &error)) return false;
   if (options_.level && !game::startLevel(*world_, *options_.level, error)) return false;
@@ -345,6 +363,11 @@ void Session::pointer(const qf::PointerEvent& given) {
   qf::World& w = *world_;
   // Placed on a grid of quarter canvas pixels (finer than any screen shows it), so that a
   // recording keeps exactly what the game took in a few characters.
+  if (view_) {
+    // The replay takes the taps: any press ends it. They are not the game's input.
+    if (given.kind == qf::PointerEvent::Kind::Down) view_->skip();
+    return;
+  }
   qf::PointerEvent e = given;
   const long qx = std::lround(e.canvas.x * 4), qy = std::lround(e.canvas.y * 4);
   e.canvas = {static_cast<float>(qx) / 4, static_cast<float>(qy) / 4};
@@ -377,6 +400,10 @@ void Session::pointer(const qf::PointerEvent& given) {
 }
 
 void Session::back() {
+  if (view_) {
+    view_->skip();
+    return;
+  }
   RecordedInput r;
   r.kind = RecordedInput::Kind::Back;
   record(r);
@@ -384,6 +411,7 @@ void Session::back() {
 }
 
 void Session::key(const std::string& name) {
+  if (view_) return;
   RecordedInput r;
   r.kind = RecordedInput::Kind::Key;
   record(r, name);
@@ -418,7 +446,28 @@ FrameRequests Session::frame(int64_t ticks) {
   recorder_.frame(ticks);
   overlay_->update(w.time());
   followAttempt();
+  if (view_) {
+    view_->advance(static_cast<double>(ticks) / static_cast<double>(w.clock().ticksPerSecond()));
+    if (view_->finished()) view_.reset();
+  }
+  if (asked_) {
+    const ReplayView::Kind kind = *asked_;
+    asked_.reset();
+    watch(kind);
+  }
   return requests;
+}
+
+void Session::watch(ReplayView::Kind kind) {
+  if (!lastAttempt_ || !lastAttempt_->outcome) return;
+  auto view = std::make_unique<ReplayView>(*lastAttempt_, kind);
+  std::string error;
+  if (!view->start(options_, content_, error)) {
+    qf::warn("replay: " + error);
+    return;
+  }
+  world_->trace(std::string("replay ") + (kind == ReplayView::Kind::Ending ? "ending" : "whole"));
+  view_ = std::move(view);
 }
 
 qf::Letterbox Session::fit(float outputW, float outputH, float windowW, float windowH) const {
@@ -427,6 +476,12 @@ qf::Letterbox Session::fit(float outputW, float outputH, float windowW, float wi
 
 void Session::draw(qf::Painter& painter, const qf::Letterbox& box) {
   const double now = world_->time();
+  if (view_) {
+    view_->draw(painter, box);
+    qf::drawToast(*renderer_, painter, box, toast_, now);
+    painter.flush();
+    return;
+  }
   renderer_->draw(*world_, box, painter);
   overlay_->draw(*renderer_, painter, box, now);
   qf::drawToast(*renderer_, painter, box, toast_, now);
@@ -445,6 +500,11 @@ std::string Session::stateJson() const {
   else
     j["ad"] = nullptr;
   j["banner"] = simAds_ && simAds_->bannerVisible();
+  if (view_)
+    j["replay"] = {{"shows", view_->kind() == ReplayView::Kind::Ending ? "ending" : "whole"},
+                   {"phase", view_->phaseName()},
+                   {"time", std::round(view_->replayTime() * 1000.0) / 1000.0},
+                   {"marked", view_->marked().size()}};
   return j.dump();
 }
 

@@ -14,6 +14,7 @@
 #include "apps/host/options.h"
 #include "apps/host/recorder.h"
 #include "apps/host/recording.h"
+#include "apps/host/replay_view.h"
 #include "apps/host/script.h"
 #include "apps/host/script_player.h"
 #include "platform/headless_services.h"
@@ -119,6 +120,19 @@ class Session {
   const std::optional<Recording>& lastAttempt() const { return lastAttempt_; }
   // Called with each attempt's recording as it closes.
   void onAttemptRecorded(std::function<void(const Recording&)> keep) { keep_ = std::move(keep); }
+  // How the front end hands the player the last attempt's recording (the popups' SAVE);
+  // none: the button is not shown.
+  void onSaveAsked(std::function<void(const Recording&)> save) { save_ = std::move(save); }
+  // The content hash, when the caller knows it already (a replay's own session).
+  void setContent(std::string hash) { content_ = std::move(hash); }
+
+  // ---- the attempt shown again (the popups' REPLAY)
+  // While one shows, it is drawn instead of the game and takes the device's taps and back
+  // key (either ends it); the game goes on behind it, at its popup.
+  bool viewing() const { return view_ != nullptr; }
+  const ReplayView* view() const { return view_.get(); }
+  // Shows the last attempt again (the popups' buttons call these through the game).
+  void watch(ReplayView::Kind kind);
 
   // A player that plays by itself (--bot).
   void setAutoPlayer(std::unique_ptr<AutoPlayer> player);
@@ -142,6 +156,7 @@ class Session {
   class TracingShare;
   class TracingUrls;
   class QuitControl;
+  class Replays;
 
   void refuse(const std::string& why);
   // What the recordings start from now.
@@ -178,6 +193,10 @@ class Session {
   bool attemptBegun_ = false;
   std::optional<Recording> lastAttempt_;
   std::function<void(const Recording&)> keep_;
+  std::function<void(const Recording&)> save_;
+  std::unique_ptr<Replays> replays_;
+  std::optional<ReplayView::Kind> asked_;  // a replay asked for during the frame
+  std::unique_ptr<ReplayView> view_;
 };
 
 }  // namespace host
