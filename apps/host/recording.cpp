@@ -195,6 +195,29 @@ std::string withId(int id) { return id == 0 ? "" : std::to_string(id) + ":"; }
 
 }  // namespace
 
+namespace {
+void track(Tracks& tracks, const RecordedInput& e) {
+  switch (e.kind) {
+    case Kind::DeviceDown:
+    case Kind::DeviceMove:
+    case Kind::DeviceUp:
+      place(tracks.device[e.pointer], e.cx, e.cy, e.kind == Kind::DeviceMove);
+      break;
+    case Kind::FieldPress:
+    case Kind::FieldDrag: {
+      int32_t x = 0, y = 0;
+      if (thousandths(e.x, x) && thousandths(e.y, y))
+        place(tracks.field[e.pointer], x, y, e.kind == Kind::FieldDrag);
+      else
+        tracks.field[e.pointer].known = false;
+      break;
+    }
+    default:
+      break;
+  }
+}
+}  // namespace
+
 // ---------------------------------------------------------------- the recording
 
 int64_t Recording::ticksOf(uint32_t frame) const {
@@ -279,6 +302,8 @@ class Writer {
  private:
   // `n` frames with no input.
   void idle(uint32_t n) {
+    flushRepeats();
+    lastCount_ = 0;
     if (run_) {
       // The run goes on: its pointer did not move.
       tracks_.of(runDevice_, runId_).vx = 0;
@@ -295,9 +320,37 @@ class Writer {
       return;
     }
     if (last == first + 1 && runStep(r_.inputs[first])) return;
+    if (sameAsLast(first, last)) {
+      for (size_t i = first; i < last; ++i) track(r_.inputs[i]);
+      ++repeats_;
+      return;
+    }
     closeRun();
     for (size_t i = first; i < last; ++i) event(r_.inputs[i]);
     token("/");
+    lastFirst_ = first;
+    lastCount_ = last - first;
+  }
+
+  // The frame's events are the last described frame's, again.
+  bool sameAsLast(size_t first, size_t last) const {
+    if (lastCount_ == 0 || last - first != lastCount_) return false;
+    for (size_t i = 0; i < lastCount_; ++i) {
+      const RecordedInput& a = r_.inputs[lastFirst_ + i];
+      const RecordedInput& b = r_.inputs[first + i];
+      if (a.kind != b.kind || a.pointer != b.pointer || a.cx != b.cx || a.cy != b.cy ||
+          std::memcmp(&a.x, &b.x, sizeof a.x) != 0 || std::memcmp(&a.y, &b.y, sizeof a.y) != 0 ||
+          a.arg != b.arg || a.text != b.text)
+        return false;
+    }
+    return true;
+  }
+
+  void flushRepeats() {
+    if (repeats_ == 0) return;
+    const uint32_t n = repeats_;
+    repeats_ = 0;
+    token("&" + std::to_string(n));
   }
 
   // A frame whose one event is a move that a run can carry: its symbol, and true.
@@ -311,6 +364,8 @@ class Writer {
     const int64_t ddx = static_cast<int64_t>(x) - t.x - t.vx;
     const int64_t ddy = static_cast<int64_t>(y) - t.y - t.vy;
     if (std::llabs(ddx) > kStep || std::llabs(ddy) > kStep) return false;
+    flushRepeats();
+    lastCount_ = 0;
     if (!run_ || runDevice_ != device || runId_ != e.pointer) {
       closeRun();
       run_ = true;
@@ -322,28 +377,25 @@ class Writer {
     return true;
   }
 
+  // What an event tells of where its pointer is.
+  void track(const RecordedInput& e) { host::track(tracks_, e); }
+
   void event(const RecordedInput& e) {
     const std::string id = withId(e.pointer);
+    track(e);
     switch (e.kind) {
       case Kind::DeviceDown:
       case Kind::DeviceMove:
       case Kind::DeviceUp: {
         const char letter = e.kind == Kind::DeviceDown ? 'P' : e.kind == Kind::DeviceMove ? 'M' : 'U';
         token(letter + id + std::to_string(e.cx) + "," + std::to_string(e.cy));
-        place(tracks_.device[e.pointer], e.cx, e.cy, e.kind == Kind::DeviceMove);
         break;
       }
       case Kind::FieldPress:
-      case Kind::FieldDrag: {
+      case Kind::FieldDrag:
         token((e.kind == Kind::FieldPress ? "p" : "m") + id + fieldNumber(e.x) + "," +
               fieldNumber(e.y));
-        int32_t x = 0, y = 0;
-        if (thousandths(e.x, x) && thousandths(e.y, y))
-          place(tracks_.field[e.pointer], x, y, e.kind == Kind::FieldDrag);
-        else
-          tracks_.field[e.pointer].known = false;
         break;
-      }
       case Kind::FieldRelease:
         token(e.pointer == 0 ? "r" : "r" + std::to_string(e.pointer));
         break;
@@ -404,6 +456,7 @@ class Writer {
   }
 
   void closeRun() {
+    flushRepeats();
     if (!run_) return;
     flushSymbol();
     flushRunText();
@@ -432,6 +485,8 @@ class Writer {
 
   const Recording& r_;
   Tracks tracks_;
+  size_t lastFirst_ = 0, lastCount_ = 0;  // the last frame described event by event
+  uint32_t repeats_ = 0;                  // frames since that were the same again
   bool run_ = false;
   bool runDevice_ = true;
   int runId_ = 0;
@@ -662,6 +717,7 @@ class Reader {
   }
 
   bool endFrames(uint64_t n, std::string& error) {
+    frameFirst_ = r_.inputs.size();
     if (n == 0 || frame_ - 1 + n > r_.frames)
       return fail(error, "its input goes on past the " + std::to_string(r_.frames) +
                              " frames its header says");
@@ -697,7 +753,30 @@ class Reader {
     const char c = t[0];
     std::string rest = t.substr(1);
     int64_t n = 0;
-    if (c == '/' && t.size() == 1) return endFrames(1, error);
+    if (c == '/' && t.size() == 1) {
+      // What this frame had, for a repeat of it.
+      lastFrame_.assign(r_.inputs.begin() + static_cast<std::ptrdiff_t>(frameFirst_), r_.inputs.end());
+      return endFrames(1, error);
+    }
+    if (c == '&') {
+      uint64_t count = 0;
+      if (!toUint64(rest, kMaxFrames, count) || count == 0)
+        return fail(error, "'" + shown + "' needs a frame count");
+      if (lastFrame_.empty() || pendingEvents_)
+        return fail(error, "'" + shown + "' repeats no frame: it follows one that ended with '/'");
+      if (frame_ - 1 + count > r_.frames)
+        return fail(error, "its input goes on past the " + std::to_string(r_.frames) +
+                               " frames its header says");
+      for (uint64_t k = 0; k < count; ++k) {
+        for (const RecordedInput& e : lastFrame_) {
+          track(tracks_, e);
+          if (!add(e, error)) return false;
+        }
+        if (!endFrames(1, error)) return false;
+      }
+      return true;
+    }
+    if (c != '&' && c != 't') lastFrame_.clear();
     if (c == 'w') {
       uint64_t count = 0;
       if (!toUint64(rest, kMaxFrames, count)) return fail(error, "'" + shown + "' needs a frame count");
@@ -735,7 +814,7 @@ class Reader {
         return fail(error, "'" + shown + "' needs [ID:]X,Y in quarter pixels");
       e.cx = static_cast<int32_t>(x);
       e.cy = static_cast<int32_t>(y);
-      place(tracks_.device[e.pointer], e.cx, e.cy, e.kind == Kind::DeviceMove);
+      track(tracks_, e);
       return add(e, error);
     }
     if (c == 'p' || c == 'm') {
@@ -746,11 +825,7 @@ class Reader {
       if (!id || comma == std::string::npos || !toField(rest.substr(0, comma), e.x) ||
           !toField(rest.substr(comma + 1), e.y))
         return fail(error, "'" + shown + "' needs [ID:]X,Y on the field");
-      int32_t x = 0, y = 0;
-      if (thousandths(e.x, x) && thousandths(e.y, y))
-        place(tracks_.field[e.pointer], x, y, e.kind == Kind::FieldDrag);
-      else
-        tracks_.field[e.pointer].known = false;
+      track(tracks_, e);
       return add(e, error);
     }
     if (c == 'r') {
@@ -874,6 +949,8 @@ class Reader {
   uint64_t frame_ = 1;
   bool pendingEvents_ = false;
   Tracks tracks_;
+  size_t frameFirst_ = 0;                // the current frame's first input
+  std::vector<RecordedInput> lastFrame_;  // the events of the last frame ended by '/'
 };
 
 }  // namespace

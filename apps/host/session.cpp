@@ -151,6 +151,7 @@ void Session::prepareReplay(const Recording& r, qf::Services services) {
     settings_ = std::move(memory);
     services.settings = settings_.get();
   }
+  botInput_ = r.bot;
   prepare(services, r.ticksPerSecond);
   world_->clock().startAt(r.startTick, r.startFrame);
   world_->random().skip(r.drawn);
@@ -191,7 +192,7 @@ Recording Session::header(std::optional<int> level) const {
   r.adsFill = options_.adsFill;
   r.adLatency = options_.adLatency;
   r.invulnerable = options_.invulnerable;
-  r.bot = autoPlayer_ != nullptr;
+  r.bot = autoPlayer_ != nullptr || botInput_;
   for (const auto& [key, value] : w.settings().all()) r.settings.emplace_back(key, value);
   return r;
 }

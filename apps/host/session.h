@@ -190,6 +190,7 @@ class Session {
   std::string content_;
   Recorder recorder_;
   uint64_t seenLoads_ = 0;
+  bool botInput_ = false;  // the input comes from the bot, or from a bot's recording
   bool attemptBegun_ = false;
   std::optional<Recording> lastAttempt_;
   std::function<void(const Recording&)> keep_;
