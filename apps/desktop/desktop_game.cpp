@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 
 #include "apps/host/bot.h"
 #include "apps/host/install_paths.h"
@@ -44,14 +46,29 @@ int64_t frameTicks(uint64_t counterDelta, uint64_t counterFrequency) {
   return std::clamp<int64_t>(static_cast<int64_t>(micros), 1, qf::kMaxFrameMicros);
 }
 
-DesktopGame::DesktopGame(host::Options options, std::vector<host::ScriptEvent> script)
-    : options_(std::move(options)), session_(std::make_unique<host::Session>(options_)) {
+// The wall-clock moment, for the names of kept recordings.
+static std::string stampNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  return buf;
+}
+
+DesktopGame::DesktopGame(host::Options options, std::vector<host::ScriptEvent> script,
+                         std::optional<host::Recording> replay)
+    : options_(replay ? host::Session::optionsFor(*replay, options) : std::move(options)),
+      session_(std::make_unique<host::Session>(options_)),
+      replay_(std::move(replay)) {
   session_->setScript(std::move(script), options_.fast ? options_.fps : 0);
   if (options_.bot)
     session_->setAutoPlayer(std::make_unique<host::Bot>(*session_, options_.seed));
   until_ = options_.until;
   if (!until_ && options_.fast && !session_->script().empty())
     until_ = std::max(4.0, session_->script().lastTime() + 1.0);
+  if (!until_ && options_.fast && replay_)
+    until_ = static_cast<double>(replay_->endTick()) / static_cast<double>(replay_->ticksPerSecond);
 }
 
 DesktopGame::~DesktopGame() {
@@ -117,7 +134,15 @@ bool DesktopGame::open(std::string& error) {
       options_.settingsFile
           ? *options_.settingsFile
           : qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
-  settings_ = std::make_unique<qf::FileSettings>(settingsPath, gameConfig().settingsMerge);
+  // A replay keeps its recording's settings in memory: watching changes no progress.
+  if (!replay_) settings_ = std::make_unique<qf::FileSettings>(settingsPath, gameConfig().settingsMerge);
+  // The last attempts' recordings go beside the settings, in recordings/.
+  const std::filesystem::path dataFolder = std::filesystem::path(settingsPath).parent_path();
+  kept_ = std::make_unique<host::KeptRecordings>((dataFolder / "recordings").string());
+  session_->onAttemptRecorded([this](const host::Recording& r) { kept_->keep(r, stampNow()); });
+  session_->onSaveAsked([this](const host::Recording&) {
+    session_->toast().show("Kept in " + kept_->folder(), session_->world().time());
+  });
   audio_ = std::make_unique<qf::SdlAudio>(host::audioDir());
   share_ = std::make_unique<qf::ClipboardShare>(session_->toast());
 
@@ -134,7 +159,14 @@ bool DesktopGame::open(std::string& error) {
   services.audio = audio_.get();
   services.share = share_.get();
   services.urls = &urls_;
-  const bool started = session_->start(services, options_.fast ? 0 : qf::kMicrosPerSecond, error);
+  bool started = false;
+  if (replay_) {
+    session_->prepareReplay(*replay_, services);
+    started = session_->begin(error);
+    replayer_ = std::make_unique<host::Replayer>(*replay_);
+  } else {
+    started = session_->start(services, options_.fast ? 0 : qf::kMicrosPerSecond, error);
+  }
   if (session_->started()) share_->attachClock(world().clock());
   if (!started) return false;
 
@@ -180,6 +212,11 @@ void DesktopGame::handleEvent(const SDL_Event& e) {
       if (e.type == SDL_RENDER_DEVICE_RESET) text_->clear();
       return;
     case SDL_KEYDOWN:
+      // While the recording plays, the back key ends the window; nothing else is taken.
+      if (replaying()) {
+        if (qf::PointerInput::isBackKey(e)) quit_ = true;
+        return;
+      }
       if (qf::PointerInput::isBackKey(e))
         session_->back();
       else if (const std::string key = qf::PointerInput::buttonKey(e); !key.empty())
@@ -189,7 +226,7 @@ void DesktopGame::handleEvent(const SDL_Event& e) {
       break;
   }
   if (const std::optional<qf::PointerEvent> p = pointer_.translate(e, letterbox()))
-    session_->pointer(*p);
+    if (!replaying()) session_->pointer(*p);
 }
 
 int64_t DesktopGame::nextFrameTicks() {
@@ -205,11 +242,31 @@ void DesktopGame::frame() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(e);
 
-  const host::FrameRequests asked = session_->frame(nextFrameTicks());
-  for (size_t i = 0; i < asked.states; ++i) printLine(session_->stateJson());
+  const int64_t ticks = nextFrameTicks();
+  std::vector<std::string> screenshots;
+  if (replaying()) {
+    // The recorded frames that fit in the time that passed, each as long as it was.
+    const double rate = static_cast<double>(replay_->ticksPerSecond);
+    owed_ += options_.fast ? static_cast<double>(replayer_->nextTicks()) / rate
+                           : static_cast<double>(ticks) / static_cast<double>(qf::kMicrosPerSecond);
+    while (replaying() && owed_ + 1e-9 >= static_cast<double>(replayer_->nextTicks()) / rate) {
+      owed_ -= static_cast<double>(replayer_->nextTicks()) / rate;
+      const int64_t recorded = replayer_->nextTicks();
+      replayer_->post(*session_);
+      const host::FrameRequests asked = session_->frame(recorded);
+      for (size_t i = 0; i < asked.states; ++i) printLine(session_->stateJson());
+      screenshots.insert(screenshots.end(), asked.screenshots.begin(), asked.screenshots.end());
+    }
+  } else {
+    const host::FrameRequests asked =
+        session_->frame(replay_ ? std::max<int64_t>(1, ticks * replay_->ticksPerSecond / qf::kMicrosPerSecond)
+                                : ticks);
+    for (size_t i = 0; i < asked.states; ++i) printLine(session_->stateJson());
+    screenshots = asked.screenshots;
+  }
 
   draw();
-  for (const std::string& path : asked.screenshots) saveScreenshot(path);
+  for (const std::string& path : screenshots) saveScreenshot(path);
   SDL_RenderPresent(renderer_);
   if (windowShown_ && options_.trace) {
     // How long the player looked at an empty window.

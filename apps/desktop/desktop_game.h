@@ -9,7 +9,10 @@
 
 #include <SDL.h>
 
+#include "apps/host/kept_recordings.h"
 #include "apps/host/options.h"
+#include "apps/host/recording.h"
+#include "apps/host/replayer.h"
 #include "apps/host/script.h"
 #include "apps/host/session.h"
 #include "platform/desktop/desktop_services.h"
@@ -27,7 +30,10 @@ int64_t frameTicks(uint64_t counterDelta, uint64_t counterFrequency);
 
 class DesktopGame {
  public:
-  DesktopGame(host::Options options, std::vector<host::ScriptEvent> script);
+  // With `replay`, the window shows that recording played again (its own settings, in
+  // memory), then the game goes on from where it ended.
+  DesktopGame(host::Options options, std::vector<host::ScriptEvent> script,
+              std::optional<host::Recording> replay = std::nullopt);
   ~DesktopGame();
   DesktopGame(const DesktopGame&) = delete;
   DesktopGame& operator=(const DesktopGame&) = delete;
@@ -58,10 +64,14 @@ class DesktopGame {
   // What a lost focus or a minimised window does: pause an attempt under way, as the
   // pause button would.
   void pauseAttempt();
+  // Where the last attempts' recordings are kept, and the newest.
+  const host::KeptRecordings* kept() const { return kept_.get(); }
+  bool replaying() const { return replayer_ && !replayer_->finished(); }
 
  private:
   int64_t nextFrameTicks();
   void pace(uint64_t frameStart);
+  void runFrame(int64_t ticks);
 
   host::Options options_;
   std::optional<double> until_;
@@ -76,6 +86,10 @@ class DesktopGame {
   std::unique_ptr<qf::TextCache> text_;
   std::unique_ptr<qf::SdlPainter> painter_;
   qf::PointerInput pointer_;
+  std::optional<host::Recording> replay_;
+  std::unique_ptr<host::Replayer> replayer_;
+  double owed_ = 0;  // seconds of the replay due
+  std::unique_ptr<host::KeptRecordings> kept_;
   bool quit_ = false;
   bool hasIcon_ = false;
   uint64_t lastCounter_ = 0;

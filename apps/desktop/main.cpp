@@ -3,6 +3,10 @@
 
 #include "apps/desktop/desktop_game.h"
 #include "apps/host/command_line.h"
+#include "apps/host/content_hash.h"
+#include "apps/host/install_paths.h"
+#include "apps/host/recording.h"
+#include "apps/host/replayer.h"
 #include "apps/host/script.h"
 #include "platform/diagnostics.h"
 
@@ -31,7 +35,27 @@ int main(int argc, char** argv) {
     }
   }
 
-  desktop::DesktopGame game(options, std::move(events));
+  std::optional<host::Recording> replay;
+  if (options.replayFile) {
+    for (const host::ScriptEvent& e : events)
+      if (e.kind != host::ScriptEvent::Kind::State && e.kind != host::ScriptEvent::Kind::Screenshot) {
+        std::cerr << "quillfen: script line " << e.line
+                  << ": with --replay a script may add only 'state' and 'screenshot' events\n";
+        return 2;
+      }
+    replay.emplace();
+    std::string error;
+    if (!host::readRecordingFile(*options.replayFile, *replay, error)) {
+      std::cerr << "quillfen: " << error << '\n';
+      return 1;
+    }
+    const std::string assets = options.assetsDir.empty() ? host::assetsDir() : options.assetsDir;
+    if (const std::string why = host::replayRefusal(*replay, host::contentHash(assets)); !why.empty()) {
+      std::cerr << "quillfen: " << *options.replayFile << ": " << why << '\n';
+      return 1;
+    }
+  }
+  desktop::DesktopGame game(options, std::move(events), std::move(replay));
   std::string error;
   if (!game.open(error)) {
     if (error.rfind("no display", 0) == 0)

@@ -295,6 +295,7 @@ class Writer {
       ++frame;
     }
     closeRun();
+    flushIdle();
     flushLine();
     return out_;
   }
@@ -311,7 +312,15 @@ class Writer {
       symbol('_', n);
       return;
     }
-    token(n == 1 ? "/" : "w" + std::to_string(n));
+    // Frames with nothing in them, one after another, are one token.
+    pendingIdle_ += n;
+  }
+
+  void flushIdle() {
+    if (pendingIdle_ == 0) return;
+    const uint32_t n = pendingIdle_;
+    pendingIdle_ = 0;
+    put(n == 1 ? "/" : "w" + std::to_string(n));
   }
 
   void describeFrame(size_t first, size_t last) {
@@ -471,6 +480,11 @@ class Writer {
   }
 
   void token(const std::string& t) {
+    flushIdle();
+    put(t);
+  }
+
+  void put(const std::string& t) {
     if (!line_.empty() && line_.size() + 1 + t.size() > 100) flushLine();
     if (!line_.empty()) line_ += ' ';
     line_ += t;
@@ -487,6 +501,7 @@ class Writer {
   Tracks tracks_;
   size_t lastFirst_ = 0, lastCount_ = 0;  // the last frame described event by event
   uint32_t repeats_ = 0;                  // frames since that were the same again
+  uint32_t pendingIdle_ = 0;              // frames with no input not yet written
   bool run_ = false;
   bool runDevice_ = true;
   int runId_ = 0;

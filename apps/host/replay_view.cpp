@@ -26,7 +26,7 @@ class QuietLog {
   qf::LogSink previous_;
 };
 
-constexpr qf::Rgba kPartMark = qf::rgba(0xffd166ff);
+constexpr qf::Rgba kPartMark = qf::rgba(0xff4d5aff);
 constexpr qf::Rgba kCharacterMark = qf::rgba(0xffffffff);
 
 }  // namespace
@@ -158,6 +158,10 @@ void ReplayView::drawMarks(qf::Painter& painter, const qf::Letterbox& box) {
   const qf::Stage& stage = session_->stage();
   auto out = [&](qf::Vec2 world) { return box.canvasToOutput(stage.worldToCanvas(world)); };
   const float pulse = 0.75f + 0.25f * static_cast<float>(std::cos(held_ * 8.0));
+  // The rest of the field steps back a little.
+  const qf::Vec2 origin = box.canvasToOutput({0, 0});
+  painter.rect(origin.x, origin.y, stage.canvasWidth * box.scale, stage.canvasHeight * box.scale,
+               qf::rgba(0x05070c55));
   for (size_t i = 0; i < marked_.size(); ++i) {
     const qf::SceneObject* o = marked_[i].get();
     const qf::Collider* collider = o ? o->getComponent<qf::Collider>() : nullptr;
@@ -180,7 +184,7 @@ void ReplayView::drawMarks(qf::Painter& painter, const qf::Letterbox& box) {
         const qf::Vec2 a = piece[k], b = piece[(k + 1) % piece.size()];
         const qf::Vec3 wa = p + rotation.rotate(qf::hadamard(scale, {a.x, a.y, 0}));
         const qf::Vec3 wb = p + rotation.rotate(qf::hadamard(scale, {b.x, b.y, 0}));
-        painter.line(out({wa.x, wa.y}), out({wb.x, wb.y}), 5 * box.scale * pulse, colour);
+        painter.line(out({wa.x, wa.y}), out({wb.x, wb.y}), 7 * box.scale * pulse, colour);
       }
     }
   }
