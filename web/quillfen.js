@@ -35,6 +35,21 @@
   const host = {};
   globalThis.pageHost = host;
   host.log = log;
+  // A file for the player (the popups' SAVE): the browser's download.
+  host.saveFile = function (name, text) {
+    try {
+      const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+      const a = document.createElement('a');
+      a.href = url;
+      a.download = name;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    } catch (e) {
+      log('page: the recording could not be saved (' + describe(e) + ')');
+    }
+  };
 
   // Settings: "v<value>", "n" for nothing stored, "e<why>" when the browser refuses.
   host.storageRead = function (key) {
@@ -770,10 +785,11 @@
 
   // ---- frames
   let firstFrame = true;
+  let held = false;  // a test runs the frames itself (window.quillfen.hold)
   function frame(now) {
     requestAnimationFrame(frame);
     // Browsers stop animation frames in hidden pages; some only slow them down.
-    if (paused) return;
+    if (paused || held) return;
     runAndDraw(now);
     if (api.attemptUnderWay() === 1 ? !wake.wanted : wake.wanted) updateWakeLock();
     if (api.takeGameOverBuzz() === 1 && typeof navigator.vibrate === 'function') {
@@ -868,7 +884,7 @@
     });
   }
   // Options from the page's address, as the simulator takes them: ?level=3&ads=nofill.
-  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'invulnerable', 'trace'];
+  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'invulnerable', 'trace', 'bot'];
   // The address's options as [key, value] pairs; the game checks each against its option.
   function optionsFromAddress() {
     const pairs = [];
@@ -920,6 +936,9 @@
         widget: core.cwrap('qf_widget', 'string', ['string']),
         worldToPage: core.cwrap('qf_world_to_page', 'string', ['number', 'number']),
         text: core.cwrap('qf_text', 'string', ['string']),
+        recording: core.cwrap('qf_recording', 'string', []),
+        replay: core.cwrap('qf_replay', 'string', ['string']),
+        restart: core.cwrap('qf_restart', 'number', ['string']),
       };
       loaded.wasm = files.sizes['quillfen-core.wasm'];
       showProgress();
@@ -938,10 +957,44 @@
           if (paused) api.visibility(0);
           requestAnimationFrame(frame);
           markReady();
+          playFromAddress();
         });
       });
     });
   }).catch(failed);
+
+  // ---- recordings: dropped on the page, or in its address (?replay=<the recording> or
+  // ?replay=<where it is>)
+  function playRecording(text) {
+    if (!api) return 'the game is not running yet';
+    const why = api.replay(String(text));
+    fit();
+    if (why) log('page: ' + why);
+    return why;
+  }
+  function playFromAddress() {
+    const given = new URLSearchParams(location.search).get('replay');
+    if (!given) return;
+    if (given.startsWith('quillfen-recording')) {
+      playRecording(given);
+      return;
+    }
+    fetch(given).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.text();
+    }).then(playRecording).catch(function (e) {
+      log('page: the recording ' + given + ' could not be fetched (' + describe(e) + ')');
+    });
+  }
+  document.addEventListener('dragover', function (e) { e.preventDefault(); });
+  document.addEventListener('drop', function (e) {
+    e.preventDefault();
+    const file = e.dataTransfer && e.dataTransfer.files && e.dataTransfer.files[0];
+    if (!file) return;
+    file.text().then(playRecording).catch(function (err) {
+      log('page: the dropped file could not be read (' + describe(err) + ')');
+    });
+  });
   function step(work) {
     return new Promise(function (resolve, reject) {
       setTimeout(function () {
@@ -973,6 +1026,20 @@
     state: function () { return JSON.parse(window.quillfen.send('state')); },
     // Runs `seconds` of game time at once in frames of 1/60 s.
     advance: function (seconds) { if (api) api.advance(seconds); },
+    // While held, only advance() runs the game's frames: a test's run is the same every time.
+    hold: function (on) { held = !!on; },
+    // The last attempt's recording as text ("" before one has ended).
+    recording: function () { return api ? api.recording() : ''; },
+    // Plays a recording's text; "" when it plays, otherwise why not.
+    replay: playRecording,
+    // The game afresh with the page options given as {key: value} ("" for a flag).
+    restart: function (options) {
+      if (!api) throw new Error('the game is not running yet');
+      const pairs = Object.keys(options || {}).map(function (k) { return [k, String(options[k])]; });
+      const failed = api.restart(JSON.stringify(pairs)) !== 0;
+      fit();
+      if (failed) throw new Error('the game did not start again (see the log)');
+    },
     // Where the widget of the named object is, in page CSS pixels, or null.
     widget: function (name) { return api ? onPage(JSON.parse(api.widget(String(name)))) : null; },
     // How the last frame set the named label's text, in CSS pixels (size, width, height,

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "apps/host/options.h"
+#include "apps/host/recording.h"
+#include "apps/host/replayer.h"
 #include "apps/host/session.h"
 #include "platform/render/letterbox.h"
 #include "platform/web/browser.h"
@@ -21,7 +23,9 @@ namespace web {
 
 class WebGame {
  public:
-  explicit WebGame(host::Options options);
+  // With `replay`, the page plays that recording again (its settings in memory: nothing
+  // is saved), then the game goes on from where it ended.
+  explicit WebGame(host::Options options, std::optional<host::Recording> replay = std::nullopt);
   ~WebGame();
   WebGame(const WebGame&) = delete;
   WebGame& operator=(const WebGame&) = delete;
@@ -59,6 +63,9 @@ class WebGame {
   bool attemptUnderWay() const;
   // True once after each game over while the sound setting is on (the page buzzes).
   bool takeGameOverBuzz();
+  // The last attempt's recording as text; empty before an attempt has ended.
+  std::string lastRecording() const;
+  bool replaying() const { return replayer_ && !replayer_->finished(); }
 
   // For tests: where a widget of the named object is, or where a world point is, in CSS
   // pixels of the canvas element.
@@ -78,6 +85,7 @@ class WebGame {
  private:
   void draw();
   void runFrame(int64_t micros);
+  void step(int64_t micros);
   qf::Vec2 canvasOnPage(qf::Vec2 canvas) const;
 
   host::Session session_;
@@ -91,6 +99,9 @@ class WebGame {
   qf::CanvasPainter painter_;
   qf::WebPointer pointer_;
   qf::Letterbox box_;
+  std::optional<host::Recording> replay_;
+  std::unique_ptr<host::Replayer> replayer_;
+  double owed_ = 0;  // seconds of the replay due
   std::optional<double> lastMs_;
   std::string reportedRefusal_;
   bool prepared_ = false;

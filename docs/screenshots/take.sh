@@ -67,3 +67,10 @@ run allcomplete '{}' --level 20 --invulnerable --network none <<'S'
 0.5 drag 0 -1.83
 62 screenshot @all-levels-complete.png
 S
+run replay '{}' --level 1 <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+7.5 screenshot @game-over-replay-button.png
+8 click ReplayButton
+18.4 screenshot @replay-contact.png
+S

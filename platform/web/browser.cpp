@@ -34,6 +34,9 @@ EM_JS(int, qf_js_share, (const char* subject, const char* text), {
 EM_JS(void, qf_js_open, (const char* url), { pageHost.openUrl(UTF8ToString(url)); });
 EM_JS(void, qf_js_quit, (), { pageHost.quit(); });
 EM_JS(void, qf_js_log, (const char* line), { pageHost.log(UTF8ToString(line)); });
+EM_JS(void, qf_js_save_file, (const char* name, const char* text), {
+  pageHost.saveFile(UTF8ToString(name), UTF8ToString(text));
+});
 EM_JS(void, qf_js_diagnostic, (int isError, const char* line), {
   var text = UTF8ToString(line);
   if (isError) console.error(text); else console.warn(text);
@@ -119,6 +122,10 @@ float canvasTextWidth(const std::string& line, int pixelSize) {
 }
 
 void logToConsole(const std::string& line) { qf_js_log(line.c_str()); }
+
+void saveTextFile(const std::string& name, const std::string& text) {
+  qf_js_save_file(name.c_str(), text.c_str());
+}
 
 void diagnosticToConsole(Severity severity, const std::string& message) {
   qf_js_diagnostic(severity == Severity::Error ? 1 : 0, message.c_str());

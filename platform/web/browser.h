@@ -74,6 +74,8 @@ bool canvasImageAvailable(const std::string& file);
 float canvasTextWidth(const std::string& line, int pixelSize);
 // The game's log lines go to the browser console.
 void logToConsole(const std::string& line);
+// Hands the player a text file of that name (the browser's download).
+void saveTextFile(const std::string& name, const std::string& text);
 // The engine's warnings and errors: console.warn and console.error.
 void diagnosticToConsole(Severity severity, const std::string& message);
 

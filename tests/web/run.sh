@@ -67,7 +67,7 @@ log=$build/last-browser-test.log
 # The whole TAP output goes to the log; here one line per test, and the log on failure.
 # The time limit only ends a run that hangs; a small, busy machine takes a while.
 CHROMIUM=$chromium QUILLFEN_WEB_BUILD=$build timeout 3600 node --test --test-reporter=tap \
-  tests/web/page_test.mjs tests/web/kept_text_test.mjs >"$log" 2>&1
+  tests/web/page_test.mjs tests/web/kept_text_test.mjs tests/web/replay_test.mjs >"$log" 2>&1
 status=$?
 grep -E '^ *(not ok|ok) [0-9]+ - ' "$log" | sed -E 's/^ +/  /'
 if [[ $status -ne 0 ]]; then
