@@ -171,7 +171,9 @@ Options Session::optionsFor(const Recording& r, Options o) {
 
 bool Session::begin(std::string& error) {
   if (content_.empty()) content_ = contentHash(world_->assetsDir());
-  recorder_.beginRun(header(options_.level));
+  // The whole run's recording only when it is to be written (a long session's would grow
+  // all along); every attempt keeps its own.
+  if (options_.recordFile) recorder_.beginRun(header(options_.level));
   if (!world_->loadSceneNow(gameConfig().firstScene, &error)) return false;
   if (options_.level && !game::startLevel(*world_, *options_.level, error)) return false;
   followAttempt();

@@ -114,7 +114,7 @@ class Session {
   // ---- recordings
   // The content hash the recordings carry.
   const std::string& content() const { return content_; }
-  // The run's input from its start, so far (what --record writes).
+  // The run's input from its start, so far (what --record writes; kept only with it).
   const Recording& runRecording() const { return recorder_.run(); }
   // The recording of the last attempt that ended (or was left after it began).
   const std::optional<Recording>& lastAttempt() const { return lastAttempt_; }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the browser game (scripts/web-build.sh, into build-web/) and runs its browser test
 # (page_test.mjs: playwright-core driving Debian's Chromium, with a Lighthouse run of the
-# audits that time nothing as one of its tests, and kept_text_test.mjs: the HUD's kept texts
-# against texts drawn afresh; no check depends on the machine's speed, whose figures
+# audits that time nothing as one of its tests, kept_text_test.mjs: the HUD's kept texts
+# against texts drawn afresh, and replay_test.mjs: the bot's attempts recorded in the browser
+# and replayed in the simulator, and the other way round (it needs build/quillfen-sim, or
+# QUILLFEN_SIM); no check depends on the machine's speed, whose figures
 # tests/web/figures.mjs prints). Installs what is missing: emscripten, chromium and npm with
 # apt-get, playwright-core and lighthouse with npm (from the lockfile, into
 # tests/web/node_modules).
