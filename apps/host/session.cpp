@@ -63,7 +63,7 @@ class Session::QuitControl : public qf::AppControl {
 };
 
 // What the popups' REPLAY and SAVE buttons reach.
-class Session::Replays : public game::Replays {
+class Session::Replays final : public game::Replays {
  public:
   explicit Replays(Session& s) : session_(s) {}
   void watchEnding() override { session_.asked_ = ReplayView::Kind::Ending; }
