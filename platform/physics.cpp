@@ -541,7 +541,10 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   }
 };
 
-Physics::Physics() : impl_(std::make_unique<Impl>()) {}
+// platform/box2d_trigonometry.cpp: Box2D's sines and cosines are the game's own.
+void useTheGamesTrigonometryInBox2D();
+
+Physics::Physics() : impl_(std::make_unique<Impl>()) { useTheGamesTrigonometryInBox2D(); }
 Physics::~Physics() = default;
 
 void Physics::add(Collider& c) {
