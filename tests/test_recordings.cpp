@@ -3,6 +3,7 @@
 // a message that says what is wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,10 @@
 #include "apps/sim/simulator.h"
 #include "game/game_interface.h"
 #include "log_capture.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "tests/counting_allocator.h"
 #include "sim_run.h"
 
 namespace {
@@ -208,6 +213,73 @@ TEST(RecordingSize, AMinuteOfSteadyDraggingTakesAtMostFourKilobytes) {
   ASSERT_TRUE(again.lastAttempt());
   EXPECT_EQ(again.lastAttempt()->outcome, r.outcome);
   EXPECT_EQ(host::writeRecording(*again.lastAttempt()), text);
+}
+
+// Recording costs a steady frame nothing but the amortised growth of its lists: over the
+// second half of a level 19 attempt (to a second before the win) on the real clock, its
+// frames of 16,666 and 16,667 us by turns (their lengths change every frame, as on a
+// device), the finger moving every frame, a frame that creates nothing (no object placed,
+// no point scored, no log line) allocates only when a list doubles.
+TEST(RecordingSize, RecordingASteadyDragAllocatesOnlyAsItsListsDouble) {
+  size_t logged = 0;
+  const qf::LogSink previous = qf::setLogSink([&](const std::string&) { ++logged; });
+  {
+    host::Options o;
+    o.level = 19;
+    o.invulnerable = true;
+    host::Session session(o);
+    std::string error;
+    session.prepare({}, qf::kMicrosPerSecond);
+    ASSERT_TRUE(session.begin(error)) << error;
+    const qf::World& w = session.world();
+    const qf::Vec2 start = session.stage().worldToCanvas({0, -1.83f});
+    session.pointer({qf::PointerEvent::Kind::Down, start, 0});
+    session.frame(16'667);
+    auto newestObject = [&w] {
+      uint64_t id = 0;
+      for (const auto& root : w.roots()) id = std::max(id, root->entityId());
+      return id;
+    };
+    const qf::SceneObject* scoreObject = w.findByName("Score");
+    ASSERT_NE(scoreObject, nullptr);
+    const qf::Label* score = scoreObject->getComponent<qf::Label>();
+    ASSERT_NE(score, nullptr);
+
+    constexpr int kHalf = 30 * 60;
+    int frame = 0;
+    auto step = [&] {
+      ++frame;
+      const double t = frame / 60.0;
+      const qf::Vec2 at{start.x + 120 * static_cast<float>(std::sin(t * 1.3)),
+                        start.y - 60 * static_cast<float>(std::sin(t * 0.7))};
+      session.pointer({qf::PointerEvent::Kind::Move, at, 0});
+      session.frame(frame % 2 ? 16'667 : 16'666);
+    };
+    while (frame < kHalf) step();
+    int quiet = 0, allocating = 0;
+    uint64_t most = 0;
+    for (int i = 0; i < kHalf - 60; ++i) {  // a second short of the win
+      const uint64_t newest = newestObject();
+      const std::string points = score->text;
+      const size_t lines = logged;
+      const uint64_t before = counting::allocations();
+      step();
+      const uint64_t made = counting::allocations() - before;
+      if (newestObject() != newest || score->text != points || logged != lines) continue;
+      ++quiet;
+      if (made != 0) ++allocating;
+      most = std::max(most, made);
+    }
+    ASSERT_FALSE(session.lastAttempt()) << "the attempt is still under way";
+    std::printf("recording a steady drag: %d of %d quiet frames allocated (a list doubling)\n",
+                allocating, quiet);
+    EXPECT_GE(quiet, kHalf - 180);
+    // Two lists (the input and the frame lengths) in two recordings (the attempt's and
+    // the run's) double at most a dozen times each from here.
+    EXPECT_LE(allocating, 4 * 12);
+    EXPECT_LE(most, 4u);
+  }
+  qf::setLogSink(previous);
 }
 
 // ---------------------------------------------------------------- bad recordings
