@@ -58,7 +58,8 @@ static std::string stampNow() {
 
 DesktopGame::DesktopGame(host::Options options, std::vector<host::ScriptEvent> script,
                          std::optional<host::Recording> replay)
-    : options_(replay ? host::Session::optionsFor(*replay, options) : std::move(options)),
+    : settingsFile_(options.settingsFile),
+      options_(replay ? host::Session::optionsFor(*replay, options) : std::move(options)),
       session_(std::make_unique<host::Session>(options_)),
       replay_(std::move(replay)) {
   session_->setScript(std::move(script), options_.fast ? options_.fps : 0);
@@ -130,16 +131,20 @@ bool DesktopGame::open(std::string& error) {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
     refreshSeconds_ = 1.0 / mode.refresh_rate;
 
+  // The settings file asked for (a replay's session has none: it reads and writes none).
   const std::string settingsPath =
-      options_.settingsFile
-          ? *options_.settingsFile
-          : qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
+      settingsFile_ ? *settingsFile_
+                    : qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
   // A replay keeps its recording's settings in memory: watching changes no progress.
   if (!replay_) settings_ = std::make_unique<qf::FileSettings>(settingsPath, gameConfig().settingsMerge);
   // The last attempts' recordings go beside the settings, in recordings/.
   const std::filesystem::path dataFolder = std::filesystem::path(settingsPath).parent_path();
   kept_ = std::make_unique<host::KeptRecordings>((dataFolder / "recordings").string());
-  session_->onAttemptRecorded([this](const host::Recording& r) { kept_->keep(r, stampNow()); });
+  // An attempt watched again from a recording is not kept again: only attempts played here
+  // take the places of the oldest.
+  session_->onAttemptRecorded([this](const host::Recording& r) {
+    if (!watchingFrame_) kept_->keep(r, stampNow());
+  });
   session_->onSaveAsked([this](const host::Recording&) {
     session_->toast().show("Kept in " + kept_->folder(), session_->world().time());
   });
@@ -253,7 +258,9 @@ void DesktopGame::frame() {
       owed_ -= static_cast<double>(replayer_->nextTicks()) / rate;
       const int64_t recorded = replayer_->nextTicks();
       replayer_->post(*session_);
+      watchingFrame_ = true;
       const host::FrameRequests asked = session_->frame(recorded);
+      watchingFrame_ = false;
       for (size_t i = 0; i < asked.states; ++i) printLine(session_->stateJson());
       screenshots.insert(screenshots.end(), asked.screenshots.begin(), asked.screenshots.end());
     }

@@ -73,9 +73,11 @@ class DesktopGame {
   void pace(uint64_t frameStart);
   void runFrame(int64_t ticks);
 
+  std::optional<std::string> settingsFile_;  // as given, a replay's too
   host::Options options_;
   std::optional<double> until_;
   bool sdlStarted_ = false;
+  bool watchingFrame_ = false;  // a frame of the recording being watched runs
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<qf::FileSettings> settings_;

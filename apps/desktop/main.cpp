@@ -43,16 +43,18 @@ int main(int argc, char** argv) {
                   << ": with --replay a script may add only 'state' and 'screenshot' events\n";
         return 2;
       }
+    // A recording that cannot be watched is said so, and the game starts as usual.
     replay.emplace();
     std::string error;
-    if (!host::readRecordingFile(*options.replayFile, *replay, error)) {
-      std::cerr << "quillfen: " << error << '\n';
-      return 1;
-    }
     const std::string assets = options.assetsDir.empty() ? host::assetsDir() : options.assetsDir;
-    if (const std::string why = host::replayRefusal(*replay, host::contentHash(assets)); !why.empty()) {
-      std::cerr << "quillfen: " << *options.replayFile << ": " << why << '\n';
-      return 1;
+    if (!host::readRecordingFile(*options.replayFile, *replay, error)) {
+      std::cerr << "quillfen: " << error << "; the game starts without it\n";
+      replay.reset();
+    } else if (const std::string why = host::replayRefusal(*replay, host::contentHash(assets));
+               !why.empty()) {
+      std::cerr << "quillfen: " << *options.replayFile << ": " << why
+                << "; the game starts without it\n";
+      replay.reset();
     }
   }
   desktop::DesktopGame game(options, std::move(events), std::move(replay));
