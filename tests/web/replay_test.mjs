@@ -2,7 +2,7 @@
 // same outcome, and one recorded in the simulator replays in the browser to the same
 // outcome (score, end tick, cause, the character's place), for every level played by the
 // bot with seeds 1 to 3. The page's frames are the test's own (quillfen.hold), so each run
-// is the same every time. A dropped recording, and a bad one, on the page.
+// is the same every time. A dropped recording, and a bad one, on the page; one in its address.
 //
 // Environment: QUILLFEN_WEB_BUILD (default build-web), QUILLFEN_SIM (default
 // build/quillfen-sim), CHROMIUM.
@@ -88,6 +88,16 @@ async function untilRecorded(seconds) {
   }, seconds);
 }
 
+// The simulator's recording of the bot at `level` with `seed`, made once.
+function simRecording(level, seed) {
+  const file = path.join(work, `sim-${level}-${seed}.recording`);
+  if (!existsSync(file)) {
+    execFileSync(sim, ['--level', String(level), '--seed', String(seed), '--bot', '--record', file],
+                 { stdio: ['ignore', 'ignore', 'pipe'] });
+  }
+  return file;
+}
+
 describe('recordings', () => {
   test('the bot\'s attempts in the browser end the same in the simulator', async () => {
     for (const level of LEVELS) {
@@ -108,9 +118,7 @@ describe('recordings', () => {
     for (const level of LEVELS) {
       for (const seed of SEEDS) {
         const what = `level ${level} seed ${seed}, simulator to browser`;
-        const file = path.join(work, `sim-${level}-${seed}.recording`);
-        execFileSync(sim, ['--level', String(level), '--seed', String(seed), '--bot', '--record', file],
-                     { stdio: ['ignore', 'ignore', 'pipe'] });
+        const file = simRecording(level, seed);
         const recorded = readFileSync(file, 'utf8');
         const why = await page.evaluate((text) => window.quillfen.replay(text), recorded);
         assert.equal(why, '', `${what}: the page plays it`);
@@ -122,8 +130,7 @@ describe('recordings', () => {
   });
 
   test('a recording dropped on the page plays; a damaged one is refused, saying why', async () => {
-    const file = path.join(work, 'sim-3-1.recording');
-    const text = readFileSync(file, 'utf8');
+    const text = readFileSync(simRecording(3, 1), 'utf8');
     const drop = (content) => page.evaluate((t) => {
       const data = new DataTransfer();
       data.items.add(new File([t], 'attempt.recording', { type: 'text/plain' }));
@@ -140,5 +147,29 @@ describe('recordings', () => {
     const replayed = await untilRecorded(75);
     sameOutcome(outcome(replayed), outcome(text), 'the dropped recording');
     assert.deepEqual(lines.filter((l) => l.startsWith('PAGE ERROR')), []);
+  });
+
+  test('a recording in the page\'s address plays, itself or from where it is', async () => {
+    const text = readFileSync(simRecording(3, 1), 'utf8');
+    const where = 'data:text/plain;base64,' + Buffer.from(text).toString('base64');
+    for (const given of [text, where]) {
+      const other = await context.newPage();
+      const errors = [];
+      other.on('pageerror', (e) => errors.push(e.message));
+      try {
+        await other.goto(address + '?replay=' + encodeURIComponent(given));
+        await other.evaluate(() => window.quillfen.ready);
+        await other.waitForFunction(() => window.quillfen.state().scene === 'GamePlay');
+        await other.evaluate(() => window.quillfen.hold(true));
+        const replayed = await other.evaluate(() => {
+          for (let t = 0; t < 75 && !window.quillfen.recording(); t += 5) window.quillfen.advance(5);
+          return window.quillfen.recording();
+        });
+        sameOutcome(outcome(replayed), outcome(text), given === text ? 'in the address' : 'from a data address');
+        assert.deepEqual(errors, []);
+      } finally {
+        await other.close();
+      }
+    }
   });
 });
