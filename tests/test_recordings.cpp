@@ -157,7 +157,7 @@ TEST(RecordAndReplay, TheWatchedReplayMarksThePartThatHitAtTheContact) {
   for (std::string l; std::getline(lines, l);)
     if (!l.empty() && l[0] == '{') states.push_back(nlohmann::json::parse(l));
   ASSERT_EQ(states.size(), 3u);
-  // Half a second of game time showed a quarter second of the replay, from 5 s before the end.
+  // A second of game time showed half a second of the replay, from 5 s before the end.
   const double end = 6.867;
   EXPECT_EQ(states[0]["replay"]["phase"], "playing");
   EXPECT_NEAR(states[0]["replay"]["time"].get<double>(), end - 5 + 0.5, 0.02);
@@ -168,6 +168,41 @@ TEST(RecordAndReplay, TheWatchedReplayMarksThePartThatHitAtTheContact) {
   // Then the popup again.
   EXPECT_FALSE(states[2].contains("replay"));
   EXPECT_EQ(states[2]["popups"], nlohmann::json::array({"GameOverPopUp"}));
+}
+
+// The replay is the player's to end: a tap anywhere or the back key, and the popup is back
+// as it was.
+TEST(RecordAndReplay, ATapOrTheBackKeyEndsTheWatchedReplay) {
+  testlog::QuietLog quiet;
+  for (const bool tap : {true, false}) {
+    SCOPED_TRACE(tap ? "a tap" : "the back key");
+    host::Options o;
+    o.level = 1;
+    host::Session session(o);
+    std::string error;
+    ASSERT_TRUE(session.start({}, 0, error)) << error;
+    auto post = [&](const std::string& text) {
+      host::ScriptEvent e;
+      ASSERT_EQ(host::parseEvent(text, false, e), "") << text;
+      session.post(e);
+    };
+    post("press 0 -1.83");
+    post("drag 0 -1.83");
+    for (int i = 0; i < 60 * 60 && !session.lastAttempt(); ++i) session.frame(1);
+    ASSERT_TRUE(session.lastAttempt());
+    for (int i = 0; i < 60; ++i) session.frame(1);  // the popup comes up
+    post("click ReplayButton");
+    for (int i = 0; i < 60; ++i) session.frame(1);
+    ASSERT_TRUE(session.viewing());
+    if (tap)
+      session.pointer({qf::PointerEvent::Kind::Down, session.stage().worldToCanvas({0, 0}), 0});
+    else
+      session.back();
+    session.frame(1);
+    EXPECT_FALSE(session.viewing());
+    EXPECT_EQ(nlohmann::json::parse(session.stateJson())["popups"],
+              nlohmann::json::array({"GameOverPopUp"}));
+  }
 }
 
 // A player's finger on the desktop or a phone: device moves every frame along a smooth
