@@ -83,17 +83,18 @@ struct Case {
 // on the pause button, a resume and a new hold; a bot's level; a level held until its
 // hit; a level won and its whole attempt watched again from the popup.
 const Case kCases[] = {
-    {"rewarded unlock, two fingers, pauses", std::nullopt, false, 1, false, false, 24,
-     "3.5 click PlayButton\n4 click Level2\n4.2 ad watch\n5 click PopupClose\n5.5 click Level2\n"
-     "6 press 0 -1.83\n6 drag 0 -1.83\n7 drag 0.4 -1.6\n8 press 2.364 3.8125 1\n8.1 release 1\n"
-     "9 click Resume\n9.5 press 0.4 -1.6\n9.5 drag 0.4 -1.6\n10 drag -0.25 -2.1\n"
-     "12.5 press 2.364 3.8125 1\n12.6 release 1\n13 click Resume\n13.5 press -0.25 -2.1\n"
-     "13.5 drag -0.25 -2.1\n15 drag 1 -3\n18 release\n"},
+    {"rewarded unlock, two fingers, pauses", std::nullopt, false, 1, false, false, 25,
+     "3.5 click PlayButton\n4 click Level2\n4.6 click PromptWatch\n5 ad watch\n6 click PopupClose\n"
+     "6.5 click Level2\n"
+     "7 press 0 -1.83\n7 drag 0 -1.83\n8 drag 0.4 -1.6\n9 press 2.364 3.8125 1\n9.1 release 1\n"
+     "10 click Resume\n10.5 press 0.4 -1.6\n10.5 drag 0.4 -1.6\n11 drag -0.25 -2.1\n"
+     "13.5 press 2.364 3.8125 1\n13.6 release 1\n14 click Resume\n14.5 press -0.25 -2.1\n"
+     "14.5 drag -0.25 -2.1\n16 drag 1 -3\n19 release\n"},
     {"bot at level 5", 5, true, 3, false, false, 66, ""},
     {"level 13 held until the hit", 13, false, 1, false, false, 12,
      "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n"},
     {"level 19 won and watched again", 19, false, 1, true, true, 66,
-     "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n60 click CompleteReplay\n"},
+     "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n62 click CompleteReplay\n"},
 };
 
 class RecordAndReplay : public ::testing::TestWithParam<Case> {};
@@ -190,7 +191,7 @@ TEST(RecordAndReplay, ATapOrTheBackKeyEndsTheWatchedReplay) {
     post("drag 0 -1.83");
     for (int i = 0; i < 60 * 60 && !session.lastAttempt(); ++i) session.frame(1);
     ASSERT_TRUE(session.lastAttempt());
-    for (int i = 0; i < 60; ++i) session.frame(1);  // the popup comes up
+    for (int i = 0; i < 120; ++i) session.frame(1);  // the still field, then the popup
     post("click ReplayButton");
     for (int i = 0; i < 60; ++i) session.frame(1);
     ASSERT_TRUE(session.viewing());
