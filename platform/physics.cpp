@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <map>
+#include <unordered_map>
 
 #include "platform/collider_pieces.h"
 #include "platform/world.h"
@@ -61,6 +61,20 @@ bool overlaps(Vec2 centre, float radius, const b2AABB& box) {
 struct Physics::Impl : b2ContactFilter, b2ContactListener {
   using Piece = pieces::Piece;
 
+  // A geometry as the primitives its bodies are made of, worked out once for each
+  // geometry version and shared by the colliders that hold it (the clones of a template,
+  // and those a level places again).
+  struct Outline {
+    std::vector<pieces::Primitive> primitives;
+    float reach = 0;
+    pieces::PlainLimits limits;
+    size_t users = 0;  // entries whose fixtures are made from it
+  };
+  // Outlines kept at most beyond those in use (scenes loaded again bring new versions).
+  static constexpr size_t kKeptOutlines = 1024;
+  // Fixtures an entry has room for from the start: a squashed circle's four fans.
+  static constexpr size_t kFixturesKept = 4;
+
   struct Entry {
     Collider* collider = nullptr;  // removed before its collider goes
     uint64_t colliderId = 0;
@@ -85,14 +99,11 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     bool dirty = false;   // in `dirty`
     // What the fixtures were made from, and the pieces they were made of.
     bool built = false;
-    uint64_t builtVersion = 0;                  // of the collider's geometry
-    std::vector<pieces::Primitive> primitives;  // of that geometry
-    float reach = 0;                            // of that geometry
-    pieces::PlainLimits limits;                 // of those primitives
+    uint64_t builtVersion = 0;  // of the collider's geometry
+    Outline* outline = nullptr;  // of that geometry
     Vec2 builtScale{};
     bool builtTrigger = false;
-    bool builtPlain = false;    // the fixtures are the plain pieces
-    std::vector<Piece> pieces;  // kept, so a pulse rebuilds into the same storage
+    bool builtPlain = false;  // the fixtures are the plain pieces
     // Falling bodies: the pose last written to the object, so a script that moves the
     // object is noticed and the body jumps there.
     Vec2 writtenPosition{};
@@ -108,6 +119,14 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     // Where the object is, for an inert body that may rest this step.
     Vec3 pose{};
     Vec2 poseScale{};
+
+    // Made again for another collider: as a new entry, but its list keeps its storage.
+    void reset() {
+      std::vector<b2Fixture*> kept = std::move(fixtures);
+      *this = Entry{};
+      fixtures = std::move(kept);
+      fixtures.clear();
+    }
   };
 
   // A pair of colliders touching, by their ids (the smaller first).
@@ -132,7 +151,12 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // solve a step. With no contact ever solved (see PreSolve) and these joints doing
   // nothing, the solver needs no iterations.
   b2Body* hub = nullptr;
-  std::map<uint64_t, std::unique_ptr<Entry>> entries;  // by collider entity id
+  // Every entry made, those in use found by their collider's entity slot, and those free
+  // for the next collider.
+  std::vector<std::unique_ptr<Entry>> entries;
+  std::vector<Entry*> bySlot;
+  std::vector<Entry*> freeEntries;
+  std::unordered_map<uint64_t, Outline> outlines;  // by geometry version
   // Entries taking part, in the order their colliders were made, and entries to look at
   // again in the next step.
   std::vector<Entry*> active, dirty, work;
@@ -142,6 +166,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   std::vector<Sent> sent;
   std::vector<b2Body*> doomed;  // removed while the world was locked
   ConvexPieces cut;              // a geometry cut into pieces, while its primitives are made
+  std::vector<pieces::Piece> madePieces;  // a body's pieces while its fixtures are made
   std::vector<ContactEvent> events;
 
   Impl() {
@@ -154,6 +179,9 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   }
 
   static bool byId(const Entry* a, const Entry* b) { return a->colliderId < b->colliderId; }
+
+  // The entry of a collider; null when it has none.
+  Entry* find(const Collider& c) const;
 
   // Fixtures carry their entry (Box2D has no const getter for it).
   static Entry* entryOf(const b2Fixture* f) {
@@ -230,27 +258,47 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     return false;
   }
 
+  // The entry's fixtures are to be made from the collider's geometry as it is now.
+  void useOutline(Entry& e, const Collider& c) {
+    releaseOutline(e);
+    auto it = outlines.find(c.geometryVersion());
+    if (it == outlines.end()) {
+      if (outlines.size() >= kKeptOutlines)
+        for (auto o = outlines.begin(); o != outlines.end();)
+          o = o->second.users == 0 ? outlines.erase(o) : std::next(o);
+      it = outlines.try_emplace(c.geometryVersion()).first;
+      Outline& made = it->second;
+      made.primitives = pieces::primitivesOf(c.geometry(), cut);
+      made.reach = pieces::reachOf(made.primitives);
+      made.limits = pieces::limitsOf(made.primitives);
+    }
+    ++it->second.users;
+    e.outline = &it->second;
+  }
+
+  void releaseOutline(Entry& e) {
+    if (e.outline) --e.outline->users;
+    e.outline = nullptr;
+  }
+
   // Parts that pulse in scale change their shapes every frame: when the pieces still
   // line up with the fixtures (same kinds, same vertex counts) the shapes are resized in
   // place, which keeps the contacts; otherwise the fixtures are made afresh. `moving`:
   // the body is moved right after, which brings its bounds up to date anyway.
   void buildFixtures(Entry& e, const Collider& c, Vec2 scale, bool moving) {
     b2Body* body = e.body;
-    if (!e.built || c.geometryVersion() != e.builtVersion) {
-      e.builtVersion = c.geometryVersion();
-      e.primitives = pieces::primitivesOf(c.geometry(), cut);
-      e.reach = pieces::reachOf(e.primitives);
-      e.limits = pieces::limitsOf(e.primitives);
-    }
+    if (!e.outline || c.geometryVersion() != e.builtVersion) useOutline(e, c);
+    e.builtVersion = c.geometryVersion();
     e.built = true;
     e.builtScale = scale;
     e.builtTrigger = c.trigger;
-    if (pieces::surelyPlainAt(e.limits, scale))
-      pieces::buildPlain(e.primitives, scale, e.pieces);
+    Outline& outline = *e.outline;
+    if (pieces::surelyPlainAt(outline.limits, scale))
+      pieces::buildPlain(outline.primitives, scale, madePieces);
     else
-      pieces::build(e.primitives, scale, e.pieces);
-    const std::vector<Piece>& pieces = e.pieces;
-    e.builtPlain = pieces::plain(e.primitives, pieces);
+      pieces::build(outline.primitives, scale, madePieces);
+    const std::vector<Piece>& pieces = madePieces;
+    e.builtPlain = pieces::plain(outline.primitives, pieces);
 
     const std::vector<b2Fixture*>& fixtures = e.fixtures;
     bool inPlace = fixtures.size() == pieces.size() && !fixtures.empty();
@@ -440,7 +488,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       // An inert body whose fixtures only ever change in place waits for the listeners.
       if (e.inert && !fresh && !everyone && e.built && e.builtPlain && !e.fixtures.empty() &&
           c->trigger == e.builtTrigger && c->geometryVersion() == e.builtVersion &&
-          pieces::surelyPlainAt(e.limits, scale)) {
+          pieces::surelyPlainAt(e.outline->limits, scale)) {
         if (filterChanged)
           for (b2Fixture* f : e.fixtures) f->Refilter();
         e.pose = pos;
@@ -456,7 +504,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     for (Entry* entry : mayRest) {
       Entry& e = *entry;
       const float maxScale = std::max(std::fabs(e.poseScale.x), std::fabs(e.poseScale.y));
-      const float radius = e.reach * maxScale * 1.001f + 2 * b2_polygonRadius;
+      const float radius = e.outline->reach * maxScale * 1.001f + 2 * b2_polygonRadius;
       const b2AABB box = e.resting ? e.restingBox : broadPhaseBox(e);
       if (!nearAListener({e.pose.x, e.pose.y}, radius, box)) {
         e.resting = true;
@@ -544,32 +592,64 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
 Physics::Physics() : impl_(std::make_unique<Impl>()) {}
 Physics::~Physics() = default;
 
+Physics::Impl::Entry* Physics::Impl::find(const Collider& c) const {
+  const uint32_t slot = c.entitySlot();
+  Entry* e = slot < bySlot.size() ? bySlot[slot] : nullptr;
+  return e && e->colliderId == c.entityId() ? e : nullptr;
+}
+
 void Physics::add(Collider& c) {
-  auto& slot = impl_->entries[c.entityId()];
-  if (!slot) slot = std::make_unique<Impl::Entry>();
-  Impl::Entry& e = *slot;
-  e.collider = &c;
-  e.colliderId = c.entityId();
-  e.objectId = c.object().entityId();
-  impl_->markDirty(e);
+  Impl& impl = *impl_;
+  Impl::Entry* e = impl.find(c);
+  if (!e) {
+    if (impl.freeEntries.empty()) {
+      impl.entries.push_back(std::make_unique<Impl::Entry>());
+      e = impl.entries.back().get();
+      e->fixtures.reserve(Impl::kFixturesKept);
+    } else {
+      // One that was last made of the same geometry holds as many fixtures.
+      std::vector<Impl::Entry*>& free = impl.freeEntries;
+      size_t pick = free.size() - 1;
+      for (size_t i = free.size(); i-- > 0;)
+        if (free[i]->builtVersion == c.geometryVersion()) {
+          pick = i;
+          break;
+        }
+      e = free[pick];
+      free[pick] = free.back();
+      free.pop_back();
+      e->reset();
+    }
+    const uint32_t slot = c.entitySlot();
+    if (slot >= impl.bySlot.size()) impl.bySlot.resize(slot + 1, nullptr);
+    impl.bySlot[slot] = e;
+  }
+  e->collider = &c;
+  e->colliderId = c.entityId();
+  e->objectId = c.object().entityId();
+  impl.markDirty(*e);
 }
 
 void Physics::remove(Collider& c) {
-  auto it = impl_->entries.find(c.entityId());
-  if (it == impl_->entries.end()) return;
-  Impl::Entry& e = *it->second;
-  if (e.body) impl_->destroyBody(e);
+  Impl& impl = *impl_;
+  Impl::Entry* found = impl.find(c);
+  if (!found) return;
+  Impl::Entry& e = *found;
+  if (e.body) impl.destroyBody(e);
   auto drop = [&](std::vector<Impl::Entry*>& list) {
     list.erase(std::remove(list.begin(), list.end(), &e), list.end());
   };
-  if (e.active) drop(impl_->active);
-  if (e.dirty) drop(impl_->dirty);
-  impl_->entries.erase(it);
+  if (e.active) drop(impl.active);
+  if (e.dirty) drop(impl.dirty);
+  impl.bySlot[c.entitySlot()] = nullptr;
+  impl.releaseOutline(e);
+  e.collider = nullptr;
+  e.colliderId = 0;
+  impl.freeEntries.push_back(&e);
 }
 
 void Physics::changed(Collider& c) {
-  auto it = impl_->entries.find(c.entityId());
-  if (it != impl_->entries.end()) impl_->markDirty(*it->second);
+  if (Impl::Entry* e = impl_->find(c)) impl_->markDirty(*e);
 }
 
 void Physics::step(float dt) {

@@ -11,7 +11,8 @@ World& Component::world() const { return object_->world(); }
 SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
-  for (auto& c : components_) c->detaching();
+  if (!retired_)
+    for (auto& c : components_) c->detaching();
   children_.clear();
   components_.clear();
 }

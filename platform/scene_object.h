@@ -118,6 +118,9 @@ class SceneObject : public Entity {
   World* world_;
   uint64_t attachOrder_ = 0;  // when it became a root or a child: orders siblings
   bool eraseQueued_ = false;  // the World will drop what is marked here
+  // Kept by the World for reuse (see clone_pool.h): its components were told they go.
+  bool retired_ = false;
+  Handle<const SceneObject> clonedFrom_;  // a clone's original, at its root
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_ = true;

@@ -18,12 +18,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/camera.h"
 #include "platform/clock.h"
+#include "platform/clone_pool.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/routine.h"
@@ -62,7 +66,26 @@ class World {
   SceneObject& createObject(const std::string& name, SceneObject* parent = nullptr);
   // A copy of `original` with its children and components, at the top level, at the
   // world position with the identity rotation, keeping the original's scale; active.
+  // A clone removed earlier lends its parts (see clone_pool.h): the copy is the same as
+  // one made afresh, its ids new and in the same order.
   SceneObject& instantiate(const SceneObject& original, Vec3 worldPosition);
+  // A new component of kind T, to be added to an object: made in the storage of one the
+  // World kept from a removed clone when it has one.
+  template <class T>
+  std::unique_ptr<Component> newComponent() {
+    if (std::unique_ptr<Component> spare = clonePool_.takeSpare(typeIdOf<T>())) {
+      T* at = static_cast<T*>(spare.release());
+      at->~T();
+      try {
+        return std::unique_ptr<Component>(new (at) T());
+      } catch (...) {
+        ::operator delete(at);
+        throw;
+      }
+    }
+    return std::make_unique<T>();
+  }
+  const ClonePool& clonePool() const { return clonePool_; }
   // Removed with its children at the end of the frame.
   void destroy(SceneObject& object);
   void destroyComponent(Component& component);
@@ -102,6 +125,21 @@ class World {
   // ---- timed routines
   // Runs the first step at once. Nothing happens when the host is inactive.
   void startRoutine(SceneObject& host, std::unique_ptr<Routine> routine);
+  // A new routine of kind T, made from `args` in the storage of a finished one of the
+  // same kind when the World keeps one (a timer that starts its successor every second
+  // then costs no allocation).
+  template <class T, class... Args>
+  std::unique_ptr<Routine> newRoutine(Args&&... args) {
+    if (void* at = takeRoutineStorage(typeid(T))) {
+      try {
+        return std::unique_ptr<Routine>(new (at) T(std::forward<Args>(args)...));
+      } catch (...) {
+        ::operator delete(at);
+        throw;
+      }
+    }
+    return std::make_unique<T>(std::forward<Args>(args)...);
+  }
   void stopAllRoutines(const SceneObject& host);
   size_t routineCount(const SceneObject* host = nullptr) const;
   // Live routines (on `host`, or anywhere when null) for which `match` holds.
@@ -190,6 +228,8 @@ class World {
   void flushDestroyed();
   void removeDestroyed();
   void schedule(RoutineSlot& slot, const Wait& wait);
+  void* takeRoutineStorage(const std::type_info& kind);
+  void retireRoutines();
   void awakeTree(SceneObject& root);
   void waitForStart(Behaviour& b);
   void unpark(Behaviour& b);
@@ -198,6 +238,11 @@ class World {
   static bool updatesBefore(const Behaviour* a, const Behaviour* b);
   static bool sceneOrderBefore(const SceneObject* a, const SceneObject* b);
   void queueErase(SceneObject& object);
+  // Clones removed and made again (world_clones.cpp).
+  void retire(SceneObject& root);
+  bool keptFits(const SceneObject& kept, const SceneObject& original) const;
+  void rebuild(SceneObject& kept, const SceneObject& original);
+  void removeRoot(std::unique_ptr<SceneObject> root);
   void collidersChanged(SceneObject& object);
   void markDestroyed(SceneObject& object);
   void addRoot(std::unique_ptr<SceneObject> object);
@@ -233,6 +278,8 @@ class World {
   std::unique_ptr<Tweens> tweens_;
   std::unique_ptr<Physics> physics_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
+  ClonePool clonePool_;
+  std::vector<Behaviour*> awakening_;  // awakeTree's, kept
   uint64_t attachOrders_ = 0;
   // Behaviours waiting for their start, in the order they woke. One whose object is
   // inactive when its turn comes is parked (taken off) until the object is activated.
@@ -255,6 +302,13 @@ class World {
   std::vector<Input::Event> inputEvents_;
   std::vector<ContactEvent> contactEvents_;
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
+  std::vector<std::unique_ptr<RoutineSlot>> spareSlots_;  // of finished routines
+  // The storage of finished routines (their objects ended), by their kind.
+  struct KeptRoutine {
+    const std::type_info* kind;
+    void* storage;
+  };
+  std::vector<KeptRoutine> keptRoutines_;
   std::vector<std::unique_ptr<InvokeSlot>> invokes_;
   // Orders the waits asked for: a routine that asked during a pass waits for the next.
   uint64_t routineSerial_ = 0;

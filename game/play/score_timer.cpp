@@ -22,7 +22,7 @@ qf::Wait ScoreTimer::step(qf::World& world) {
   }
   if (state_ == 1) {
     if (qf::SceneObject* host = ties_.host.get())
-      world.startRoutine(*host, std::make_unique<ScoreTimer>(ties_));
+      world.startRoutine(*host, world.newRoutine<ScoreTimer>(ties_));
     return goalTest(world);
   }
   return qf::Wait::finished();

@@ -140,14 +140,14 @@ void SpawningObjects::sceneManager() {
 }
 
 std::unique_ptr<qf::Routine> SpawningObjects::Addscore() {
-  return std::make_unique<ScoreTimer>(ScoreTimer::Ties{
+  return world().newRoutine<ScoreTimer>(ScoreTimer::Ties{
       &object(), score, [director = qf::Handle<SpawningObjects>(this)] {
         if (SpawningObjects* d = director.get()) d->whenLevelComplete();
       }});
 }
 
 std::unique_ptr<qf::Routine> SpawningObjects::spawning() {
-  return std::make_unique<SpawningRun>(SpawningRun::Stage{*this, &object(), levelCompleteText});
+  return world().newRoutine<SpawningRun>(SpawningRun::Stage{*this, &object(), levelCompleteText});
 }
 
 void SpawningObjects::gameOver() { game::gameState(world()).stop(game::AttemptPhase::Over); }
