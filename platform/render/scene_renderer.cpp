@@ -12,7 +12,7 @@
 namespace qf {
 namespace {
 
-// Layouts kept at most; a score that counts up makes a new one every second.
+// Overlays' layouts kept at most (a countdown makes a new one every second).
 constexpr size_t kMaxFits = 600;
 // Labels whose last text is kept, at most (those drawn last are always kept).
 constexpr size_t kMaxLabels = 256;
@@ -147,8 +147,8 @@ Vec2 SceneRenderer::worldToCanvas(Vec2 w) const { return stage_.worldToCanvas(w)
 
 const TextFit* SceneRenderer::lastFit(const Label& label) const {
   auto it = labelTexts_.find(label.entityId());
-  if (it == labelTexts_.end() || it->second.drawn != draws_ || !it->second.fit) return nullptr;
-  return it->second.fit->pixelSize > 0 ? it->second.fit : nullptr;
+  if (it == labelTexts_.end() || it->second.drawn != draws_ || !it->second.fitted) return nullptr;
+  return it->second.fit.pixelSize > 0 ? &it->second.fit : nullptr;
 }
 
 SceneRenderer::Look SceneRenderer::lookOf(const Item& item, double now) {
@@ -200,10 +200,7 @@ void SceneRenderer::draw(const World& world, const Letterbox& box, Painter& pain
 void SceneRenderer::trimKeptTexts() {
   // A score that counts up makes a new layout every second; labels come and go with
   // their scenes.
-  if (fits_.size() >= kMaxFits) {
-    fits_.clear();
-    for (auto& [id, label] : labelTexts_) label.fit = nullptr;
-  }
+  if (fits_.size() >= kMaxFits) fits_.clear();
   if (labelTexts_.size() > kMaxLabels)
     for (auto it = labelTexts_.begin(); it != labelTexts_.end();)
       it = it->second.drawn == draws_ ? std::next(it) : labelTexts_.erase(it);
@@ -466,25 +463,28 @@ const TextFit* SceneRenderer::setText(Painter& painter, const Letterbox& box,
   const int minSize = std::max(smallest, 1);
   const TextFit* fitted = nullptr;
   const std::string* lines = nullptr;
-  if (label && label->fit && label->text == text && label->width == width &&
+  if (label && label->fitted && label->text == text && label->width == width &&
       label->height == height && label->size == size && label->minSize == minSize &&
       label->wrap == style.multiLine) {
-    fitted = label->fit;
+    fitted = &label->fit;
+    lines = &label->joined;
+  } else if (label) {
+    fitTextInto(label->fit, text, width, height, size, minSize, style.multiLine,
+                painter.measure());
+    label->fit.joinInto(label->joined);
+    label->text = text;
+    label->width = width;
+    label->height = height;
+    label->size = size;
+    label->minSize = minSize;
+    label->wrap = style.multiLine;
+    label->fitted = true;
+    fitted = &label->fit;
     lines = &label->joined;
   } else {
     fitted = &fit(painter, text, width, height, size, minSize, style.multiLine);
-    std::string& joined = label ? label->joined : joined_;
-    fitted->joinInto(joined);
-    lines = &joined;
-    if (label) {
-      label->text = text;
-      label->width = width;
-      label->height = height;
-      label->size = size;
-      label->minSize = minSize;
-      label->wrap = style.multiLine;
-      label->fit = fitted;
-    }
+    fitted->joinInto(joined_);
+    lines = &joined_;
   }
   const TextFit& f = *fitted;
   if (f.lines.empty()) return nullptr;

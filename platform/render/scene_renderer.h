@@ -96,15 +96,17 @@ class SceneRenderer {
   void drawShape(Painter& painter, const Letterbox& box, const Shape& shape);
   void drawBar(Painter& painter, const Letterbox& box, const ProgressBar& bar, const Rect& rect,
                float alpha);
-  // A label's text as it was last set: what decided its layout, the layout (in fits_)
-  // and its lines joined, so a text that stays the same is set again at no cost.
+  // A label's text as it was last set: what decided its layout, the layout and its lines
+  // joined, so a text that stays the same is set again at no cost, and a new one (the
+  // next score) is laid out in the same storage.
   struct LabelText {
     uint64_t drawn = 0;  // the draw that last set it
     std::string text;
     float width = 0, height = 0;
     int size = 0, minSize = 0;
     bool wrap = false;
-    const TextFit* fit = nullptr;
+    bool fitted = false;  // `fit` is the layout of what is above
+    TextFit fit;
     std::string joined;
   };
   // Sets `text` for `layout` (canvas pixels, before any scaling) and draws it into
@@ -121,7 +123,7 @@ class SceneRenderer {
   SpriteCatalogue& sprites_;
   Stage stage_;
   std::vector<Item> items_;
-  std::map<std::string, TextFit> fits_;                // text layouts, by what decides them
+  std::map<std::string, TextFit> fits_;                // overlays' layouts, by what decides them
   std::unordered_map<uint64_t, LabelText> labelTexts_;  // by label
   uint64_t draws_ = 0;
   std::map<uint64_t, double> shownSince_;  // entrance panels, when first drawn
