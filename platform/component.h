@@ -28,6 +28,7 @@ class Component : public Entity {
   ~Component() override = default;
 
   SceneObject& object() const { return *object_; }
+  bool hasObject() const { return object_ != nullptr; }
   World& world() const;
   // The registered type name ("Label", "SpawningObjects", ...).
   const std::string& typeName() const { return typeName_; }

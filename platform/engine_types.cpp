@@ -81,7 +81,7 @@ void Shape::loaded(ReferenceResolver&) {
   if (collider == "none") return;
   auto c = std::make_unique<Collider>();
   c->setGeometry(geometry_);
-  c->trigger = collider == "trigger";
+  c->setTrigger(collider == "trigger");
   object().addComponent(std::move(c), "Collider");
 }
 
@@ -113,13 +113,15 @@ void registerEngineTypes(TypeRegistry& types) {
     b.custom("geometry", [](Collider& c, const json& j, ReferenceResolver&) {
       c.setGeometry(Geometry::fromJson(j));
     });
-    b.field("trigger", &Collider::trigger);
+    b.custom("trigger", [](Collider& c, const json& j, ReferenceResolver& r) {
+      c.setTrigger(detail::FieldValue<bool>::read(j, r));
+    });
   });
   types.add<Body>("Body", [](TypeBuilder<Body>& b) {
     b.custom("bodyType", [](Body& body, const json& j, ReferenceResolver&) {
-      if (j == "driven") body.type = Body::Type::Driven;
-      else if (j == "dynamic") body.type = Body::Type::Dynamic;
-      else if (j == "static") body.type = Body::Type::Static;
+      if (j == "driven") body.setType(Body::Type::Driven);
+      else if (j == "dynamic") body.setType(Body::Type::Dynamic);
+      else if (j == "static") body.setType(Body::Type::Static);
       else throw SceneError("expected \"driven\", \"dynamic\" or \"static\"");
     });
     b.custom("gravityScale", [](Body& body, const json& j, ReferenceResolver&) {

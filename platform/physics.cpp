@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/collider_pieces.h"
@@ -17,6 +19,14 @@ namespace qf {
 
 void Collider::attached() { object().world().physics().add(*this); }
 void Collider::detaching() { object().world().physics().remove(*this); }
+void Collider::changed() {
+  if (hasObject()) object().world().physics().changed(*this);
+}
+
+void Body::setType(Type type) {
+  type_ = type;
+  if (hasObject()) object().world().componentChanged(*this);
+}
 
 // ---------------------------------------------------------------- physics
 
@@ -116,17 +126,37 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     // and its broad-phase boxes there (with Box2D's slack).
     bool resting = false;
     b2AABB restingBox{};
-    // Where the object is, for an inert body that may rest this step.
+    // Where the object is, for an inert body that may rest this step (and, while it
+    // rests, where it was when it was last looked at: it has not moved since, or its
+    // object would have said so).
     Vec3 pose{};
     Vec2 poseScale{};
+    uint32_t restSerial = 0;  // names its latest place in `restQueue`
+    uint32_t seenStep = 0;    // the step that last looked at it
+    // A listener's broad-phase box in the step that last saw it as one.
+    b2AABB listenedBox{};
+    uint32_t listenedStep = 0;
+    bool removed = false;  // its collider went; still on a list until the next step
 
-    // Made again for another collider: as a new entry, but its list keeps its storage.
+    // Made again for another collider: as a new entry, but its list keeps its storage
+    // and its old places in `restQueue` stay stale.
     void reset() {
       std::vector<b2Fixture*> kept = std::move(fixtures);
+      const uint32_t serial = restSerial;
       *this = Entry{};
       fixtures = std::move(kept);
       fixtures.clear();
+      restSerial = serial + 1;
     }
+  };
+
+  // When a resting entry is to be looked at again: once the listeners have moved `at` in
+  // all (see listenerTravel). Stale when the entry's serial has moved on.
+  struct RestCheck {
+    double at;
+    Entry* entry;
+    uint32_t serial;
+    bool operator>(const RestCheck& o) const { return at > o.at; }
   };
 
   // A pair of colliders touching, by their ids (the smaller first).
@@ -162,6 +192,19 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   std::vector<Entry*> active, dirty, work;
   std::vector<Entry*> mayRest;     // inert entries whose following waits for the listeners
   std::vector<b2AABB> listenerBoxes;  // every listener's broad-phase boxes, this step
+  std::vector<Entry*> removed;        // since the last step, still on `active` or `dirty`
+  // Resting entries are on no list that a step walks. One is looked at again when the
+  // transform of its object or of one above it changes (those objects are watched and
+  // say so: `moved`), when something about it changes (changed()), when the listeners
+  // have moved as far as it stood from them when it came to rest (`restQueue`), when a
+  // listener appears, and before a point is tested.
+  std::vector<RestCheck> restQueue;  // a heap, the soonest first
+  double listenerTravel = 0;  // the most any listener moved in a step, summed over the steps
+  size_t restingNow = 0;
+  uint32_t steps = 0;
+  std::vector<ObjectRef> moved;   // watched objects whose transforms changed since the last step
+  std::vector<uint32_t> movedIn;  // by entity slot: the step an object is queued for
+  std::vector<Entry*> late;       // resting entries looked at after the listeners moved
   std::vector<Touch> touching, now, started;  // touching: after the last step
   std::vector<Sent> sent;
   std::vector<b2Body*> doomed;  // removed while the world was locked
@@ -186,6 +229,104 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // Fixtures carry their entry (Box2D has no const getter for it).
   static Entry* entryOf(const b2Fixture* f) {
     return reinterpret_cast<Entry*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+  }
+
+  // Looked at in the next step; nothing about it is looked up again.
+  void wake(Entry& e) {
+    if (e.dirty) return;
+    e.dirty = true;
+    dirty.push_back(&e);
+  }
+
+  void setResting(Entry& e, bool on) {
+    if (e.resting == on) return;
+    e.resting = on;
+    if (on)
+      ++restingNow;
+    else
+      --restingNow;
+    ++e.restSerial;
+  }
+
+  // How far (along x or y) the places where a resting part could touch anything (its
+  // object's reach and its body's boxes) stand from the nearest listener box.
+  double clearance(const Entry& e, float radius) const {
+    auto gap = [](const b2AABB& a, const b2AABB& b) {
+      return std::max({0.0f, b.lowerBound.x - a.upperBound.x, a.lowerBound.x - b.upperBound.x,
+                       b.lowerBound.y - a.upperBound.y, a.lowerBound.y - b.upperBound.y});
+    };
+    b2AABB reach;
+    reach.lowerBound.Set(e.pose.x - radius, e.pose.y - radius);
+    reach.upperBound.Set(e.pose.x + radius, e.pose.y + radius);
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const b2AABB& l : listenerBoxes)
+      nearest = std::min<double>(nearest, std::min(gap(reach, l), gap(e.restingBox, l)));
+    return nearest;
+  }
+
+  // The entry rests: it leaves the lists, its objects are watched, and it waits for the
+  // listeners to come as near as they may.
+  void putToRest(Entry& e, float radius) {
+    setResting(e, true);
+    ++e.restSerial;
+    // A little less than the clearance, for the rounding of the boxes.
+    const double wait = std::max(0.0, clearance(e, radius) - 1e-4);
+    restQueue.push_back({listenerTravel + wait, &e, e.restSerial});
+    std::push_heap(restQueue.begin(), restQueue.end(), std::greater<>());
+    for (SceneObject* o = &e.collider->object(); o; o = o->parent()) o->setWatched(true);
+    // Stale places go now and then, so the queue stays as long as what rests.
+    if (restQueue.size() > 2 * restingNow + 64) {
+      restQueue.erase(std::remove_if(restQueue.begin(), restQueue.end(),
+                                     [](const RestCheck& r) { return !due(r); }),
+                      restQueue.end());
+      std::make_heap(restQueue.begin(), restQueue.end(), std::greater<>());
+    }
+  }
+
+  // A place in the queue that still stands for its entry.
+  static bool due(const RestCheck& r) {
+    return r.entry->resting && r.serial == r.entry->restSerial;
+  }
+
+  // Resting entries at or below a watched object that moved; false when there are none
+  // (the object need not be watched any more).
+  bool wakeUnder(SceneObject& o) {
+    bool any = false;
+    for (const auto& c : o.components()) {
+      if (!c->is<Collider>()) continue;
+      if (Entry* e = find(static_cast<const Collider&>(*c)); e && e->resting) {
+        wake(*e);
+        any = true;
+      }
+    }
+    for (const auto& child : o.children()) any = wakeUnder(*child) || any;
+    return any;
+  }
+
+  // Every resting entry, into `dirty` (before a step's work is made) or `late`.
+  void wakeAllResting(bool intoLate) {
+    for (const RestCheck& r : restQueue) {
+      if (!due(r) || r.entry->seenStep == steps) continue;
+      if (intoLate) {
+        r.entry->seenStep = steps;
+        late.push_back(r.entry);
+      } else {
+        wake(*r.entry);
+      }
+    }
+  }
+
+  // Entries whose collider went, off the lists at last, for other colliders.
+  void dropRemoved() {
+    if (removed.empty()) return;
+    auto gone = [](const Entry* e) { return e->removed; };
+    active.erase(std::remove_if(active.begin(), active.end(), gone), active.end());
+    dirty.erase(std::remove_if(dirty.begin(), dirty.end(), gone), dirty.end());
+    for (Entry* e : removed) {
+      e->removed = e->active = e->dirty = false;
+      freeEntries.push_back(e);
+    }
+    removed.clear();
   }
 
   void markDirty(Entry& e) {
@@ -291,7 +432,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     e.builtVersion = c.geometryVersion();
     e.built = true;
     e.builtScale = scale;
-    e.builtTrigger = c.trigger;
+    e.builtTrigger = c.trigger();
     Outline& outline = *e.outline;
     if (pieces::surelyPlainAt(outline.limits, scale))
       pieces::buildPlain(outline.primitives, scale, madePieces);
@@ -304,7 +445,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     bool inPlace = fixtures.size() == pieces.size() && !fixtures.empty();
     for (size_t i = 0; inPlace && i < pieces.size(); ++i) {
       const b2Fixture* f = fixtures[i];
-      if (f->IsSensor() != c.trigger)
+      if (f->IsSensor() != c.trigger())
         inPlace = false;
       else if (pieces[i].isCircle)
         inPlace = f->GetType() == b2Shape::e_circle;
@@ -331,7 +472,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     b2FixtureDef def;
     def.density = 1;
     def.friction = 0;
-    def.isSensor = c.trigger;
+    def.isSensor = c.trigger();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
     for (const Piece& p : pieces) {
       def.shape = p.isCircle ? static_cast<const b2Shape*>(&p.circle) : &p.polygon;
@@ -362,7 +503,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
                     std::fabs(angleDelta(angle, e.writtenAngle)) > 1e-5f
               : at.x != pos.x || at.y != pos.y || body->GetAngle() != angle;
     if (!e.built || scale.x != e.builtScale.x || scale.y != e.builtScale.y ||
-        c.trigger != e.builtTrigger || c.geometryVersion() != e.builtVersion)
+        c.trigger() != e.builtTrigger || c.geometryVersion() != e.builtVersion)
       buildFixtures(e, c, scale, moving);
     if (refilter)
       for (b2Fixture* f : e.fixtures) f->Refilter();
@@ -396,6 +537,15 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   void sync(bool everyone = false) {
     for (b2Body* b : doomed) world.DestroyBody(b);
     doomed.clear();
+    ++steps;
+    dropRemoved();
+    for (const ObjectRef& ref : moved)
+      if (SceneObject* o = ref.get(); o && !wakeUnder(*o)) o->setWatched(false);
+    moved.clear();
+    if (everyone) wakeAllResting(false);
+    late.clear();
+    double travel = 0;     // the most a listener moved since the last step
+    bool newListener = false;
 
     std::sort(dirty.begin(), dirty.end(), byId);
     work.clear();
@@ -411,6 +561,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     for (Entry* entry : work) {
       Entry& e = *entry;
       e.active = false;
+      e.seenStep = steps;
       const Collider* c = e.collider;
       SceneObject& o = c->object();
       const bool enabled = !c->pendingDestroy() && !o.pendingDestroy() && o.activeInHierarchy();
@@ -419,7 +570,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
           e.body->SetEnabled(false);
           e.bodyEnabled = false;
         }
-        e.resting = false;
+        setResting(e, false);
         continue;
       }
       e.active = true;
@@ -431,7 +582,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         e.hasBehaviourNow = o.getComponent<Behaviour>() != nullptr;
       }
       const Body* settings = e.settings.get();
-      const Body::Type type = settings ? settings->type : Body::Type::Driven;
+      const Body::Type type = settings ? settings->type() : Body::Type::Driven;
       const bool hasBehaviour = e.hasBehaviourNow;
       const bool filterChanged = e.body && (type != e.type || hasBehaviour != e.hasBehaviour);
       e.type = type;
@@ -442,7 +593,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       // their objects are dynamic bodies with no gravity and no speed, except the inert
       // ones: those are static, so the solver never visits them.
       const bool falls = type == Body::Type::Dynamic;
-      e.inert = !falls && !c->trigger && !hasBehaviour;
+      e.inert = !falls && !c->trigger() && !hasBehaviour;
       const b2BodyType b2type = e.inert ? b2_staticBody : b2_dynamicBody;
       const float gravityScale = falls ? settings->gravityScale : 0.0f;
 
@@ -487,7 +638,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       const Vec2 scale{s.x, s.y};
       // An inert body whose fixtures only ever change in place waits for the listeners.
       if (e.inert && !fresh && !everyone && e.built && e.builtPlain && !e.fixtures.empty() &&
-          c->trigger == e.builtTrigger && c->geometryVersion() == e.builtVersion &&
+          c->trigger() == e.builtTrigger && c->geometryVersion() == e.builtVersion &&
           pieces::surelyPlainAt(e.outline->limits, scale)) {
         if (filterChanged)
           for (b2Fixture* f : e.fixtures) f->Refilter();
@@ -496,9 +647,49 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         mayRest.push_back(&e);
         continue;
       }
-      e.resting = false;
+      setResting(e, false);
       follow(e, *c, pos, angleOf(e, o, false), scale, filterChanged);
-      if (!e.inert && !falls && !e.fixtures.empty()) listenerBoxes.push_back(broadPhaseBox(e));
+      if (!e.inert && !falls && !e.fixtures.empty()) {
+        const b2AABB box = broadPhaseBox(e);
+        listenerBoxes.push_back(box);
+        if (e.listenedStep + 1 != steps) {
+          newListener = true;
+        } else {
+          const b2AABB& was = e.listenedBox;
+          travel = std::max<double>(
+              travel, std::max({std::fabs(box.lowerBound.x - was.lowerBound.x),
+                                std::fabs(box.lowerBound.y - was.lowerBound.y),
+                                std::fabs(box.upperBound.x - was.upperBound.x),
+                                std::fabs(box.upperBound.y - was.upperBound.y)}));
+        }
+        e.listenedBox = box;
+        e.listenedStep = steps;
+      }
+    }
+
+    // Resting entries that nothing has moved, now that the listeners may have come near:
+    // where they are is as they were last looked at.
+    listenerTravel += travel;
+    if (newListener) {
+      wakeAllResting(true);
+    } else {
+      while (!restQueue.empty() && restQueue.front().at < listenerTravel) {
+        std::pop_heap(restQueue.begin(), restQueue.end(), std::greater<>());
+        const RestCheck r = restQueue.back();
+        restQueue.pop_back();
+        if (!due(r) || r.entry->seenStep == steps) continue;
+        r.entry->seenStep = steps;
+        late.push_back(r.entry);
+      }
+    }
+    if (!late.empty()) {
+      for (Entry* e : late) {
+        e->active = true;
+        active.push_back(e);
+        mayRest.push_back(e);
+      }
+      std::sort(active.begin(), active.end(), byId);
+      std::sort(mayRest.begin(), mayRest.end(), byId);
     }
 
     for (Entry* entry : mayRest) {
@@ -507,13 +698,23 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       const float radius = e.outline->reach * maxScale * 1.001f + 2 * b2_polygonRadius;
       const b2AABB box = e.resting ? e.restingBox : broadPhaseBox(e);
       if (!nearAListener({e.pose.x, e.pose.y}, radius, box)) {
-        e.resting = true;
         e.restingBox = box;
+        putToRest(e, radius);
         continue;
       }
-      e.resting = false;
+      setResting(e, false);
       follow(e, *e.collider, e.pose, angleOf(e, e.collider->object(), false), e.poseScale, false);
     }
+
+    // What rests is on no list until something wakes it.
+    if (restingNow > 0)
+      active.erase(std::remove_if(active.begin(), active.end(),
+                                  [](Entry* e) {
+                                    if (!e->resting) return false;
+                                    e->active = false;
+                                    return true;
+                                  }),
+                   active.end());
   }
 
   // Falling objects take the pose of their bodies (z and the 3D tilt stay theirs).
@@ -636,20 +837,31 @@ void Physics::remove(Collider& c) {
   if (!found) return;
   Impl::Entry& e = *found;
   if (e.body) impl.destroyBody(e);
-  auto drop = [&](std::vector<Impl::Entry*>& list) {
-    list.erase(std::remove(list.begin(), list.end(), &e), list.end());
-  };
-  if (e.active) drop(impl.active);
-  if (e.dirty) drop(impl.dirty);
+  impl.setResting(e, false);
   impl.bySlot[c.entitySlot()] = nullptr;
   impl.releaseOutline(e);
   e.collider = nullptr;
   e.colliderId = 0;
-  impl.freeEntries.push_back(&e);
+  if (e.active || e.dirty) {
+    // Taken off its lists before the next step, all at once.
+    e.removed = true;
+    impl.removed.push_back(&e);
+  } else {
+    impl.freeEntries.push_back(&e);
+  }
 }
 
 void Physics::changed(Collider& c) {
   if (Impl::Entry* e = impl_->find(c)) impl_->markDirty(*e);
+}
+
+void Physics::moved(SceneObject& o) {
+  Impl& impl = *impl_;
+  const uint32_t slot = o.entitySlot();
+  if (slot >= impl.movedIn.size()) impl.movedIn.resize(slot + 1, 0);
+  if (impl.movedIn[slot] == impl.steps + 1) return;  // queued already
+  impl.movedIn[slot] = impl.steps + 1;
+  impl.moved.push_back(&o);
 }
 
 void Physics::step(float dt) {
@@ -702,10 +914,7 @@ std::vector<SceneObject*> Physics::hitTest(Vec2 point) {
 size_t Physics::bodyCount() const {
   return static_cast<size_t>(impl_->world.GetBodyCount()) - (impl_->hub ? 1 : 0);
 }
-size_t Physics::activeCount() const { return impl_->active.size(); }
-size_t Physics::restingCount() const {
-  return static_cast<size_t>(std::count_if(impl_->active.begin(), impl_->active.end(),
-                                           [](const Impl::Entry* e) { return e->resting; }));
-}
+size_t Physics::activeCount() const { return impl_->active.size() + impl_->restingNow; }
+size_t Physics::restingCount() const { return impl_->restingNow; }
 
 }  // namespace qf

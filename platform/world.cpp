@@ -645,6 +645,10 @@ void World::activationChanged(SceneObject& object) {
   walk(walk, object);
 }
 
+void World::componentChanged(Component& c) { collidersChanged(c.object()); }
+
+void World::objectMoved(SceneObject& object) { physics_->moved(object); }
+
 void World::componentAdded(Component& c) {
   collidersChanged(c.object());  // a body or a behaviour changes how its colliders take part
   if (loading_) return;          // the loader wakes the scene once its fields are set

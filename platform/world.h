@@ -212,6 +212,10 @@ class World {
   // The object became active or inactive in the hierarchy (with everything under it).
   void activationChanged(SceneObject& object);
   void componentAdded(Component& component);
+  // A component changed how its object's colliders take part (a body's type).
+  void componentChanged(Component& component);
+  // A watched object's transform changed (see SceneObject::watched).
+  void objectMoved(SceneObject& object);
   // Orders siblings: each object gets one when it becomes a root or a child.
   uint64_t nextAttachOrder() { return ++attachOrders_; }
 

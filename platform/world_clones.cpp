@@ -90,6 +90,7 @@ void World::rebuild(SceneObject& o, const SceneObject& src) {
   o.parent_ = nullptr;
   o.attachOrder_ = 0;
   o.eraseQueued_ = false;
+  o.watched_ = false;
   o.surviveLoads_ = false;
   o.clonedFrom_.reset();
   o.name_.assign(src.name_);

@@ -57,7 +57,7 @@ std::string describe(const qf::SceneObject& o, uint64_t root) {
       out << " layer " << shape->layer << " points " << shape->geometry().vertices.size()
           << " colour " << shape->color.r << " version " << shape->geometryVersion();
     if (auto* collider = c->as<qf::Collider>())
-      out << " trigger " << collider->trigger << " version " << collider->geometryVersion();
+      out << " trigger " << collider->trigger() << " version " << collider->geometryVersion();
     if (auto* label = c->as<qf::Label>()) out << " text '" << label->text << "'";
     if (auto* spinner = c->as<Spinner>())
       out << " speed " << spinner->speed << " awakes " << spinner->awakes << " starts "

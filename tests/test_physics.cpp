@@ -59,10 +59,10 @@ class PhysicsTest : public ::testing::Test {
     o.setLocalPosition(at);
     auto& c = o.add<Collider>("Collider");
     c.setGeometry(g);
-    c.trigger = trigger;
+    c.setTrigger(trigger);
     if (type) {
       auto& b = o.add<Body>("Body");
-      b.type = *type;
+      b.setType(*type);
       b.gravityScale = gravityScale;
     }
     return o;
@@ -138,10 +138,10 @@ TEST(PhysicsPairs, OnlyPairsWithATriggerOrABehaviourEverTouch) {
       SceneObject& o = w.createObject(name);
       auto& col = o.add<Collider>("Collider");
       col.setGeometry(box(1, 1));
-      col.trigger = trigger;
+      col.setTrigger(trigger);
       if (type) {
         auto& b = o.add<Body>("Body");
-        b.type = *type;
+        b.setType(*type);
         b.gravityScale = 0;
       }
       return o;
@@ -355,10 +355,10 @@ std::vector<std::string> playField(bool everyBodyFollowsEveryFrame, size_t* most
     o.setLocalPosition(at);
     auto& c = o.add<Collider>("Collider");
     c.setGeometry(g);
-    c.trigger = trigger;
+    c.setTrigger(trigger);
     if (type) {
       auto& b = o.add<Body>("Body");
-      b.type = *type;
+      b.setType(*type);
       b.gravityScale = 0.3f;
     }
     return o;
