@@ -89,6 +89,8 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     Collider* collider = nullptr;  // removed before its collider goes
     uint64_t colliderId = 0;
     uint64_t objectId = 0;
+    uint32_t objectSlot = 0;
+    Entry* nextOnObject = nullptr;  // another collider's entry on the same object
     b2Body* body = nullptr;
     // The body's type, gravity scale and switch as last set, so a part that keeps them
     // costs no look into Box2D's memory.
@@ -127,12 +129,19 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     bool resting = false;
     b2AABB restingBox{};
     // Where the object is, for an inert body that may rest this step (and, while it
-    // rests, where it was when it was last looked at: it has not moved since, or its
-    // object would have said so).
+    // rests, where it was when its objects last said they moved).
     Vec3 pose{};
     Vec2 poseScale{};
     uint32_t restSerial = 0;  // names its latest place in `restQueue`
     uint32_t seenStep = 0;    // the step that last looked at it
+    // While it rests: where it came to rest, how far its reach stood out then, and how
+    // far (along x or y, reach growth included) it may move before it is looked at
+    // again. That is half its clearance from the listeners; the other half is theirs
+    // (see putToRest).
+    Vec2 restAt{};
+    float restRadius = 0;
+    double restLeeway = 0;
+    uint32_t movedStep = 0;  // the step whose sync last checked how far it moved
     // A listener's broad-phase box in the step that last saw it as one.
     b2AABB listenedBox{};
     uint32_t listenedStep = 0;
@@ -185,6 +194,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // for the next collider.
   std::vector<std::unique_ptr<Entry>> entries;
   std::vector<Entry*> bySlot;
+  std::vector<Entry*> byObjectSlot;  // an object's entries, by its entity slot
   std::vector<Entry*> freeEntries;
   std::unordered_map<uint64_t, Outline> outlines;  // by geometry version
   // Entries taking part, in the order their colliders were made, and entries to look at
@@ -264,14 +274,25 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     return nearest;
   }
 
-  // The entry rests: it leaves the lists, its objects are watched, and it waits for the
-  // listeners to come as near as they may.
+  // How far a part reaches from its object's place at this scale, Box2D's skin included.
+  static float reachAt(const Entry& e, Vec2 scale) {
+    const float maxScale = std::max(std::fabs(scale.x), std::fabs(scale.y));
+    return e.outline->reach * maxScale * 1.001f + 2 * b2_polygonRadius;
+  }
+
+  // The entry rests: it leaves the lists, its objects are watched, and it waits. Its
+  // clearance from the listeners is split in two: the listeners may move half of it in
+  // all (`restQueue`), and the part itself the other half (checked when its objects say
+  // they moved), before it is looked at again; together they never close the gap.
   void putToRest(Entry& e, float radius) {
     setResting(e, true);
     ++e.restSerial;
     // A little less than the clearance, for the rounding of the boxes.
-    const double wait = std::max(0.0, clearance(e, radius) - 1e-4);
-    restQueue.push_back({listenerTravel + wait, &e, e.restSerial});
+    const double half = std::max(0.0, clearance(e, radius) - 1e-4) / 2;
+    e.restAt = {e.pose.x, e.pose.y};
+    e.restRadius = radius;
+    e.restLeeway = half;
+    restQueue.push_back({listenerTravel + half, &e, e.restSerial});
     std::push_heap(restQueue.begin(), restQueue.end(), std::greater<>());
     for (SceneObject* o = &e.collider->object(); o; o = o->parent()) o->setWatched(true);
     // Stale places go now and then, so the queue stays as long as what rests.
@@ -288,16 +309,34 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     return r.entry->resting && r.serial == r.entry->restSerial;
   }
 
-  // Resting entries at or below a watched object that moved; false when there are none
-  // (the object need not be watched any more).
+  // Whether a resting part whose object `o` moved still keeps within its leeway; its
+  // pose is then brought up to date.
+  static bool keepsResting(Entry& e, const SceneObject& o) {
+    const Vec3 pos = o.position();
+    const Vec3 s = o.lossyScale();
+    const Vec2 scale{s.x, s.y};
+    if (!pieces::surelyPlainAt(e.outline->limits, scale)) return false;
+    const double moved = std::max(std::fabs(pos.x - e.restAt.x), std::fabs(pos.y - e.restAt.y)) +
+                         std::max(0.0f, reachAt(e, scale) - e.restRadius);
+    if (!(moved < e.restLeeway)) return false;
+    e.pose = pos;
+    e.poseScale = scale;
+    return true;
+  }
+
+  // Resting entries at or below a watched object that moved: those that went beyond
+  // their leeway are looked at in this step. False when there are none (the object need
+  // not be watched any more).
   bool wakeUnder(SceneObject& o) {
     bool any = false;
-    for (const auto& c : o.components()) {
-      if (!c->is<Collider>()) continue;
-      if (Entry* e = find(static_cast<const Collider&>(*c)); e && e->resting) {
-        wake(*e);
-        any = true;
-      }
+    const uint32_t slot = o.entitySlot();
+    Entry* first = slot < byObjectSlot.size() ? byObjectSlot[slot] : nullptr;
+    for (Entry* e = first; e; e = e->nextOnObject) {
+      if (!e->resting) continue;
+      any = true;
+      if (e->dirty || e->movedStep == steps) continue;
+      e->movedStep = steps;
+      if (!keepsResting(*e, o)) wake(*e);
     }
     for (const auto& child : o.children()) any = wakeUnder(*child) || any;
     return any;
@@ -684,6 +723,10 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     }
     if (!late.empty()) {
       for (Entry* e : late) {
+        const SceneObject& o = e->collider->object();
+        const Vec3 s = o.lossyScale();
+        e->pose = o.position();
+        e->poseScale = {s.x, s.y};
         e->active = true;
         active.push_back(e);
         mayRest.push_back(e);
@@ -694,10 +737,11 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
 
     for (Entry* entry : mayRest) {
       Entry& e = *entry;
-      const float maxScale = std::max(std::fabs(e.poseScale.x), std::fabs(e.poseScale.y));
-      const float radius = e.outline->reach * maxScale * 1.001f + 2 * b2_polygonRadius;
+      const float radius = reachAt(e, e.poseScale);
       const b2AABB box = e.resting ? e.restingBox : broadPhaseBox(e);
-      if (!nearAListener({e.pose.x, e.pose.y}, radius, box)) {
+      // (A late entry's scale was plain when its object last moved, so this holds.)
+      const bool plain = pieces::surelyPlainAt(e.outline->limits, e.poseScale);
+      if (plain && !nearAListener({e.pose.x, e.pose.y}, radius, box)) {
         e.restingBox = box;
         putToRest(e, radius);
         continue;
@@ -824,6 +868,11 @@ void Physics::add(Collider& c) {
     const uint32_t slot = c.entitySlot();
     if (slot >= impl.bySlot.size()) impl.bySlot.resize(slot + 1, nullptr);
     impl.bySlot[slot] = e;
+    const uint32_t objectSlot = c.object().entitySlot();
+    if (objectSlot >= impl.byObjectSlot.size()) impl.byObjectSlot.resize(objectSlot + 1, nullptr);
+    e->objectSlot = objectSlot;
+    e->nextOnObject = impl.byObjectSlot[objectSlot];
+    impl.byObjectSlot[objectSlot] = e;
   }
   e->collider = &c;
   e->colliderId = c.entityId();
@@ -839,6 +888,12 @@ void Physics::remove(Collider& c) {
   if (e.body) impl.destroyBody(e);
   impl.setResting(e, false);
   impl.bySlot[c.entitySlot()] = nullptr;
+  for (Impl::Entry** at = &impl.byObjectSlot[e.objectSlot]; *at; at = &(*at)->nextOnObject)
+    if (*at == &e) {
+      *at = e.nextOnObject;
+      break;
+    }
+  e.nextOnObject = nullptr;
   impl.releaseOutline(e);
   e.collider = nullptr;
   e.colliderId = 0;
