@@ -45,11 +45,7 @@ void pauseAttempt(qf::World& world) {
   }
 }
 
-bool gameOverShowing(const qf::World& world) {
-  const Controllers* c = player(world);
-  const qf::SceneObject* popup = c ? c->scorePopUp.get() : nullptr;
-  return popup && popup->activeInHierarchy();
-}
+bool attemptLost(const qf::World& world) { return gameState(world).lost; }
 
 bool soundOn(const qf::World& world) { return game::soundOn(world.settings()); }
 
@@ -87,6 +83,7 @@ void describeState(const qf::World& w, nlohmann::ordered_json& j) {
   j["popups"] = popups;
   if (const UIManager* m = menu(w)) {
     if (qf::Label* text = m->PopUP_text.get()) j["popupText"] = text->text;
+    if (qf::Label* text = m->videoPromptText.get()) j["promptText"] = text->text;
     // The menu's two panels that are shown, each level's lock marker and the sound switch.
     ordered_json panels = ordered_json::array();
     for (const qf::ObjectRef* panel : {&m->PlayScreen, &m->Lockscreen})

@@ -21,8 +21,9 @@ bool attemptUnderWay(const qf::World& world);
 // nothing otherwise.
 void pauseAttempt(qf::World& world);
 
-// The game-over popup is showing (the attempt ended by a release or a contact).
-bool gameOverShowing(const qf::World& world);
+// The attempt ended in a game over (a release or a contact), from that frame on: the
+// popup comes a moment later.
+bool attemptLost(const qf::World& world);
 // The "sound" setting lets sounds play (a phone's buzz goes with them).
 bool soundOn(const qf::World& world);
 
@@ -36,7 +37,8 @@ qf::SceneObject* character(const qf::World& world);
 std::vector<qf::SceneObject*> obstacles(const qf::World& world);
 
 // The game's part of the simulator's `state` line, in its order: running, score,
-// character, popups, popupText (in the menu), labels, obstacles, leaves, settings, clones.
+// character, popups, popupText and promptText (in the menu), labels, obstacles, leaves,
+// settings, clones.
 void describeState(const qf::World& world, nlohmann::ordered_json& state);
 
 }  // namespace game

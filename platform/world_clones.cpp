@@ -11,6 +11,7 @@ namespace {
 std::unique_ptr<SceneObject> cloneTree(World& world, const SceneObject& src) {
   auto o = std::make_unique<SceneObject>(world, src.name());
   o->setTag(src.tag());
+  o->setTimeGroup(src.timeGroup());
   o->setActive(src.activeSelf());
   o->setLocalPosition(src.localPosition());
   o->setLocalRotation(src.localRotation());
@@ -95,6 +96,7 @@ void World::rebuild(SceneObject& o, const SceneObject& src) {
   o.clonedFrom_.reset();
   o.name_.assign(src.name_);
   o.tag_.assign(src.tag_);
+  o.timeGroup_ = src.timeGroup_;
   o.active_ = src.active_;
   if (!o.active_) updateListStale_ = true;  // as setActive(false) on a new object
   o.localPosition_ = src.localPosition_;
@@ -119,6 +121,7 @@ void World::rebuild(SceneObject& o, const SceneObject& src) {
     if (child->pendingDestroy()) continue;
     SceneObject& c = *o.children_[n++];
     rebuild(c, *child);
+    if (o.timeGroup_ != kWorldTime) c.setTimeGroup(o.timeGroup_);  // as addChild does
     const bool wasActive = c.activeInHierarchy();  // as addChild does
     c.parent_ = &o;
     c.attachOrder_ = nextAttachOrder();

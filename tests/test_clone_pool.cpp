@@ -42,14 +42,14 @@ qf::Geometry diamond() {
   return g;
 }
 
-// What a clone is: every object's name, tag, activity, transform and components (their
+// What a clone is: every object's name, tag, activity, time group, transform and components (their
 // kinds and fields), its ids counted from the root's, in scene order.
 std::string describe(const qf::SceneObject& o, uint64_t root) {
   std::ostringstream out;
   const qf::Vec3 p = o.localPosition(), s = o.localScale();
   const qf::Quat q = o.localRotation();
   out << o.name() << " #" << o.entityId() - root << " " << o.tag() << (o.activeSelf() ? "" : " off")
-      << " at " << p.x << "," << p.y << "," << p.z << " turn " << q.x << "," << q.y << "," << q.z
+      << " time " << int{o.timeGroup()} << " at " << p.x << "," << p.y << "," << p.z << " turn " << q.x << "," << q.y << "," << q.z
       << "," << q.w << " scale " << s.x << "," << s.y << "," << s.z << "\n";
   for (const auto& c : o.components()) {
     out << "  " << c->typeName() << " #" << c->entityId() - root;
@@ -77,6 +77,7 @@ struct ClonePool : ::testing::Test {
   ClonePool() {
     templates.setActive(false);
     part.setTag("obstacle");
+    part.setTimeGroup(3);  // its children join it
     part.setLocalPosition({0.5f, 1, 0});
     part.setLocalScale({1.5f, 1.5f, 1});
     qf::Shape& shape = part.add<qf::Shape>("Shape");
@@ -108,6 +109,7 @@ TEST_F(ClonePool, TheNextCloneIsMadeOfTheRemovedOnesPartsAndIsTheSameAsOneMadeAf
   const qf::Handle<qf::Label> tipLabel(first.child(0)->getComponent<qf::Label>());
   const qf::Handle<qf::Collider> collider(first.getComponent<qf::Collider>());
   const uint64_t firstId = first.entityId();
+  first.setTimeGroup(5);  // the next clone keeps its original's all the same
   w.destroy(first);
   w.frame();
   ASSERT_EQ(w.clonePool().trees(), 1u);

@@ -91,7 +91,7 @@ void WebGame::runFrame(int64_t micros) {
   session_.frame(micros);
   // A game over with the sound on gives the phone a short buzz.
   const bool underWay = attemptUnderWay();
-  if (wasUnderWay_ && !underWay && game::gameOverShowing(world()) && game::soundOn(world()))
+  if (wasUnderWay_ && !underWay && game::attemptLost(world()) && game::soundOn(world()))
     buzz_ = true;
   wasUnderWay_ = underWay;
   // A test's event that could not be carried out is said once in the console.
