@@ -266,6 +266,11 @@ void timeFullestFrames(benchmark::State& state,
   state.counters["obstacles"] = static_cast<double>(obstacles);
   state.counters["tweens"] = static_cast<double>(tweens);
   state.counters["at_s"] = static_cast<double>(fullest) / kFps;
+  // A frame's time per obstacle and running tween, the work a fuller field adds: printed
+  // as seconds (n for nanoseconds).
+  state.counters["s_per_unit"] = benchmark::Counter(
+      static_cast<double>(obstacles + tweens) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
