@@ -90,7 +90,16 @@ void Drift::update() {
   o.setPosition(o.position() + velocity * world().deltaTime());
 }
 
-void AudioSource::play() { world().audio().play(entityId(), clip, loop, volume); }
+Rect shownRect(const Widget& widget) {
+  const Vec3 s = widget.object().lossyScale();
+  const Rect& r = widget.rect;
+  const float w = r.w * s.x, h = r.h * s.y;
+  return {r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
+}
+
+void AudioSource::play() {
+  world().audio().play(entityId(), clip, loop, volume * world().busVolume(bus));
+}
 void AudioSource::stop() { world().audio().stop(entityId()); }
 bool AudioSource::isPlaying() const { return world().audio().isPlaying(entityId()); }
 
@@ -202,6 +211,14 @@ void registerEngineTypes(TypeRegistry& types) {
     b.field("clip", &AudioSource::clip);
     b.field("loop", &AudioSource::loop);
     b.field("volume", &AudioSource::volume);
+    b.custom("bus", [](AudioSource& a, const json& j, ReferenceResolver&) {
+      if (j == "music")
+        a.bus = AudioBus::Music;
+      else if (j == "effects")
+        a.bus = AudioBus::Effects;
+      else
+        throw SceneError("expected \"music\" or \"effects\"");
+    });
   });
 }
 

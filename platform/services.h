@@ -22,6 +22,8 @@ class AudioBackend {
   virtual void play(uint64_t source, const std::string& clip, bool loop, float volume) = 0;
   virtual void stop(uint64_t source) = 0;
   virtual bool isPlaying(uint64_t source) const = 0;
+  // A playing source sounds at `volume` from now on (a volume slider moved meanwhile).
+  virtual void setVolume(uint64_t source, float volume) = 0;
 };
 
 enum class Reachability { NotReachable, Carrier, LocalArea };
@@ -50,6 +52,14 @@ class AppControl {
   virtual void quit() = 0;
 };
 
+// What the player asked of the device as a whole, in its accessibility settings.
+class SystemPreferences {
+ public:
+  virtual ~SystemPreferences() = default;
+  // Less movement on screen (a browser's prefers-reduced-motion).
+  virtual bool reducedMotion() const = 0;
+};
+
 class AdService;  // the advertising service (platform/ads.h)
 
 // Non-owning; the backend keeps them alive for the World's lifetime. Null entries get
@@ -62,6 +72,7 @@ struct Services {
   UrlOpener* urls = nullptr;
   AppControl* app = nullptr;
   AdService* ads = nullptr;
+  SystemPreferences* preferences = nullptr;
 };
 
 }  // namespace qf

@@ -30,6 +30,10 @@ class Widget : public Component {
   int layer = 100;
 };
 
+// The widget's rectangle as it shows and takes presses: scaled with its object about the
+// rectangle's centre.
+Rect shownRect(const Widget& widget);
+
 // Text that fits its rectangle: drawn at `fontSize` when it fits inside the rectangle
 // less `padding` at its left and right, else smaller, down to `minFontSize`; a
 // `multiLine` label wraps at spaces rather than shrink much. What does not fit even then

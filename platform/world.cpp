@@ -56,6 +56,7 @@ World::World(const TypeRegistry& types, Services services, const Stage& stage,
   if (!services_.share) services_.share = keep(std::make_shared<RecordingShareSheet>());
   if (!services_.urls) services_.urls = keep(std::make_shared<RecordingUrlOpener>());
   if (!services_.app) services_.app = keep(std::make_shared<RecordingAppControl>());
+  if (!services_.preferences) services_.preferences = keep(std::make_shared<FixedPreferences>());
   tweens_ = std::make_unique<Tweens>(clock_);
   physics_ = std::make_unique<Physics>();
 }
@@ -315,6 +316,23 @@ void World::pressUp(int id) {
   SceneObject* t = dragTarget_.get();
   dragTarget_.reset();
   if (t) forEachCallable(*t, [&](Behaviour& b) { b.onPointerRelease(press.pointer); });
+}
+
+const SceneObject* World::heldBy(int id) const {
+  if (id != dragPointer_ || !presses_.count(id)) return nullptr;
+  return dragTarget_.get();
+}
+
+void World::setBusVolume(AudioBus bus, float volume) {
+  float& kept = busVolumes_[static_cast<size_t>(bus)];
+  volume = volume > 0 ? std::min(volume, 1.0f) : 0.0f;  // NaN too
+  if (volume == kept) return;
+  kept = volume;
+  forEachObject([&](SceneObject& o) {
+    for (AudioSource* source : o.getComponents<AudioSource>())
+      if (source->bus == bus && source->isPlaying())
+        audio().setVolume(source->entityId(), source->volume * volume);
+  });
 }
 
 void World::pressKey(const std::string& name) {

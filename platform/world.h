@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -127,6 +128,9 @@ class World {
   // Collision-start calls on or off (the simulator's invulnerable mode); triggers stay.
   void setCollisionEvents(bool on) { collisionEvents_ = on; }
 
+  // The object the pointer `id` holds and drags now; null when it holds none.
+  const SceneObject* heldBy(int id) const;
+
   // ---- buttons
   // Runs a button's click list (what a press and release on it does).
   void click(Button& button);
@@ -150,6 +154,12 @@ class World {
   UrlOpener& urlOpener() { return *services_.urls; }
   AppControl& app() { return *services_.app; }
   AdService* ads() { return services_.ads; }
+  const SystemPreferences& preferences() const { return *services_.preferences; }
+
+  // ---- loudness: each bus's volume (0 to 1, at first 1) scales its sources' own; a change
+  // reaches the sources that play now as well as later ones.
+  void setBusVolume(AudioBus bus, float volume);
+  float busVolume(AudioBus bus) const { return busVolumes_[static_cast<size_t>(bus)]; }
 
   // ---- state of the game's own kinds
   // One T per World, made (value-initialised) on first use and kept until the World ends,
@@ -279,6 +289,7 @@ class World {
   int dragPointer_ = 0;
   std::function<void(const std::string&)> trace_;
   std::function<bool(const std::string&)> spriteKnown_;
+  float busVolumes_[2] = {1, 1};
   // Stand-ins for services the backend did not give.
   std::vector<std::shared_ptr<void>> fallbacks_;
   // Made on first use, also through a const World (what it holds is the game's, not the

@@ -62,6 +62,10 @@
   window.addEventListener('storage', function () { if (api) api.settingsChanged(); });
 
   host.online = function () { return navigator.onLine !== false; };
+  // The system's accessibility setting for less movement on screen.
+  host.reducedMotion = function () {
+    return !!window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  };
 
   // ---- sharing: the share sheet where there is one, else the clipboard
   const shared = { copied: [], sheets: [] };
@@ -228,6 +232,12 @@
       entry.node.disconnect();
       entry.gain.disconnect();
     }
+  };
+  host.audioVolume = function (id, volume) {
+    const entry = audio.sources.get(id);
+    if (!entry) return;
+    entry.volume = Math.max(0, Math.min(1, volume));
+    if (entry.gain) entry.gain.gain.value = entry.volume;
   };
   // A source waiting for the first gesture counts as playing.
   host.audioIsPlaying = function (id) {
@@ -1009,7 +1019,7 @@
     sounds: function () {
       const out = [];
       audio.sources.forEach(function (entry) {
-        if (!entry.ended) out.push({ clip: entry.clip, loop: entry.loop, sounding: !!entry.node });
+        if (!entry.ended) out.push({ clip: entry.clip, loop: entry.loop, sounding: !!entry.node, volume: entry.volume });
       });
       return out;
     },

@@ -27,6 +27,10 @@ EM_JS(void, qf_js_audio_stop, (double source), { pageHost.audioStop(source); });
 EM_JS(int, qf_js_audio_playing, (double source), {
   return pageHost.audioIsPlaying(source) ? 1 : 0;
 });
+EM_JS(void, qf_js_audio_volume, (double source, double volume), {
+  pageHost.audioVolume(source, volume);
+});
+EM_JS(int, qf_js_reduced_motion, (), { return pageHost.reducedMotion() ? 1 : 0; });
 EM_JS(int, qf_js_online, (), { return pageHost.online() ? 1 : 0; });
 EM_JS(int, qf_js_share, (const char* subject, const char* text), {
   return pageHost.share(UTF8ToString(subject), UTF8ToString(text)) ? 1 : 0;
@@ -88,6 +92,12 @@ void WebAudio::stop(uint64_t source) { qf_js_audio_stop(static_cast<double>(sour
 bool WebAudio::isPlaying(uint64_t source) const {
   return qf_js_audio_playing(static_cast<double>(source)) != 0;
 }
+
+void WebAudio::setVolume(uint64_t source, float volume) {
+  qf_js_audio_volume(static_cast<double>(source), volume);
+}
+
+bool BrowserPreferences::reducedMotion() const { return qf_js_reduced_motion() != 0; }
 
 Reachability BrowserNetwork::reachability() const {
   return qf_js_online() ? Reachability::LocalArea : Reachability::NotReachable;

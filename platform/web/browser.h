@@ -31,6 +31,13 @@ class WebAudio : public AudioBackend {
   void play(uint64_t source, const std::string& clip, bool loop, float volume) override;
   void stop(uint64_t source) override;
   bool isPlaying(uint64_t source) const override;
+  void setVolume(uint64_t source, float volume) override;
+};
+
+// The page's media query (prefers-reduced-motion: reduce), asked each time.
+class BrowserPreferences : public SystemPreferences {
+ public:
+  bool reducedMotion() const override;
 };
 
 // navigator.onLine: online counts as a local network, offline as unreachable.
