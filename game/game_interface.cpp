@@ -8,6 +8,7 @@
 #include "game/play/game_controller.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_state.h"
+#include "game/state/player_settings.h"
 #include "game/state/sound_switch.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
@@ -52,6 +53,16 @@ bool gameOverShowing(const qf::World& world) {
 }
 
 bool soundOn(const qf::World& world) { return game::soundOn(world.settings()); }
+
+int timeScalePercent(const qf::World& world) { return gameState(world).timeScalePercent(); }
+
+int chosenGameSpeed(const qf::World& world) { return gameSpeed(world); }
+
+bool chooseGameSpeed(qf::World& world, int percent) {
+  if (!isGameSpeed(percent)) return false;
+  setGameSpeed(world, percent);
+  return true;
+}
 
 bool running(const qf::World& world) { return gameState(world).running(); }
 int score(const qf::World& world) { return gameState(world).score; }

@@ -23,8 +23,20 @@ void pauseAttempt(qf::World& world);
 
 // The game-over popup is showing (the attempt ended by a release or a contact).
 bool gameOverShowing(const qf::World& world);
-// The "sound" setting lets sounds play (a phone's buzz goes with them).
+// The "sound" setting lets sounds play.
 bool soundOn(const qf::World& world);
+// The player keeps the phone's buzzes ("haptics" setting).
+bool hapticsOn(const qf::World& world);
+
+// How fast the game's time runs now, in percent of the player's time (100, 90, 80 or
+// 70): the chosen game speed while an attempt is live, full speed for everything else.
+// The programs give each frame that much of its real time.
+int timeScalePercent(const qf::World& world);
+// The game speed the settings hold (the next attempt's), in percent.
+int chosenGameSpeed(const qf::World& world);
+// Chooses the game speed, as the settings panel does (the setting is written); false when
+// `percent` is not one of 100, 90, 80, 70.
+bool chooseGameSpeed(qf::World& world, int percent);
 
 // For a player that plays by itself.
 bool running(const qf::World& world);

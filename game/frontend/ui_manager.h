@@ -28,6 +28,8 @@ class UIManager : public qf::Behaviour {
   qf::Handle<qf::AudioSource> audioSource;
   qf::ObjectRef PopUp;
   qf::Handle<qf::Label> PopUP_text;
+  // The settings panel, when the menu has one: the back key closes it first.
+  qf::ObjectRef settingsPanel;
 
   void awake() override;
   void start() override;
