@@ -19,11 +19,17 @@ struct Options {
   std::optional<double> until;
   uint64_t seed = 1;
   std::optional<int> level;
+  // The game speed in percent (100, 90, 80 or 70), chosen at start as the settings panel
+  // would: it is saved with the settings.
+  std::optional<int> gameSpeed;
   std::optional<std::string> settingsFile;
   qf::Reachability network = qf::Reachability::LocalArea;
   bool invulnerable = false;
   bool trace = false;
   bool bot = false;
+  // What the bot plays with: "finger" (a pointer), "pad" (a shoulder button and the
+  // left stick) or "keys" (Z and the arrows).
+  std::string botHands = "finger";
   bool adsFill = true;
   double adLatency = 1.0;
   std::string assetsDir;                  // empty: the game's own content

@@ -98,6 +98,12 @@ EMSCRIPTEN_KEEPALIVE void qf_back() {
   if (game) game->back();
 }
 
+// A key or gamepad event: "key down NAME", "key up NAME", "pad down|up BUTTON", "pad stick
+// X Y" (the names of the simulator's scripts). 0 when taken.
+EMSCRIPTEN_KEEPALIVE int qf_control(const char* line) {
+  return game && game->control(line ? line : "") ? 0 : 1;
+}
+
 EMSCRIPTEN_KEEPALIVE void qf_visibility(int visible) {
   if (game) game->visibility(visible != 0);
 }
@@ -105,7 +111,7 @@ EMSCRIPTEN_KEEPALIVE void qf_visibility(int visible) {
 // 1 while an attempt is under way (the page holds a screen wake lock then).
 EMSCRIPTEN_KEEPALIVE int qf_attempt_under_way() { return game && game->attemptUnderWay() ? 1 : 0; }
 
-// 1 once after a game over with the sound on (the page gives a short buzz).
+// 1 once after a game over with haptics on (the page gives a short buzz).
 EMSCRIPTEN_KEEPALIVE int qf_take_game_over_buzz() { return game && game->takeGameOverBuzz() ? 1 : 0; }
 
 // Another tab changed the site's storage (the page's `storage` event).

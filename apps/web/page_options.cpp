@@ -4,7 +4,7 @@
 
 namespace web {
 namespace {
-constexpr const char* kPageValues[] = {"level", "seed", "ads", "ad-latency"};
+constexpr const char* kPageValues[] = {"level", "seed", "ads", "ad-latency", "game-speed"};
 // No "network": the page asks the browser whether it is online.
 constexpr const char* kPageFlags[] = {"invulnerable", "trace"};
 

@@ -41,6 +41,7 @@ bool WebGame::prepare(std::string&) {
   services.share = share_.get();
   services.urls = &urls_;
   services.app = &app_;
+  services.preferences = &preferences_;
   if (session_.options().trace)
     session_.setTrace([](const std::string& line) { qf::log("# " + line); });
   session_.prepare(services, qf::kMicrosPerSecond);
@@ -89,9 +90,9 @@ void WebGame::frame(double nowMs) {
 
 void WebGame::runFrame(int64_t micros) {
   session_.frame(micros);
-  // A game over with the sound on gives the phone a short buzz.
+  // A game over gives the phone a short buzz, unless the player turned haptics off.
   const bool underWay = attemptUnderWay();
-  if (wasUnderWay_ && !underWay && game::gameOverShowing(world()) && game::soundOn(world()))
+  if (wasUnderWay_ && !underWay && game::gameOverShowing(world()) && game::hapticsOn(world()))
     buzz_ = true;
   wasUnderWay_ = underWay;
   // A test's event that could not be carried out is said once in the console.
@@ -160,6 +161,18 @@ bool WebGame::send(const std::string& line, std::string& answer) {
       session_.post(e);
       return true;
   }
+}
+
+bool WebGame::control(const std::string& line) {
+  if (!started_) return false;
+  host::ScriptEvent e;
+  if (!host::parseEvent(line, false, e).empty()) return false;
+  using K = host::ScriptEvent::Kind;
+  if (e.kind != K::KeyDown && e.kind != K::KeyUp && e.kind != K::PadDown && e.kind != K::PadUp &&
+      e.kind != K::PadStick)
+    return false;
+  session_.post(e);
+  return true;
 }
 
 bool WebGame::attemptUnderWay() const { return started_ && game::attemptUnderWay(session_.world()); }

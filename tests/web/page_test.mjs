@@ -3,8 +3,8 @@
 // that refuses storage, a screenshot checked pixel by pixel; what crosses an emulated slow
 // mobile network before the first frame, the served encodings and caching, the manifest
 // and its icons, the service worker and an offline reload, the phone turned sideways, the
-// screen wake lock and the game-over buzz, and Lighthouse's accessibility, best-practice
-// and SEO audits (mobile preset).
+// screen wake lock and the game-over buzz, the keyboard and a gamepad, the settings panel,
+// and Lighthouse's accessibility, best-practice and SEO audits (mobile preset).
 //
 // No check here depends on how fast the machine is: a check waits for the state it needs
 // (through the page's test hook), each wait bounded only to end a test that fails, and a
@@ -803,6 +803,87 @@ describe('a phone\'s screen', () => {
     await page.waitForFunction(() => !window.quillfen.screen().wakeLockHeld, null, { timeout: PATIENCE });
     assert.deepEqual(await locks(), { taken: 1, released: 1, held: false }, 'released at the game over');
     assert.equal((await page.evaluate(() => window.buzzes)).length, 1, 'one buzz at the game over');
+    await context.close();
+  });
+});
+
+describe('keys, gamepads and settings in the browser', () => {
+  test('the keyboard and a gamepad hold the character, steer it and walk the menus', async () => {
+    const context = await browser.newContext(PHONE);
+    // A gamepad of the standard layout that the test presses.
+    await context.addInitScript(() => {
+      window.pad = { connected: true, axes: [0, 0, 0, 0],
+                     buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      navigator.getGamepads = () => [window.pad];
+    });
+    const { page, lines } = await openGame(context);
+    await toMenu(page);
+    // Enter presses the play button; the arrows walk the level select; Enter starts a level.
+    await page.keyboard.press('Enter');
+    await waitForState(page, 'the level choice', (s) => (s.panels || []).includes('Lockscreen'));
+    await waitForState(page, 'the focus on the first level', (s) => s.focus === 'Level1');
+    await page.keyboard.press('ArrowRight');
+    await waitForState(page, 'the focus one to the right', (s) => s.focus === 'Level2');
+    await page.keyboard.press('ArrowLeft');
+    await waitForState(page, 'the focus back', (s) => s.focus === 'Level1');
+    await page.keyboard.press('Enter');
+    const s0 = await waitForState(page, 'level 1', (s) => s.scene === 'GamePlay' && s.character);
+    // Z holds the character, the right arrow steers it, letting go of Z is a release.
+    await page.keyboard.down('z');
+    await page.keyboard.down('ArrowRight');
+    await waitForState(page, 'the character steered right', (s) => s.running && s.character.position[0] > s0.character.position[0] + 1);
+    await page.keyboard.up('ArrowRight');
+    await page.keyboard.up('z');
+    await waitForState(page, 'the game over', (s) => s.popups.includes('GameOverPopUp'));
+    // The pad's A on the popup restarts the level.
+    const press = (i, down) => page.evaluate(([k, d]) => { window.pad.buttons[k] = { pressed: d, value: d ? 1 : 0 }; }, [i, down]);
+    await waitForState(page, 'the focus on the popup', (s) => s.focus === 'GameOverRestart');
+    await press(0, true);
+    await frames(page);
+    await press(0, false);
+    const s1 = await waitForState(page, 'the level again', (s) => s.scene === 'GamePlay' && s.popups.length === 0 && s.character && s.character.active);
+    // The right shoulder holds, the stick steers.
+    await press(5, true);
+    await page.evaluate(() => { window.pad.axes[0] = 1; });
+    await waitForState(page, 'the character on the stick', (s) => s.running && s.character.position[0] > s1.character.position[0] + 1);
+    await page.evaluate(() => { window.pad.axes[0] = 0; });
+    await press(5, false);
+    await waitForState(page, 'the game over', (s) => s.popups.includes('GameOverPopUp'));
+    assert.deepEqual(lines.filter((l) => l.startsWith('PAGE ERROR')), []);
+    await context.close();
+  });
+
+  test('the settings panel\'s choices are kept, and haptics off keeps the phone still', async () => {
+    const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+      window.buzzes = [];
+      navigator.vibrate = (pattern) => { window.buzzes.push(pattern); return true; };
+    });
+    const { page } = await openGame(context);
+    await toMenu(page);
+    await tapWidget(page, 'SettingsButton');
+    await waitForState(page, 'the settings panel', (s) => s.popups.includes('SettingsPanel'));
+    for (const name of ['SettingsHaptics', 'MusicDown', 'SpeedDown']) await tapWidget(page, name);
+    const chosen = await waitForState(page, 'the choices saved', (s) => s.settings.gameSpeed === 90);
+    assert.equal(chosen.settings.haptics, 1);
+    assert.equal(chosen.settings.musicVolume, 90);
+    await page.reload();
+    await page.evaluate(() => window.quillfen.ready);
+    const again = await state(page);
+    assert.deepEqual([again.settings.haptics, again.settings.musicVolume, again.settings.gameSpeed], [1, 90, 90]);
+    // A game over with haptics off: no buzz.
+    await toMenu(page);
+    await openLevelChoice(page);
+    await tapWidget(page, 'Level1');
+    const s0 = await waitForState(page, 'the play scene', (s) => s.scene === 'GamePlay' && s.character);
+    const [x, y] = s0.character.position;
+    await send(page, `press ${x} ${y}`);
+    await send(page, `drag ${x + 0.3} ${y}`);
+    await waitForState(page, 'the attempt', (s) => s.running);
+    await send(page, 'release');
+    await waitForState(page, 'the game over', (s) => s.popups.includes('GameOverPopUp'));
+    await frames(page, 10);
+    assert.equal((await page.evaluate(() => window.buzzes)).length, 0, 'no buzz with haptics off');
     await context.close();
   });
 });
