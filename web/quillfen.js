@@ -757,15 +757,17 @@
   // ---- gamepads (the Gamepad API's standard layout), read every frame
   const PAD_BUTTONS = ['a', 'b', 'x', 'y', 'leftshoulder', 'rightshoulder', 'lefttrigger', 'righttrigger',
                        'back', 'start', null, null, 'dpup', 'dpdown', 'dpleft', 'dpright'];
-  const pad = { down: new Set(), stick: [0, 0] };
+  const pad = { down: new Set(), stick: [0, 0], connected: new Set() };
   function pollPads() {
     if (!api || typeof navigator.getGamepads !== 'function') return;
     let pads = [];
     try { pads = Array.from(navigator.getGamepads() || []); } catch (e) { return; }
     const down = new Set();
+    const connected = new Set();
     let stick = [0, 0];
-    pads.forEach(function (p) {
+    pads.forEach(function (p, slot) {
       if (!p || !p.connected) return;
+      connected.add(slot);
       PAD_BUTTONS.forEach(function (name, i) {
         const b = p.buttons[i];
         // A trigger counts once pulled half way, and lets go nearly back.
@@ -775,6 +777,11 @@
       const x = p.axes.length > 1 ? p.axes[0] : 0, y = p.axes.length > 1 ? -p.axes[1] : 0;
       if (Math.hypot(x, y) > Math.hypot(stick[0], stick[1])) stick = [x, y];
     });
+    // A pad pulled out pauses an attempt first, so letting go of what it held ends nothing.
+    let unplugged = false;
+    pad.connected.forEach(function (slot) { if (!connected.has(slot)) unplugged = true; });
+    pad.connected = connected;
+    if (unplugged) api.padUnplugged();
     pad.down.forEach(function (name) { if (!down.has(name)) control('pad up ' + name); });
     down.forEach(function (name) { if (!pad.down.has(name)) control('pad down ' + name); });
     pad.down = down;
@@ -981,6 +988,7 @@
         pointer: core._qf_pointer,
         back: core._qf_back,
         control: core.cwrap('qf_control', 'number', ['string']),
+        padUnplugged: core._qf_pad_unplugged,
         settingsChanged: core._qf_settings_changed,
         visibility: core._qf_visibility,
         attemptUnderWay: core._qf_attempt_under_way,

@@ -104,6 +104,11 @@ EMSCRIPTEN_KEEPALIVE int qf_control(const char* line) {
   return game && game->control(line ? line : "") ? 0 : 1;
 }
 
+// A gamepad was disconnected (the page sees it missing from navigator.getGamepads()).
+EMSCRIPTEN_KEEPALIVE void qf_pad_unplugged() {
+  if (game) game->padUnplugged();
+}
+
 EMSCRIPTEN_KEEPALIVE void qf_visibility(int visible) {
   if (game) game->visibility(visible != 0);
 }

@@ -175,6 +175,10 @@ bool WebGame::control(const std::string& line) {
   return true;
 }
 
+void WebGame::padUnplugged() {
+  if (started_) session_.pauseAttempt();
+}
+
 bool WebGame::attemptUnderWay() const { return started_ && game::attemptUnderWay(session_.world()); }
 
 bool WebGame::takeGameOverBuzz() { return std::exchange(buzz_, false); }

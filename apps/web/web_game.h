@@ -55,6 +55,9 @@ class WebGame {
   // A key or gamepad event of the page ("key down z", "pad stick 0.5 0"), as a script
   // gives it; false for anything else.
   bool control(const std::string& line);
+  // A gamepad went away: an attempt under way pauses (as on the desktop), rather than end
+  // by the release of what the pad held.
+  void padUnplugged();
   void shareCopied();
   // Another tab saved the settings.
   void settingsChanged();

@@ -846,9 +846,11 @@ describe('keys, gamepads and settings in the browser', () => {
     await press(5, true);
     await page.evaluate(() => { window.pad.axes[0] = 1; });
     await waitForState(page, 'the character on the stick', (s) => s.running && s.character.position[0] > s1.character.position[0] + 1);
-    await page.evaluate(() => { window.pad.axes[0] = 0; });
-    await press(5, false);
-    await waitForState(page, 'the game over', (s) => s.popups.includes('GameOverPopUp'));
+    // The pad pulled out while it holds: the attempt pauses, it does not end.
+    await page.evaluate(() => { window.pad.connected = false; });
+    const paused = await waitForState(page, 'the pause', (s) => s.popups.includes('PausePanel'));
+    await frames(page, 10);
+    assert.deepEqual((await state(page)).popups, paused.popups, 'no game over after the pause');
     assert.deepEqual(lines.filter((l) => l.startsWith('PAGE ERROR')), []);
     await context.close();
   });
