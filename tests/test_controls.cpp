@@ -227,6 +227,9 @@ TEST(Controls, ThePadWalksTheMenusAndAPopupKeepsTheFocus) {
   g.input("pad up b");
   EXPECT_FALSE(g.object("Canvas/SettingsPanel").activeSelf()) << "B closes the panel";
   g.frames(1);
+  EXPECT_EQ(focus(g), "SettingsButton") << "the focus is back on the button that opened it";
+  g.input("pad down dpup");
+  g.input("pad up dpup");
   EXPECT_EQ(focus(g), "PlayButton");
   // A locked level's rewarded video: A does nothing under it, B closes it.
   g.input("pad down a");

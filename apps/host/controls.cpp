@@ -148,11 +148,15 @@ void Controls::direction(Direction d, bool down) {
 }
 
 void Controls::think(double seconds) {
-  // A focus that can no longer be pressed (its popup closed, a new scene) moves to the
-  // first button that can.
+  // A focus that can no longer be pressed (a popup over it, its popup closed, a new
+  // scene) goes back to where it was before, when that can be pressed again (the button
+  // that opened a popup once it closes), else to the first button that can.
   if (focusShown_ && !holding() && !focusShown()) {
     const std::vector<qf::Button*> candidates = pressable();
-    focus_ = candidates.empty() ? nullptr : candidates.front();
+    qf::Button* was = focus_.get();
+    qf::Button* back = focused(candidates, returnTo_.get());
+    focus_ = back ? back : candidates.empty() ? nullptr : candidates.front();
+    returnTo_ = was;
   }
   if (holding()) {
     walking_ = Direction::None;
@@ -204,9 +208,13 @@ std::vector<qf::Button*> Controls::pressable() const {
   return out;
 }
 
+qf::Button* Controls::focused(const std::vector<qf::Button*>& candidates, qf::Button* f) {
+  return f && std::find(candidates.begin(), candidates.end(), f) != candidates.end() ? f
+                                                                                      : nullptr;
+}
+
 qf::Button* Controls::focused(const std::vector<qf::Button*>& candidates) const {
-  qf::Button* f = focus_.get();
-  return std::find(candidates.begin(), candidates.end(), f) != candidates.end() ? f : nullptr;
+  return focused(candidates, focus_.get());
 }
 
 void Controls::navigate(Direction d) {

@@ -71,7 +71,9 @@ class Controls {
   void cycle(int step);
   void confirm();
   std::vector<qf::Button*> pressable() const;
+  // The focus (or `f`) when it is one of `candidates`; null otherwise.
   qf::Button* focused(const std::vector<qf::Button*>& candidates) const;
+  static qf::Button* focused(const std::vector<qf::Button*>& candidates, qf::Button* f);
 
   qf::World& world_;
   const qf::Stage& stage_;
@@ -85,6 +87,7 @@ class Controls {
   Direction stickWalk_ = Direction::None;
   double walkedFor_ = 0, nextStep_ = 0;
   qf::Handle<qf::Button> focus_;
+  qf::Handle<qf::Button> returnTo_;  // the focus before it last had to move
   bool focusShown_ = false;
 };
 
