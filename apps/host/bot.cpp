@@ -391,7 +391,7 @@ void Bot::moveFinger(ScriptEvent::Kind how) {
   const qf::Vec3 at = player->position();
   const Vec2 d = finger_ - Vec2{at.x, at.y};
   const float seconds = 100.0f / static_cast<float>(session_.options().fps) /
-                        static_cast<float>(game::timeScalePercent(session_.world()));
+                        static_cast<float>(session_.timeScalePercent());
   const float speed = std::min(length(d) / seconds, Controls::kTopSpeed);
   e.kind = ScriptEvent::Kind::PadStick;
   if (speed > 1e-4f) {

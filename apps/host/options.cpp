@@ -125,7 +125,6 @@ bool setFlag(const std::string& name, Options& out) {
     out.trace = true;
   else if (name == "bot")
     out.bot = true;
-
   else if (name == "fast")
     out.fast = true;
   else

@@ -313,9 +313,12 @@ void Session::pauseAttempt() {
   w.input().post([&w] { game::pauseAttempt(w); });
 }
 
+int Session::gameSpeed() const { return game::chosenGameSpeed(*world_); }
+int Session::timeScalePercent() const { return game::timeScalePercent(*world_); }
+
 int64_t Session::playStep(int64_t ticks) const {
   if (!fixedStep_) return ticks;
-  const int64_t speed = game::timeScalePercent(*world_);
+  const int64_t speed = timeScalePercent();
   return ticks * (kPlayUnitsPerFrame * 100 / (speed > 0 ? speed : 100));
 }
 
@@ -340,7 +343,7 @@ FrameRequests Session::frame(int64_t ticks) {
   const int64_t step = playStep(ticks);
   int64_t gameTicks = ticks;
   if (!fixedStep_) {
-    const int64_t owed = ticks * game::timeScalePercent(w) + owedTicks_;
+    const int64_t owed = ticks * timeScalePercent() + owedTicks_;
     gameTicks = std::max<int64_t>(1, owed / 100);
     owedTicks_ = owed - gameTicks * 100;
   }

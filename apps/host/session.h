@@ -106,6 +106,11 @@ class Session {
   // With the fixed step: frames of 1 / fps of the player's time there will have been
   // after a frame of `ticks` now (a whole number while the game runs at full speed).
   double playFramesAfter(int64_t ticks) const;
+  // The game speed in percent (100, 90, 80 or 70): the one the settings hold, which the
+  // next attempt plays at; and how fast the game's time runs this moment (the attempt's
+  // speed while one is live, else 100).
+  int gameSpeed() const;
+  int timeScalePercent() const;
 
   // ---- output
   qf::Letterbox fit(float outputW, float outputH, float windowW, float windowH) const;

@@ -10,7 +10,6 @@
 #include "apps/host/bot.h"
 #include "apps/host/command_line.h"
 #include "apps/host/session.h"
-#include "game/game_interface.h"
 #include "platform/content_file.h"
 #include "platform/diagnostics.h"
 #include "platform/log.h"
@@ -75,7 +74,7 @@ int runSimulation(const host::Options& options, const std::vector<host::ScriptEv
   } else {
     session.setScript(events, options.fps);
     // A bot run lasts a whole attempt and its completion, longer at a slower game speed.
-    double until = options.bot ? 63.0 * 100 / game::chosenGameSpeed(session.world()) : 4.0;
+    double until = options.bot ? 63.0 * 100 / session.gameSpeed() : 4.0;
     if (!session.script().empty()) until = std::max(until, session.script().lastTime() + 1.0);
     if (options.until) until = *options.until;
     const int64_t lastFrame = host::ScriptPlayer::lastFrameOf(until, options.fps);

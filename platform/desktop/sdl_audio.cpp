@@ -139,10 +139,6 @@ bool SdlAudio::isPlaying(uint64_t source) const {
   return Mix_Playing(it->second.channel) && Mix_GetChunk(it->second.channel) == it->second.chunk;
 }
 
-}  // namespace qf
-
-namespace qf {
-
 void SdlAudio::setVolume(uint64_t source, float volume) {
   if (!open_) {
     silent_.setVolume(source, volume);
