@@ -46,11 +46,7 @@ void pauseAttempt(qf::World& world) {
   }
 }
 
-bool gameOverShowing(const qf::World& world) {
-  const Controllers* c = player(world);
-  const qf::SceneObject* popup = c ? c->scorePopUp.get() : nullptr;
-  return popup && popup->activeInHierarchy();
-}
+bool attemptLost(const qf::World& world) { return gameState(world).lost; }
 
 bool soundOn(const qf::World& world) { return game::soundOn(world.settings()); }
 
@@ -71,6 +67,11 @@ int currentLevel(const qf::World& world) { return gameState(world).level; }
 qf::SceneObject* character(const qf::World& world) {
   qf::SceneObject* o = gameState(world).character.get();
   return o && o->activeInHierarchy() ? o : nullptr;
+}
+
+qf::SceneObject* holdableCharacter(const qf::World& world) {
+  const GameState& game = gameState(world);
+  return game.phase == AttemptPhase::Over || game.won ? nullptr : character(world);
 }
 
 std::vector<qf::SceneObject*> obstacles(const qf::World& world) {
@@ -98,6 +99,7 @@ void describeState(const qf::World& w, nlohmann::ordered_json& j) {
   j["popups"] = popups;
   if (const UIManager* m = menu(w)) {
     if (qf::Label* text = m->PopUP_text.get()) j["popupText"] = text->text;
+    if (qf::Label* text = m->videoPromptText.get()) j["promptText"] = text->text;
     // The menu's two panels that are shown, each level's lock marker and the sound switch.
     ordered_json panels = ordered_json::array();
     for (const qf::ObjectRef* panel : {&m->PlayScreen, &m->Lockscreen})

@@ -21,8 +21,9 @@ bool attemptUnderWay(const qf::World& world);
 // nothing otherwise.
 void pauseAttempt(qf::World& world);
 
-// The game-over popup is showing (the attempt ended by a release or a contact).
-bool gameOverShowing(const qf::World& world);
+// The attempt ended in a game over (a release or a contact), from that frame on: the
+// popup comes a moment later.
+bool attemptLost(const qf::World& world);
 // The "sound" setting lets sounds play.
 bool soundOn(const qf::World& world);
 // The player keeps the phone's buzzes ("haptics" setting).
@@ -44,11 +45,15 @@ int score(const qf::World& world);
 int currentLevel(const qf::World& world);
 // The character while the play scene has one that can be held; null otherwise.
 qf::SceneObject* character(const qf::World& world);
+// The character, while taking hold of it would play on: null once the attempt is over (a
+// game over keeps it in sight, still) or won.
+qf::SceneObject* holdableCharacter(const qf::World& world);
 // The parts on the field that end an attempt on contact.
 std::vector<qf::SceneObject*> obstacles(const qf::World& world);
 
 // The game's part of the simulator's `state` line, in its order: running, score,
-// character, popups, popupText (in the menu), labels, obstacles, leaves, settings, clones.
+// character, popups, popupText and promptText (in the menu), labels, obstacles, leaves,
+// settings, clones.
 void describeState(const qf::World& world, nlohmann::ordered_json& state);
 
 }  // namespace game

@@ -90,6 +90,8 @@ void Drift::update() {
   o.setPosition(o.position() + velocity * world().deltaTime());
 }
 
+void Modal::attached() { shownAt_ = world().clock().now(); }
+
 Rect shownRect(const Widget& widget) {
   const Vec3 s = widget.object().lossyScale();
   const Rect& r = widget.rect;
@@ -193,7 +195,11 @@ void registerEngineTypes(TypeRegistry& types) {
     });
     b.field("keys", &Button::keys);
   });
-  types.add<Modal>("Modal");
+  types.add<Modal>("Modal", [](TypeBuilder<Modal>& b) {
+    b.custom("pressDelay", [](Modal& m, const json& j, ReferenceResolver&) {
+      m.pressDelay = content::number(j, "the press delay", 0, 10);
+    });
+  });
   types.add<Entrance>("Entrance", [](TypeBuilder<Entrance>& b) {
     b.custom("seconds", [](Entrance& e, const json& j, ReferenceResolver&) {
       e.seconds = content::number(j, "the entrance's seconds", 0, 10);

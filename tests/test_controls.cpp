@@ -242,6 +242,21 @@ TEST(Controls, ThePadWalksTheMenusAndAPopupKeepsTheFocus) {
   EXPECT_EQ(focus(g), "Level3");
   g.input("pad down a");
   g.input("pad up a");
+  ASSERT_TRUE(g.object("Canvas/VideoPrompt").activeSelf()) << "the offer of a video";
+  g.frames(31);
+  EXPECT_EQ(focus(g), "PromptWatch") << "once the prompt takes presses";
+  g.input("pad down dpright");
+  g.input("pad up dpright");
+  EXPECT_EQ(focus(g), "PromptNotNow");
+  g.input("pad down a");
+  g.input("pad up a");
+  g.frames(1);
+  EXPECT_EQ(focus(g), "Level3") << "back where it was once the prompt is gone";
+  g.input("pad down a");
+  g.input("pad up a");
+  g.frames(31);
+  g.input("pad down a");
+  g.input("pad up a");
   g.frames(90);
   ASSERT_TRUE(g.session().ads()->covering()) << "the video for level 3";
   g.input("pad down a");
@@ -252,21 +267,22 @@ TEST(Controls, ThePadWalksTheMenusAndAPopupKeepsTheFocus) {
   EXPECT_FALSE(g.session().ads()->covering());
 }
 
-// A popup after the attempt: A presses its first button (restart), since no character
-// can be held there.
+// A popup after the attempt: once it has come in and its buttons take presses, the focus
+// is on its first button (restart) and A presses it, since no character can be held there.
 TEST(Controls, APopupsFirstButtonIsAPressAway) {
   testgame::GameSession g(simtest::level(2));
   g.input("pad down a");  // holds the character
   g.frames(10);
   g.input("pad up a");  // lets go: game over
-  ASSERT_TRUE(game::gameOverShowing(g.world()));
-  g.frames(1);
+  ASSERT_TRUE(game::attemptLost(g.world()));
+  for (int i = 0; i < 600 && focus(g) != "GameOverRestart"; ++i) g.frames(1);
+  ASSERT_TRUE(g.world().findByName("GameOverPopUp")->activeSelf());
   EXPECT_EQ(focus(g), "GameOverRestart");
   g.input("pad down a");
   g.input("pad up a");
   g.frames(1);
   EXPECT_EQ(g.world().sceneName(), "GamePlay");
-  EXPECT_FALSE(game::gameOverShowing(g.world())) << "the level again";
+  EXPECT_FALSE(g.world().findByName("GameOverPopUp")->activeSelf()) << "the level again";
   EXPECT_TRUE(game::running(g.world()));
 }
 

@@ -188,6 +188,7 @@ TEST(GameSpeed, OnlyALiveAttemptRunsSlower) {
   g.input("release");
   g.frames(1);
   EXPECT_DOUBLE_EQ(scale(), 1) << "after the game over";
+  g.frames(90);  // the popup comes in and takes presses
   g.input("click GameOverHome");
   g.until("MainScene");
   EXPECT_DOUBLE_EQ(scale(), 1) << "the menu";

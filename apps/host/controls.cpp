@@ -49,7 +49,7 @@ void Controls::padButton(const std::string& name, bool down) {
   if (name == "a") {
     if (down && !down_.count("pad a")) {
       // A takes hold of a character that can be held; anywhere else it presses.
-      padAHolds_ = game::character(world_) != nullptr;
+      padAHolds_ = game::holdableCharacter(world_) != nullptr;
       if (!padAHolds_) confirm();
     }
     if (down)
@@ -102,7 +102,7 @@ void Controls::updateHold() {
   const bool want = anyHold();
   if (want && !fingerDown_) {
     // Where the character is, as a finger would press it; nothing when none can be held.
-    const qf::SceneObject* character = game::character(world_);
+    const qf::SceneObject* character = game::holdableCharacter(world_);
     if (!character) return;
     const qf::Vec3 at = character->position();
     world_.input().pointerDown(pointerOnField(stage_, kHoldPointerId, {at.x, at.y}));
@@ -149,14 +149,16 @@ void Controls::direction(Direction d, bool down) {
 
 void Controls::think(double seconds) {
   // A focus that can no longer be pressed (a popup over it, its popup closed, a new
-  // scene) goes back to where it was before, when that can be pressed again (the button
-  // that opened a popup once it closes), else to the first button that can.
+  // scene) moves to the first button that can; a button that a popup only covered gets
+  // the focus back once it can be pressed again (the one that opened the popup, when the
+  // popup closes).
   if (focusShown_ && !holding() && !focusShown()) {
     const std::vector<qf::Button*> candidates = pressable();
     qf::Button* was = focus_.get();
     qf::Button* back = focused(candidates, returnTo_.get());
     focus_ = back ? back : candidates.empty() ? nullptr : candidates.front();
-    returnTo_ = was;
+    if (back) returnTo_ = nullptr;
+    if (was && !was->pendingDestroy() && was->object().activeInHierarchy()) returnTo_ = was;
   }
   if (holding()) {
     walking_ = Direction::None;
@@ -176,7 +178,7 @@ void Controls::think(double seconds) {
         speed = kTopSpeed * push * push;
       }
     }
-    const qf::SceneObject* character = game::character(world_);
+    const qf::SceneObject* character = game::holdableCharacter(world_);
     if (speed > 0 && character) {
       const qf::Vec3 at = character->position();
       const float step = speed * static_cast<float>(seconds);

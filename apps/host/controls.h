@@ -87,7 +87,7 @@ class Controls {
   Direction stickWalk_ = Direction::None;
   double walkedFor_ = 0, nextStep_ = 0;
   qf::Handle<qf::Button> focus_;
-  qf::Handle<qf::Button> returnTo_;  // the focus before it last had to move
+  qf::Handle<qf::Button> returnTo_;  // the focus a popup covered, for when it closes
   bool focusShown_ = false;
 };
 

@@ -92,7 +92,7 @@ void WebGame::runFrame(int64_t micros) {
   session_.frame(micros);
   // A game over gives the phone a short buzz, unless the player turned haptics off.
   const bool underWay = attemptUnderWay();
-  if (wasUnderWay_ && !underWay && game::gameOverShowing(world()) && game::hapticsOn(world()))
+  if (wasUnderWay_ && !underWay && game::attemptLost(world()) && game::hapticsOn(world()))
     buzz_ = true;
   wasUnderWay_ = underWay;
   // A test's event that could not be carried out is said once in the console.

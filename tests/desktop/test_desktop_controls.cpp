@@ -118,7 +118,11 @@ TEST(DesktopControls, TheKeyboardPlaysInTheWindow) {
   EXPECT_TRUE(game::attemptUnderWay(game->world()));
   game->handleEvent(key(SDL_KEYUP, SDLK_z));
   frames(*game, 2);
+  EXPECT_TRUE(game::attemptLost(game->world()));
+  // The popup comes in after a look at the still field, and takes presses a moment later.
+  frames(*game, 45);
   ASSERT_TRUE(active(*game, "GameOverPopUp"));
+  frames(*game, 35);
   game->handleEvent(key(SDL_KEYDOWN, SDLK_RETURN));
   frames(*game, 3);
   EXPECT_FALSE(active(*game, "GameOverPopUp"));
