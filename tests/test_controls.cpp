@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "apps/host/controls.h"
@@ -19,8 +18,13 @@ namespace {
 
 // A run's output less the state lines' "focus" (what only keys and pads show).
 std::string withoutFocus(const simtest::Run& r) {
-  static const std::regex focus(R"(,"focus":"[^"]*")");
-  return std::regex_replace(r.text(), focus, "");
+  static const std::string key = R"(,"focus":")";
+  std::string text = r.text();
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+    const size_t end = text.find('"', at + key.size());
+    text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+  }
+  return text;
 }
 
 std::string withStates(const std::string& script, int seconds) {

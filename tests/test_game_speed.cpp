@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,13 +26,16 @@ struct Stamped {
 };
 
 std::vector<Stamped> stamped(const simtest::Run& r, const std::string& upTo) {
-  static const std::regex line(R"((# )?(\d+\.\d{3}) (.*))");
   std::vector<Stamped> out;
   for (const std::string& l : r.lines) {
-    std::smatch m;
-    if (!std::regex_match(l, m, line)) continue;
-    out.push_back({m[1].matched, std::stod(m[2]), m[3]});
-    if (m[3] == upTo) break;
+    const bool trace = l.rfind("# ", 0) == 0;
+    const size_t from = trace ? 2 : 0, space = l.find(' ', from);
+    // A stamp is digits, a point and three digits.
+    if (space == std::string::npos || space < from + 5 || l[space - 4] != '.') continue;
+    const std::string stamp = l.substr(from, space - from);
+    if (stamp.find_first_not_of("0123456789.") != std::string::npos) continue;
+    out.push_back({trace, std::stod(stamp), l.substr(space + 1)});
+    if (out.back().text == upTo) break;
   }
   return out;
 }
