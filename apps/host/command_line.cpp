@@ -76,6 +76,7 @@ const std::vector<Row>& desktopRows() {
       {"invulnerable", "obstacle contacts do not end the attempt"},
       {"bot", "play by itself"},
       {"trace", "engine events as \"# ...\" lines"},
+      {"log", "print the game's log lines on standard output (default: quiet)"},
       {"assets", "the content folder (default: the game's own)"},
       {"font", "the font for labels (default: QUILLFEN_FONT, else Debian's DejaVu Sans Bold)"},
       {"window", "the window size at start (default 450x800)"},
@@ -94,8 +95,8 @@ std::string description(Program program) {
 std::string footer(Program program) {
   if (program == Program::Desktop)
     return "\nScripts are the simulator's (see quillfen-sim --help).\n"
-           "Output: every line the game logs, and a JSON line for each \"state\" script event;\n"
-           "warnings and errors on standard error.\n"
+           "Output: a JSON line for each \"state\" script event, and with --log every line the\n"
+           "game logs; warnings and errors on standard error.\n"
            "Exit status: 0 when the game ends, 1 without a display or when the game's content\n"
            "cannot be loaded, 2 on bad arguments or a bad script.\n";
   return std::string(kScriptEvents) +

@@ -118,6 +118,8 @@ bool setFlag(const std::string& name, Options& out) {
     out.bot = true;
   else if (name == "fast")
     out.fast = true;
+  else if (name == "log")
+    out.log = true;
   else
     return false;
   return true;

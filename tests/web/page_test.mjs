@@ -153,8 +153,9 @@ describe('the web game on a phone', () => {
 
   before(async () => {
     context = await browser.newContext(PHONE);
-    // An attempt lasts while the finger holds, whatever comes down the screen.
-    ({ page, lines } = await openGame(context, '?invulnerable'));
+    // An attempt lasts while the finger holds, whatever comes down the screen; the game's
+    // log lines come to the console (?log), for the tests to see.
+    ({ page, lines } = await openGame(context, '?invulnerable&log'));
   });
   after(async () => { await context.close(); });
 
@@ -513,6 +514,22 @@ describe('leaving and linking out', () => {
     await page.goBack();
     await page.waitForURL('about:blank', { timeout: PATIENCE });
     await context.close();
+  });
+});
+
+describe('quiet by default', () => {
+  test('the game\'s log lines reach the console only with ?log; warnings always do', async () => {
+    for (const query of ['?level=x', '?level=x&log']) {
+      const context = await browser.newContext(PHONE);
+      const { page, lines } = await openGame(context, query);
+      await toMenu(page);
+      await frames(page);
+      const refused = lines.filter((l) => l.startsWith("the page's option 'level'"));
+      assert.equal(refused.length, 1, `the refusal is a warning, shown: ${lines.join(' | ')}`);
+      // The menu logs " if..." as it starts (the sound switch).
+      assert.equal(lines.includes(' if...'), query.endsWith('log'), `${query}: ${lines.join(' | ')}`);
+      await context.close();
+    }
   });
 });
 
