@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qf {
 
@@ -36,6 +37,9 @@ class ShareSheet {
  public:
   virtual ~ShareSheet() = default;
   virtual void share(const std::string& subject, const std::string& text) = 0;
+  // Where the running copy itself can be reached, when it has an address of its own (a
+  // web page's); empty when it has none.
+  virtual std::string ownAddress() const { return {}; }
 };
 
 class UrlOpener {
@@ -50,6 +54,15 @@ class AppControl {
   virtual void quit() = 0;
 };
 
+// The device's vibration motor: `pattern` is on and off times in milliseconds, on first
+// (a phone's navigator.vibrate, a game controller's rumble). A device without one does
+// nothing.
+class Haptics {
+ public:
+  virtual ~Haptics() = default;
+  virtual void vibrate(const std::vector<int>& pattern) = 0;
+};
+
 class AdService;  // the advertising service (platform/ads.h)
 
 // Non-owning; the backend keeps them alive for the World's lifetime. Null entries get
@@ -62,6 +75,7 @@ struct Services {
   UrlOpener* urls = nullptr;
   AppControl* app = nullptr;
   AdService* ads = nullptr;
+  Haptics* haptics = nullptr;
 };
 
 }  // namespace qf

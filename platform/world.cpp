@@ -56,6 +56,7 @@ World::World(const TypeRegistry& types, Services services, const Stage& stage,
   if (!services_.share) services_.share = keep(std::make_shared<RecordingShareSheet>());
   if (!services_.urls) services_.urls = keep(std::make_shared<RecordingUrlOpener>());
   if (!services_.app) services_.app = keep(std::make_shared<RecordingAppControl>());
+  if (!services_.haptics) services_.haptics = keep(std::make_shared<RecordingHaptics>());
   tweens_ = std::make_unique<Tweens>(clock_);
   physics_ = std::make_unique<Physics>();
 }
@@ -300,6 +301,19 @@ void World::pressDown(const Pointer& pointer) {
     dragTarget_ = o;
     dragPointer_ = pointer.id;
   }
+}
+
+bool World::held(const Button& button) const {
+  for (const auto& [id, press] : presses_) {
+    if (press.button.get() != &button) continue;
+    const Vec3 s = button.object().lossyScale();
+    const Rect& r = button.rect;
+    const float w = r.w * s.x, h = r.h * s.y;
+    if (Rect{r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h}.contains(press.pointer.canvas.x,
+                                                                       press.pointer.canvas.y))
+      return true;
+  }
+  return false;
 }
 
 void World::pressUp(int id) {
@@ -741,6 +755,7 @@ Component* World::findComponentByType(const std::string& typeName) const {
 }
 
 void World::click(Button& button) {
+  lastClicked_ = &button.object();
   for (const ClickCall& call : button.onClick) {
     Component* target = call.target.get();
     if (!target || target->pendingDestroy()) continue;

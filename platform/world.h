@@ -134,6 +134,11 @@ class World {
   // that takes every press (a Modal) shows unless the button is on it. Empty when it can,
   // else why not ("hidden", "not interactable", "covered by <panel>").
   std::string whyNotPressable(const Button& button) const;
+  // A pointer went down on the button and is still over it: the press has not been let
+  // go of yet (what the button looks like while a finger is on it).
+  bool held(const Button& button) const;
+  // The object of the button clicked last; empty once that object is gone.
+  const ObjectRef& lastClicked() const { return lastClicked_; }
 
   // ---- subsystems and services
   Tweens& tweens() { return *tweens_; }
@@ -150,6 +155,12 @@ class World {
   UrlOpener& urlOpener() { return *services_.urls; }
   AppControl& app() { return *services_.app; }
   AdService* ads() { return services_.ads; }
+  Haptics& haptics() { return *services_.haptics; }
+
+  // The device asks for less motion (a phone's accessibility setting, a browser's
+  // prefers-reduced-motion); the game decides what that changes.
+  bool systemReducesMotion() const { return systemReducesMotion_; }
+  void setSystemReducesMotion(bool on) { systemReducesMotion_ = on; }
 
   // ---- state of the game's own kinds
   // One T per World, made (value-initialised) on first use and kept until the World ends,
@@ -274,6 +285,8 @@ class World {
     Handle<Component> button;
   };
   std::map<int, Press> presses_;
+  ObjectRef lastClicked_;
+  bool systemReducesMotion_ = false;
   // The object the first pointer to take hold of it drags, and that pointer.
   ObjectRef dragTarget_;
   int dragPointer_ = 0;
