@@ -25,6 +25,8 @@ void pauseAttempt(qf::World& world);
 bool gameOverShowing(const qf::World& world);
 // The "sound" setting lets sounds play (a phone's buzz goes with them).
 bool soundOn(const qf::World& world);
+// Less motion is asked for: by the "reducedMotion" setting, or else by the device.
+bool reducedMotion(const qf::World& world);
 
 // For a player that plays by itself.
 bool running(const qf::World& world);

@@ -77,6 +77,9 @@ const std::vector<Row>& desktopRows() {
       {"bot", "play by itself"},
       {"trace", "engine events as \"# ...\" lines"},
       {"log", "print the game's log lines on standard output (default: quiet)"},
+      {"reduced-motion",
+       "less motion, as a system setting would ask (the \"reducedMotion\" setting, when "
+       "stored, decides)"},
       {"assets", "the content folder (default: the game's own)"},
       {"font", "the font for labels (default: QUILLFEN_FONT, else Debian's DejaVu Sans Bold)"},
       {"window", "the window size at start (default 450x800)"},

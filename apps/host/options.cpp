@@ -120,6 +120,8 @@ bool setFlag(const std::string& name, Options& out) {
     out.fast = true;
   else if (name == "log")
     out.log = true;
+  else if (name == "reduced-motion")
+    out.reducedMotion = true;
   else
     return false;
   return true;

@@ -115,6 +115,16 @@ void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
   if (!clipLengths_.empty()) silentAudio_.setClipLengths(clipLengths_, world_->clock());
   if (trace_) world_->setTrace(trace_);
   world_->setCollisionEvents(!options_.invulnerable);
+  world_->setSystemReducesMotion(options_.reducedMotion);
+  // A message belongs to what asked for it: the button clicked last while it shows, else
+  // the scene.
+  toast_.setAnchorSource([this]() -> qf::ObjectRef {
+    const qf::World& w = *world_;
+    if (qf::SceneObject* o = w.lastClicked().get(); o && o->activeInHierarchy()) return o;
+    for (const auto& root : w.roots())
+      if (!root->surviveLoads() && !root->pendingDestroy()) return root.get();
+    return {};
+  });
   if (ownAds_) {
     ownAds_->attachClock(world_->clock());
     ownAds_->setTrace([this](const std::string& line) { world_->trace(line); });
@@ -287,6 +297,7 @@ FrameRequests Session::frame(int64_t ticks) {
   if (autoPlayer_) autoPlayer_->think();
   w.frame(ticks);
   overlay_->update(w.time());
+  toast_.update();
   return requests;
 }
 
@@ -296,6 +307,7 @@ qf::Letterbox Session::fit(float outputW, float outputH, float windowW, float wi
 
 void Session::draw(qf::Painter& painter, const qf::Letterbox& box) {
   const double now = world_->time();
+  renderer_->setReducedMotion(game::reducedMotion(*world_));
   renderer_->draw(*world_, box, painter);
   overlay_->draw(*renderer_, painter, box, now);
   qf::drawToast(*renderer_, painter, box, toast_, now);

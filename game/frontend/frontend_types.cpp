@@ -3,6 +3,7 @@
 #include "game/frontend/level_bests.h"
 #include "game/frontend/level_grid.h"
 #include "game/frontend/mainscreen.h"
+#include "game/frontend/menu_life.h"
 #include "game/frontend/rating_app.h"
 #include "game/frontend/sharing_control.h"
 #include "game/frontend/store_page.h"
@@ -77,6 +78,13 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
       if (!j.is_string()) throw qf::SceneError("expected a colour like \"#ff8800\"");
       l.completedColor = qf::Color::parse(j.get<std::string>());
     });
+  });
+  types.add<MenuLife>("MenuLife", [](qf::TypeBuilder<MenuLife>& b) {
+    b.required("character", &MenuLife::character)
+        .field("eyes", &MenuLife::eyes)
+        .field("leaves", &MenuLife::leaves)
+        .field("top", &MenuLife::top)
+        .field("bottom", &MenuLife::bottom);
   });
   types.add<ClosePanel>(
       "ClosePanel", [](qf::TypeBuilder<ClosePanel>& b) { b.method("close", &ClosePanel::close); });

@@ -4,6 +4,7 @@
 
 #include "game/play/attempt_routines.h"
 #include "game/play/best_score.h"
+#include "game/play/buzz.h"
 #include "game/play/ending_cue.h"
 #include "game/state/game_state.h"
 #include "game/state/level_number.h"
@@ -59,6 +60,7 @@ void Controllers::onPointerRelease(const qf::Pointer&) {
   gameOver();
   const qf::Vec3 at = object().position();
   EndingCue::afterGameOver(world(), EndingCue::Cause::LetGo, {at.x, at.y});
+  buzz(world(), Buzz::LetGo);
 }
 
 void Controllers::onCollisionStart(qf::SceneObject& other) {
@@ -66,6 +68,7 @@ void Controllers::onCollisionStart(qf::SceneObject& other) {
   const qf::Vec2 contact = EndingCue::contactPoint(object(), other);
   gameOver();
   EndingCue::afterGameOver(world(), EndingCue::Cause::Hit, contact);
+  buzz(world(), Buzz::Hit);
 }
 
 void Controllers::gameOver() {

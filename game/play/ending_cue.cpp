@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "game/state/game_state.h"
+#include "game/state/player_preferences.h"
 #include "platform/geometry.h"
 #include "platform/physics.h"
 #include "platform/world.h"
@@ -76,10 +78,14 @@ void EndingCue::show(Cause cause, qf::Vec2 at) {
     line->text = reasonText(cause);
     line->color = cause == Cause::Hit ? hitColor : letGoColor;
   }
+  if (qf::SceneObject* shapes = (cause == Cause::Hit ? hitBurst : letGoBurst).get())
+    burst(*shapes, at);
+}
+
+void EndingCue::burst(qf::SceneObject& shapes, qf::Vec2 at) {
   // One burst an attempt: a second contact in the same frame changes nothing.
   if (shown_.get()) return;
-  qf::SceneObject* burst = (cause == Cause::Hit ? hitBurst : letGoBurst).get();
-  if (!burst) return;
+  qf::SceneObject* burst = &shapes;
   burst->setPosition({at.x, at.y, 0});
   burst->setActive(true);
   shown_ = burst;
@@ -96,6 +102,15 @@ void EndingCue::show(Cause cause, qf::Vec2 at) {
 }
 
 void EndingCue::update() {
+  const game::GameState& game = game::gameState(world());
+  if (game.won && !wonSeen_) {
+    wonSeen_ = true;
+    qf::SceneObject* character = game.character.get();
+    if (qf::SceneObject* shapes = winBurst.get(); shapes && character) {
+      const qf::Vec3 at = character->position();
+      burst(*shapes, {at.x, at.y});
+    }
+  }
   if (!shown_.get()) return;
   const float progress =
       seconds > 0 ? static_cast<float>((world().time() - shownAt_) / seconds) : 1.0f;
@@ -109,11 +124,13 @@ void EndingCue::animate(float progress) {
     burst->setActive(false);
     return;
   }
-  // Out fast, then slowing; fading all the way.
+  // Out fast, then slowing; fading all the way. With less motion it stays as it is and
+  // fades.
+  const bool still = game::reducedMotion(world());
   const float out = 1 - (1 - progress) * (1 - progress);
-  const float size = 0.55f + 0.9f * out;
+  const float size = still ? 1.0f : 0.55f + 0.9f * out;
   burst->setLocalScale({size, size, 1});
-  const float alpha = 1 - progress * progress;
+  const float alpha = still ? 1 - progress : 1 - progress * progress;
   for (Tint& t : tints_) {
     qf::Shape* s = t.shape.get();
     if (!s) continue;

@@ -1,8 +1,10 @@
 #pragma once
 // How the end of an attempt shows: a short burst where an obstacle hit the character, or
 // where the character was when the finger let go, over the game-over popup as it comes
-// in, and the reason as a line of the popup ("HIT!" or "LET GO"). Presentation only: the
-// character's game over, its clean-up and its popup happen as before, in the same frame.
+// in, and the reason as a line of the popup ("HIT!" or "LET GO"); a golden one about the
+// character when the level is won. Presentation only: the character's game over, its
+// clean-up and its popup happen as before, in the same frame. Where less motion is asked
+// for, a burst does not grow: it only fades.
 #include <vector>
 
 #include "platform/component.h"
@@ -18,6 +20,7 @@ class EndingCue : public qf::Behaviour {
   qf::ObjectRef popup;           // the game-over popup: the cue goes with it only
   qf::ObjectRef hitBurst;        // shapes about the point of contact
   qf::ObjectRef letGoBurst;      // shapes about the character
+  qf::ObjectRef winBurst;        // shapes about the character when the goal is reached
   qf::Handle<qf::Label> reason;  // the popup's line that says why
   qf::Color hitColor{1, 0.45f, 0.4f, 1};
   qf::Color letGoColor{0.6f, 0.8f, 1, 1};
@@ -35,6 +38,7 @@ class EndingCue : public qf::Behaviour {
 
  private:
   void show(Cause cause, qf::Vec2 at);
+  void burst(qf::SceneObject& shapes, qf::Vec2 at);
   // The burst at `progress` (0 as it appears, 1 when it is over).
   void animate(float progress);
 
@@ -45,4 +49,5 @@ class EndingCue : public qf::Behaviour {
   qf::ObjectRef shown_;
   std::vector<Tint> tints_;  // the shown burst's shapes and their own colours
   double shownAt_ = 0;
+  bool wonSeen_ = false;
 };
