@@ -45,12 +45,6 @@ void pauseAttempt(qf::World& world) {
   }
 }
 
-bool gameOverShowing(const qf::World& world) {
-  const Controllers* c = player(world);
-  const qf::SceneObject* popup = c ? c->scorePopUp.get() : nullptr;
-  return popup && popup->activeInHierarchy();
-}
-
 bool soundOn(const qf::World& world) { return game::soundOn(world.settings()); }
 
 bool running(const qf::World& world) { return gameState(world).running(); }

@@ -21,8 +21,6 @@ bool attemptUnderWay(const qf::World& world);
 // nothing otherwise.
 void pauseAttempt(qf::World& world);
 
-// The game-over popup is showing (the attempt ended by a release or a contact).
-bool gameOverShowing(const qf::World& world);
 // The "sound" setting lets sounds play (a phone's buzz goes with them).
 bool soundOn(const qf::World& world);
 // Less motion is asked for: by the "reducedMotion" setting, or else by the device.

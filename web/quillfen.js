@@ -19,7 +19,7 @@
   let core = null;  // the WebAssembly module, once it runs
   let api = null;   // wrapped entry points of the game
 
-  // ---- the log: every line of the game goes to the console
+  // ---- the log: the page's own lines, and the game's with ?log, go to the console
   const logLines = [];
   function log(line) {
     logLines.push(line);
@@ -102,6 +102,17 @@
     }
     copyText(body);
     return false;
+  };
+
+  // What SHARE recommends: this page, without the options it was opened with.
+  host.ownAddress = function () { return location.origin + location.pathname; };
+
+  // The game's buzzes (a pattern of on and off milliseconds), where the phone has a motor.
+  const buzzes = [];
+  host.vibrate = function (pattern) {
+    buzzes.push(pattern);
+    if (typeof navigator.vibrate !== 'function') return;
+    try { navigator.vibrate(pattern); } catch (e) { /* not here */ }
   };
 
   const opened = [];
@@ -747,6 +758,20 @@
     updatePause();
   });
 
+  // ---- less motion: the browser's wish goes to the game; the page's own animations (the
+  // turn screen's phone) follow what the game then shows (the player's setting decides)
+  const motionQuery = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+  function tellMotion() { if (core) core._qf_system_reduced_motion(motionQuery && motionQuery.matches ? 1 : 0); }
+  if (motionQuery && motionQuery.addEventListener) motionQuery.addEventListener('change', tellMotion);
+  let still = null;
+  function showMotion() {
+    const now = api.reducedMotion() === 1;
+    if (now === still) return;
+    still = now;
+    document.documentElement.classList.toggle('still', still);
+    document.documentElement.classList.toggle('moving', !still);
+  }
+
   // ---- the screen stays awake while an attempt is under way
   const wake = { wanted: false, sentinel: null, asking: false, taken: 0 };
   function updateWakeLock() {
@@ -776,9 +801,7 @@
     if (paused) return;
     runAndDraw(now);
     if (api.attemptUnderWay() === 1 ? !wake.wanted : wake.wanted) updateWakeLock();
-    if (api.takeGameOverBuzz() === 1 && typeof navigator.vibrate === 'function') {
-      try { navigator.vibrate(120); } catch (e) { /* not here */ }
-    }
+    showMotion();
     if (firstFrame) {
       firstFrame = false;
       performance.mark('quillfen-first-frame');
@@ -868,7 +891,7 @@
     });
   }
   // Options from the page's address, as the simulator takes them: ?level=3&ads=nofill.
-  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'invulnerable', 'trace'];
+  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'invulnerable', 'trace', 'log'];
   // The address's options as [key, value] pairs; the game checks each against its option.
   function optionsFromAddress() {
     const pairs = [];
@@ -915,7 +938,7 @@
         settingsChanged: core._qf_settings_changed,
         visibility: core._qf_visibility,
         attemptUnderWay: core._qf_attempt_under_way,
-        takeGameOverBuzz: core._qf_take_game_over_buzz,
+        reducedMotion: core._qf_reduced_motion,
         send: core.cwrap('qf_send', 'string', ['string']),
         widget: core.cwrap('qf_widget', 'string', ['string']),
         worldToPage: core.cwrap('qf_world_to_page', 'string', ['number', 'number']),
@@ -925,6 +948,7 @@
       showProgress();
       // In steps, each its own task, so the page answers a touch in between.
       const options = optionsFromAddress();
+      tellMotion();
       return step(function () {
         if (wrapped.prepare(options) !== 0) throw new Error('the game did not start (see the log above)');
       }).then(function () {
@@ -981,6 +1005,8 @@
     // Where a world point (x -2.8..2.8, y -5..5) is, in page CSS pixels.
     worldToPage: function (x, y) { return api ? onPage(JSON.parse(api.worldToPage(x, y))) : null; },
     log: logLines,
+    buzzes: buzzes,
+    reducedMotion: function () { return api ? api.reducedMotion() === 1 : null; },
     shared: shared,
     opened: opened,
     canvasSize: function () { return size; },

@@ -18,6 +18,7 @@ namespace {
 
 std::unique_ptr<web::WebGame> game;
 std::string answer;  // what the last call that answers with text returned
+bool systemReducesMotion = false;  // told by the page before the game is made, and after
 
 const char* give(std::string text) {
   answer = std::move(text);
@@ -44,6 +45,7 @@ EMSCRIPTEN_KEEPALIVE int qf_prepare(const char* options) {
   // The game's log lines reach the console only when the address asks (?log).
   qf::setLogSink(chosen.log ? qf::LogSink(qf::logToConsole) : qf::LogSink());
   game = std::make_unique<web::WebGame>(chosen);
+  game->setSystemReducesMotion(systemReducesMotion);
   std::string error;
   if (!game->prepare(error)) {
     qf::reportError("quillfen: " + error);
@@ -106,8 +108,14 @@ EMSCRIPTEN_KEEPALIVE void qf_visibility(int visible) {
 // 1 while an attempt is under way (the page holds a screen wake lock then).
 EMSCRIPTEN_KEEPALIVE int qf_attempt_under_way() { return game && game->attemptUnderWay() ? 1 : 0; }
 
-// 1 once after a game over with the sound on (the page gives a short buzz).
-EMSCRIPTEN_KEEPALIVE int qf_take_game_over_buzz() { return game && game->takeGameOverBuzz() ? 1 : 0; }
+// The browser's prefers-reduced-motion: 1 reduce, 0 no preference.
+EMSCRIPTEN_KEEPALIVE void qf_system_reduced_motion(int reduce) {
+  systemReducesMotion = reduce != 0;
+  if (game) game->setSystemReducesMotion(systemReducesMotion);
+}
+
+// 1 while the game shows less motion (the page then keeps its own animations still).
+EMSCRIPTEN_KEEPALIVE int qf_reduced_motion() { return game && game->reducedMotion() ? 1 : 0; }
 
 // Another tab changed the site's storage (the page's `storage` event).
 EMSCRIPTEN_KEEPALIVE void qf_settings_changed() {

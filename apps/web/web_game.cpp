@@ -41,9 +41,11 @@ bool WebGame::prepare(std::string&) {
   services.share = share_.get();
   services.urls = &urls_;
   services.app = &app_;
+  services.haptics = &haptics_;
   if (session_.options().trace)
     session_.setTrace([](const std::string& line) { qf::log("# " + line); });
   session_.prepare(services, qf::kMicrosPerSecond);
+  world().setSystemReducesMotion(systemReducesMotion_);
   return true;
 }
 
@@ -89,11 +91,6 @@ void WebGame::frame(double nowMs) {
 
 void WebGame::runFrame(int64_t micros) {
   session_.frame(micros);
-  // A game over with the sound on gives the phone a short buzz.
-  const bool underWay = attemptUnderWay();
-  if (wasUnderWay_ && !underWay && game::gameOverShowing(world()) && game::soundOn(world()))
-    buzz_ = true;
-  wasUnderWay_ = underWay;
   // A test's event that could not be carried out is said once in the console.
   if (session_.scriptRefusal() != reportedRefusal_) {
     reportedRefusal_ = session_.scriptRefusal();
@@ -164,7 +161,12 @@ bool WebGame::send(const std::string& line, std::string& answer) {
 
 bool WebGame::attemptUnderWay() const { return started_ && game::attemptUnderWay(session_.world()); }
 
-bool WebGame::takeGameOverBuzz() { return std::exchange(buzz_, false); }
+void WebGame::setSystemReducesMotion(bool on) {
+  systemReducesMotion_ = on;
+  if (prepared_) world().setSystemReducesMotion(on);
+}
+
+bool WebGame::reducedMotion() const { return prepared_ && game::reducedMotion(session_.world()); }
 
 void WebGame::settingsChanged() {
   if (settings_) settings_->storedElsewhere();

@@ -57,8 +57,10 @@ class WebGame {
   // An attempt under way: the first drag has started it and no pause, game over or level
   // completion has stopped it (the page keeps the screen awake meanwhile).
   bool attemptUnderWay() const;
-  // True once after each game over while the sound setting is on (the page buzzes).
-  bool takeGameOverBuzz();
+  // The browser asks for less motion (prefers-reduced-motion), and whether the game now
+  // shows less motion (that, or the player's own setting).
+  void setSystemReducesMotion(bool on);
+  bool reducedMotion() const;
 
   // For tests: where a widget of the named object is, or where a world point is, in CSS
   // pixels of the canvas element.
@@ -87,6 +89,7 @@ class WebGame {
   qf::BrowserNetwork network_;
   std::unique_ptr<qf::BrowserShare> share_;
   qf::BrowserUrls urls_;
+  qf::WebHaptics haptics_;
   qf::BrowserApp app_;
   qf::CanvasPainter painter_;
   qf::WebPointer pointer_;
@@ -95,8 +98,7 @@ class WebGame {
   std::string reportedRefusal_;
   bool prepared_ = false;
   bool started_ = false;
-  bool wasUnderWay_ = false;
-  bool buzz_ = false;
+  bool systemReducesMotion_ = false;
 };
 
 }  // namespace web
