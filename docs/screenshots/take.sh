@@ -67,3 +67,36 @@ run allcomplete '{}' --level 20 --invulnerable --network none <<'S'
 0.5 drag 0 -1.83
 62 screenshot @all-levels-complete.png
 S
+run held '{}' --level 4 --invulnerable <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+2.9 drag 0.4 -2.2
+3 screenshot @held.png
+S
+run danger '{}' --level 8 --invulnerable <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+11.9 drag 0.6 -2.6
+12 screenshot @danger.png
+S
+run pressed '{}' <<'S'
+3.5 press 0 0.25 1
+3.6 screenshot @pressed.png
+S
+run dimmed '{}' --level 2 <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+4 release
+4.6 screenshot @dimmed.png
+S
+run tall '{}' --level 19 --invulnerable --window 390x844 <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+11.9 drag 0 -1.83
+12 screenshot @tall.png
+S
+run celebration '{}' --level 7 --invulnerable --network none <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+59.9 screenshot @celebration.png
+S
