@@ -49,8 +49,7 @@ class FloatTweens {
     t.value = &value;
     t.from = value;
     t.to = to;
-    t.timing.loop = loop;
-    t.timing.durationTicks = clock_.toTicks(duration);
+    t.timing = qf::TweenTiming::of(loop, 1, duration, clock_.ticksPerSecond());
     t.startFrame = clock_.frameIndex();
     tweens_.push_back(t);
   }

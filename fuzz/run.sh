@@ -29,9 +29,9 @@ fi
 
 # The game's own files as seeds, gathered afresh each run so they follow the content.
 declare -A OWN_FILES=(
-  [script_parser]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt"
+  [script_parser]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt tests/scripts/*.txt"
   [settings_loader]=""
-  [script_player]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt"
+  [script_player]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt tests/scripts/*.txt"
   [scene_loader]="assets/scenes/*.json assets/levels/*.json"
   [level_script]="assets/levels/*.script.json"
 )
@@ -44,8 +44,11 @@ for target in "${targets[@]}"; do
   mkdir -p "build-fuzz/corpus/$target"
   own=build-fuzz/seeds/$target
   rm -rf "$own" && mkdir -p "$own"
+  # Named by their path, since two folders may hold files of the same name.
   # shellcheck disable=SC2086  # the list holds globs
-  [[ -n ${OWN_FILES[$target]} ]] && cp ${OWN_FILES[$target]} "$own/"
+  for seed in ${OWN_FILES[$target]}; do
+    [[ -f $seed ]] && cp "$seed" "$own/${seed//\//_}"
+  done
   "build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
     "build-fuzz/corpus/$target" "fuzz/corpus/$target" "$own" >"build-fuzz/$target.log" 2>&1 &

@@ -81,6 +81,7 @@ void describeState(const qf::World& w, nlohmann::ordered_json& j) {
   j["popups"] = popups;
   if (const UIManager* m = menu(w)) {
     if (qf::Label* text = m->PopUP_text.get()) j["popupText"] = text->text;
+    if (qf::Label* text = m->videoPromptText.get()) j["promptText"] = text->text;
     // The menu's two panels that are shown, each level's lock marker and the sound switch.
     ordered_json panels = ordered_json::array();
     for (const qf::ObjectRef* panel : {&m->PlayScreen, &m->Lockscreen})

@@ -36,7 +36,8 @@ qf::SceneObject* character(const qf::World& world);
 std::vector<qf::SceneObject*> obstacles(const qf::World& world);
 
 // The game's part of the simulator's `state` line, in its order: running, score,
-// character, popups, popupText (in the menu), labels, obstacles, leaves, settings, clones.
+// character, popups, popupText and promptText (in the menu), labels, obstacles, leaves,
+// settings, clones.
 void describeState(const qf::World& world, nlohmann::ordered_json& state);
 
 }  // namespace game

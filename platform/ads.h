@@ -129,6 +129,8 @@ class AdService {
   // Hands the queued events to their handlers, in order. Events caused by a handler
   // wait for the next call.
   virtual void deliver() = 0;
+  // An interstitial or a rewarded video is on screen: it takes the player's input.
+  virtual bool covering() const { return false; }
 };
 
 }  // namespace qf

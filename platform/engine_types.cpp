@@ -90,6 +90,8 @@ void Drift::update() {
   o.setPosition(o.position() + velocity * world().deltaTime());
 }
 
+void Modal::attached() { shownAt_ = world().clock().now(); }
+
 void AudioSource::play() { world().audio().play(entityId(), clip, loop, volume); }
 void AudioSource::stop() { world().audio().stop(entityId()); }
 bool AudioSource::isPlaying() const { return world().audio().isPlaying(entityId()); }
@@ -188,7 +190,11 @@ void registerEngineTypes(TypeRegistry& types) {
     });
     b.field("keys", &Button::keys);
   });
-  types.add<Modal>("Modal");
+  types.add<Modal>("Modal", [](TypeBuilder<Modal>& b) {
+    b.custom("pressDelay", [](Modal& m, const json& j, ReferenceResolver&) {
+      m.pressDelay = content::number(j, "the press delay", 0, 10);
+    });
+  });
   types.add<Entrance>("Entrance", [](TypeBuilder<Entrance>& b) {
     b.custom("seconds", [](Entrance& e, const json& j, ReferenceResolver&) {
       e.seconds = content::number(j, "the entrance's seconds", 0, 10);

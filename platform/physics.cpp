@@ -468,6 +468,34 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     }
   }
 
+  // Falling bodies whose time is held: still for this step, with their speed kept.
+  struct Still {
+    Entry* entry;
+    b2Vec2 velocity;
+    float spin;
+  };
+  std::vector<Still> still;
+
+  void holdStill(const HeldTime& held) {
+    for (Entry* e : active) {
+      if (e->type != Body::Type::Dynamic || !e->body || !e->bodyEnabled) continue;
+      if (!held.held(e->collider->object().timeGroup())) continue;
+      still.push_back({e, e->body->GetLinearVelocity(), e->body->GetAngularVelocity()});
+      e->body->SetLinearVelocity(b2Vec2_zero);
+      e->body->SetAngularVelocity(0);
+      e->body->SetGravityScale(0);
+    }
+  }
+
+  void letGo() {
+    for (const Still& s : still) {
+      s.entry->body->SetLinearVelocity(s.velocity);
+      s.entry->body->SetAngularVelocity(s.spin);
+      s.entry->body->SetGravityScale(s.entry->bodyGravity);
+    }
+    still.clear();
+  }
+
   // Falling objects take the pose of their bodies (z and the 3D tilt stay theirs).
   void writeBack() {
     for (Entry* entry : active) {
@@ -572,9 +600,11 @@ void Physics::changed(Collider& c) {
   if (it != impl_->entries.end()) impl_->markDirty(*it->second);
 }
 
-void Physics::step(float dt) {
+void Physics::step(float dt, const HeldTime& held) {
   impl_->sync();
+  if (held.any()) impl_->holdStill(held);
   impl_->world.Step(std::max(dt, 0.0f), 0, 0);
+  impl_->letGo();
   impl_->writeBack();
   impl_->collectStarts();
 }

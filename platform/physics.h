@@ -19,6 +19,7 @@
 #include "platform/geometry.h"
 #include "platform/math.h"
 #include "platform/scene_object.h"
+#include "platform/time_group.h"
 
 namespace qf {
 
@@ -76,8 +77,9 @@ class Physics {
   void changed(Collider& c);
 
   // Follow the scene, simulate `dt` seconds, move falling objects, collect contact
-  // starts. Bodies of inactive objects are disabled.
-  void step(float dt);
+  // starts. Bodies of inactive objects are disabled; falling bodies whose objects' time is
+  // `held` stay where they are, and fall on afterwards with the speed they had.
+  void step(float dt, const HeldTime& held = {});
   std::vector<ContactEvent> takeEvents();
   // The same, into `out` (its old contents dropped), keeping both buffers' storage.
   void takeEvents(std::vector<ContactEvent>& out);

@@ -79,7 +79,13 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> c, const std::st
   return added;
 }
 
+void SceneObject::setTimeGroup(TimeGroup group) {
+  timeGroup_ = group;
+  for (auto& c : children_) c->setTimeGroup(group);
+}
+
 SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
+  if (timeGroup_ != kWorldTime) child->setTimeGroup(timeGroup_);
   const bool wasActive = child->activeInHierarchy();
   child->parent_ = this;
   child->attachOrder_ = world_->nextAttachOrder();

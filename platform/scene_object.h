@@ -6,6 +6,7 @@
 #include "platform/component.h"
 #include "platform/entity.h"
 #include "platform/math.h"
+#include "platform/time_group.h"
 
 namespace qf {
 
@@ -79,6 +80,12 @@ class SceneObject : public Entity {
   // Local point to world point.
   Vec3 transformPoint(const Vec3& local) const;
 
+  // The time it keeps (see time_group.h); 0, the world's own, unless set. A child added
+  // under an object of a group joins that group, and a clone keeps its original's.
+  TimeGroup timeGroup() const { return timeGroup_; }
+  // Sets the group of this object and of everything under it.
+  void setTimeGroup(TimeGroup group);
+
   // Survives scene loads (only meaningful on a root object).
   bool surviveLoads() const { return surviveLoads_; }
   void setSurviveLoads(bool v) { surviveLoads_ = v; }
@@ -122,6 +129,7 @@ class SceneObject : public Entity {
   std::string tag_ = "Untagged";
   bool active_ = true;
   bool surviveLoads_ = false;
+  TimeGroup timeGroup_ = kWorldTime;
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

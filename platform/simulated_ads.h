@@ -63,7 +63,7 @@ class SimulatedAdService : public AdService {
   // The interstitial or rewarded video on screen, if any.
   std::optional<AdKind> showing() const;
   // While true the ad takes the input: the backend keeps pointer events from the game.
-  bool covering() const { return showing().has_value(); }
+  bool covering() const override { return showing().has_value(); }
   bool bannerVisible() const;
 
   // ---- the player, in front of the showing ad; false when none is showing

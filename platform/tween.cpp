@@ -28,19 +28,9 @@ Vec3 lerp(const Vec3& a, const Vec3& b, double p) {
   return {tweenLerp(a.x, b.x, p), tweenLerp(a.y, b.y, p), tweenLerp(a.z, b.z, p)};
 }
 
-// Whole clock ticks of a duration; huge or infinite durations are capped far beyond any
-// play session instead of overflowing.
-int64_t durationTicks(const GameClock& clock, double seconds) {
-  constexpr int64_t kMaxTicks = int64_t{1} << 60;
-  if (!(seconds > 0)) return 0;
-  if (seconds * static_cast<double>(clock.ticksPerSecond()) >= static_cast<double>(kMaxTicks))
-    return kMaxTicks;
-  return clock.toTicks(seconds);
-}
-
 }  // namespace
 
-Tweens::Tweens(const GameClock& clock) : clock_(clock) {}
+Tweens::Tweens(const GameClock& clock, const HeldTime& held) : clock_(clock), held_(held) {}
 Tweens::~Tweens() = default;
 
 float Tweens::rotateZTarget(float start, float asked) {
@@ -59,9 +49,7 @@ uint64_t Tweens::start(SceneObject& target, const TweenSpec& params) {
   t.target = &target;
   t.kind = params.kind;
   t.startFrame = clock_.frameIndex();
-  t.timing.loop = params.loop;
-  t.timing.times = params.times;
-  t.timing.durationTicks = durationTicks(clock_, params.duration);
+  t.timing = TweenTiming::of(params.loop, params.times, params.duration, clock_.ticksPerSecond());
   switch (params.kind) {
     case TweenKind::MoveX:
       t.from = target.position().x;
@@ -128,6 +116,7 @@ void Tweens::advance() {
       t->ended = anyEnded = true;
       continue;
     }
+    if (held_.any() && held_.held(target->timeGroup())) continue;
     const TweenPosition at = t->timing.advance(step);
     // Move-X (one coordinate) here; the kinds that turn or scale, with their heavier
     // arithmetic, out of line: that keeps this loop small.

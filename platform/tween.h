@@ -1,5 +1,7 @@
 #pragma once
 // The tweening facility: linear animations of one property of one scene object.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/math.h"
 #include "platform/scene_object.h"
+#include "platform/time_group.h"
 
 namespace qf {
 
@@ -30,35 +33,63 @@ struct TweenPosition {
   bool done;        // a Times tween that has made all its passes
 };
 
-// The timing of one tween in whole clock ticks, apart from what it drives: every tween
-// of the facility uses it, and so can anything else animated the same way. Time left
-// over at a loop boundary carries into the next pass, by integer arithmetic.
+// The timing of one tween, apart from what it drives: every tween of the facility uses
+// it, and so can anything else animated the same way. Its progress is the time elapsed
+// over its duration, exactly, at any frame rate: both are counted in millionths of a
+// clock tick (a duration is taken to the microsecond, which is every duration a level
+// script can write), so nothing is rounded to whole frames. Time left over at a loop
+// boundary carries into the next pass, by integer arithmetic.
 struct TweenTiming {
+  // Millionths of a clock tick in one tick.
+  static constexpr int64_t kUnitsPerTick = 1'000'000;
+  // Durations are capped here (at 60 fps, over a thousand years; on the microsecond
+  // clock, more than three weeks): far beyond any play session, and no overflow.
+  static constexpr int64_t kMaxUnits = int64_t{1} << 61;
+
   LoopMode loop = LoopMode::Times;
   int times = 1;
-  int64_t durationTicks = 0;
-  int64_t elapsedTicks = 0;
+  int64_t durationUnits = 0;
+  int64_t elapsedUnits = 0;
+
+  // A timing of `seconds` a pass on a clock of `ticksPerSecond`.
+  static TweenTiming of(LoopMode loop, int times, double seconds, int64_t ticksPerSecond) {
+    TweenTiming t;
+    t.loop = loop;
+    t.times = times;
+    t.durationUnits = unitsOf(seconds, ticksPerSecond);
+    return t;
+  }
+  static int64_t unitsOf(double seconds, int64_t ticksPerSecond) {
+    if (!(seconds > 0) || ticksPerSecond <= 0) return 0;
+    const double micros = seconds * 1e6;
+    if (micros * static_cast<double>(ticksPerSecond) >= static_cast<double>(kMaxUnits))
+      return kMaxUnits;
+    return static_cast<int64_t>(std::llround(micros)) * ticksPerSecond;
+  }
 
   TweenPosition advance(int64_t ticks) {
-    elapsedTicks += ticks;
-    if (durationTicks <= 0) return {1.0, loop == LoopMode::Times};
-    const double d = static_cast<double>(durationTicks);
+    // The forever loops stay in their cycle; a Times tween's count stops growing at the
+    // cap, which is past its end. Either way the sum never overflows.
+    if (ticks > 0)
+      elapsedUnits = std::min(elapsedUnits, kMaxUnits) +
+                     std::min(ticks, kMaxUnits / kUnitsPerTick) * kUnitsPerTick;
+    if (durationUnits <= 0) return {1.0, loop == LoopMode::Times};
+    const double d = static_cast<double>(durationUnits);
     switch (loop) {
       case LoopMode::PingPong: {
-        // A forever loop only needs its place in the cycle; keeps the count small.
-        const int64_t cycle = 2 * durationTicks;
-        if (elapsedTicks >= cycle) elapsedTicks %= cycle;
+        const int64_t cycle = 2 * durationUnits;
+        if (elapsedUnits >= cycle) elapsedUnits %= cycle;
         const int64_t fromStart =
-            elapsedTicks <= durationTicks ? elapsedTicks : cycle - elapsedTicks;
+            elapsedUnits <= durationUnits ? elapsedUnits : cycle - elapsedUnits;
         return {static_cast<double>(fromStart) / d, false};
       }
       case LoopMode::Restart:
-        if (elapsedTicks >= durationTicks) elapsedTicks %= durationTicks;
-        return {static_cast<double>(elapsedTicks) / d, false};
+        if (elapsedUnits >= durationUnits) elapsedUnits %= durationUnits;
+        return {static_cast<double>(elapsedUnits) / d, false};
       case LoopMode::Times: {
         const int64_t passes = times > 1 ? times : 1;
-        if (elapsedTicks / durationTicks >= passes) return {1.0, true};
-        return {static_cast<double>(elapsedTicks % durationTicks) / d, false};
+        if (elapsedUnits / durationUnits >= passes) return {1.0, true};
+        return {static_cast<double>(elapsedUnits % durationUnits) / d, false};
       }
     }
     return {1.0, true};
@@ -86,16 +117,17 @@ struct TweenSpec {
 
 // Advances every running tween once per frame, in the order they were started, so the
 // later of two tweens on one property is the one that shows. A tween reads its start
-// value when it is started and first advances in the next frame. Time is kept in whole
-// clock ticks, so loops never drift with the frame rate. A tween whose object is gone
-// ends quietly.
+// value when it is started and first advances in the next frame. Its time is exact (see
+// TweenTiming), so loops never drift and every frame rate shows the same motion. A tween
+// whose object is gone ends quietly; one whose object's time is held (time_group.h)
+// waits where it is.
 //
 // A zero (or negative) duration shows the target at the first advance; a Times tween
 // then ends, the forever loops hold the target. A Times tween with `times` below 1 makes
 // one pass.
 class Tweens {
  public:
-  explicit Tweens(const GameClock& clock);
+  Tweens(const GameClock& clock, const HeldTime& held);
   ~Tweens();
   Tweens(const Tweens&) = delete;
   Tweens& operator=(const Tweens&) = delete;
@@ -123,6 +155,7 @@ class Tweens {
   void removeEnded();
 
   const GameClock& clock_;
+  const HeldTime& held_;
   std::vector<Tween> tweens_;  // in start order
   uint64_t nextId_ = 1;
   bool anyEnded_ = false;

@@ -2,6 +2,7 @@
 // UI widgets. They live on scene objects like everything else; their rectangles are in
 // canvas pixels of the 450 x 800 portrait picture, origin top left, y down. Scaling the
 // object scales the widget about its rectangle's centre.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,8 +94,21 @@ class Button : public Cloneable<Button, Widget> {
 };
 
 // Marks a panel that takes every press while it shows (a popup): only its own buttons
-// can be pressed, and nothing under it or beside it is reached.
-class Modal : public Cloneable<Modal> {};
+// can be pressed, and nothing under it or beside it is reached. Its buttons take no press
+// during its first `pressDelay` seconds of game time, so a finger that was already on its
+// way taps nothing by accident.
+class Modal : public Cloneable<Modal> {
+ public:
+  float pressDelay = 0;
+
+  void attached() override;
+  // The game-time tick it last came into sight at (kept by the World).
+  int64_t shownAt() const { return shownAt_; }
+
+ private:
+  friend class World;
+  int64_t shownAt_ = 0;
+};
 
 // A panel that comes in when it is shown: its widgets grow from `fromScale` to their
 // size about the centre of its own widget, and fade in, over `seconds` of game time.

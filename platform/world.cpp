@@ -57,7 +57,7 @@ World::World(const TypeRegistry& types, Services services, const Stage& stage,
   if (!services_.urls) services_.urls = keep(std::make_shared<RecordingUrlOpener>());
   if (!services_.app) services_.app = keep(std::make_shared<RecordingAppControl>());
   if (!services_.haptics) services_.haptics = keep(std::make_shared<RecordingHaptics>());
-  tweens_ = std::make_unique<Tweens>(clock_);
+  tweens_ = std::make_unique<Tweens>(clock_, heldTime_);
   physics_ = std::make_unique<Physics>();
 }
 
@@ -177,12 +177,19 @@ const SceneObject* World::activeModal() const {
   return top;
 }
 
+bool World::settling(const SceneObject* modal) const {
+  const Modal* m = modal ? modal->getComponent<Modal>() : nullptr;
+  return m && m->pressDelay > 0 &&
+         clock_.now() - m->shownAt_ < clock_.ticksAtOrAfter(m->pressDelay);
+}
+
 std::string World::whyNotPressable(const Button& button) const {
   const SceneObject& o = button.object();
   if (button.pendingDestroy() || o.pendingDestroy() || !o.activeInHierarchy()) return "hidden";
   if (!button.interactable) return "not interactable";
   const SceneObject* modal = activeModal();
   if (modal && &o != modal && !o.isDescendantOf(*modal)) return "covered by " + modal->name();
+  if (settling(modal)) return "on " + modal->name() + ", which has only just come in";
   return "";
 }
 
@@ -286,21 +293,25 @@ SceneObject* World::grabbableAt(Vec2 w) {
 }
 
 void World::pressDown(const Pointer& pointer) {
-  // The same pointer going down again (a lost release) lets go of what it held.
-  if (pointer.id == dragPointer_) dragTarget_.reset();
+  // The same pointer going down again without its release (the device lost it): that
+  // release first, as a release that taps nothing.
+  if (presses_.count(pointer.id)) pressUp(pointer.id, false);
   Press& press = presses_[pointer.id];
   press.pointer = pointer;
   press.button.reset();
-  if (Button* b = buttonAt(pointer.canvas)) {
-    press.button = b;
-    return;
-  }
-  // The first pointer to take hold of an object drags it; the others only press buttons.
-  if (dragTarget_.get()) return;
-  if (SceneObject* o = grabbableAt(pointer.world)) {
-    dragTarget_ = o;
-    dragPointer_ = pointer.id;
-  }
+  if (inputCut_) return;  // it goes nowhere, and so does its release
+  // While nothing is held, a press takes hold of the object under it before any button:
+  // a character resting under a button can always be taken. The first pointer to take
+  // hold of an object drags it; the others only press buttons.
+  if (!dragTarget_.get())
+    if (SceneObject* o = grabbableAt(pointer.world)) {
+      dragTarget_ = o;
+      dragPointer_ = pointer.id;
+      return;
+    }
+  Button* b = buttonAt(pointer.canvas);
+  // A popup's buttons take no press while it is still coming in.
+  if (b && !settling(activeModal())) press.button = b;
 }
 
 bool World::held(const Button& button) const {
@@ -316,15 +327,16 @@ bool World::held(const Button& button) const {
   return false;
 }
 
-void World::pressUp(int id) {
+void World::pressUp(int id, bool taps) {
   auto it = presses_.find(id);
   if (it == presses_.end()) return;
   const Press press = it->second;
   presses_.erase(it);
-  if (Component* pressed = press.button.get()) {
+  if (Component* pressed = press.button.get(); pressed && taps && !inputCut_) {
     Button* b = static_cast<Button*>(pressed);
     if (buttonAt(press.pointer.canvas) == b) click(*b);
   }
+  // The finger that holds an object lets go of it in any case.
   if (id != dragPointer_) return;
   SceneObject* t = dragTarget_.get();
   dragTarget_.reset();
@@ -345,7 +357,13 @@ void World::pressKey(const std::string& name) {
 
 void World::runInput() {
   input_.takeEvents(inputEvents_);
+  // Once a press opens something that takes the input (a popup, an ad), the rest of the
+  // frame's presses, taps and keys go nowhere: one press, one action. A finger that holds
+  // an object still lets go of it.
+  inputCut_ = false;
   for (const Input::Event& e : inputEvents_) {
+    const uint64_t shown = modalsShown_;
+    const bool covered = services_.ads && services_.ads->covering();
     switch (e.kind) {
       case Input::EventKind::PointerDown:
         pressDown(e.pointer);
@@ -355,20 +373,23 @@ void World::runInput() {
           it->second.pointer = e.pointer;
         break;
       case Input::EventKind::PointerUp:
-        pressUp(e.pointer.id);
+        pressUp(e.pointer.id, true);
         break;
       case Input::EventKind::Back:
-        input_.setBackPressed(true);
+        if (!inputCut_) input_.setBackPressed(true);
         break;
       case Input::EventKind::Key:
-        pressKey(e.key);
+        if (!inputCut_) pressKey(e.key);
         break;
       case Input::EventKind::Action:
         if (e.action) e.action();
         break;
     }
+    if (modalsShown_ != shown || (!covered && services_.ads && services_.ads->covering()))
+      inputCut_ = true;
   }
   inputEvents_.clear();
+  inputCut_ = false;
   if (auto held = presses_.find(dragPointer_); held != presses_.end())
     if (SceneObject* t = dragTarget_.get()) {
       const Pointer pointer = held->second.pointer;
@@ -382,12 +403,12 @@ void World::runUpdates() {
   const size_t n = updateList_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = updateList_[i].get();
-    if (callable(b)) b->update();
+    if (callable(b) && !timeHeld(b->object())) b->update();
   }
 }
 
 void World::runPhysics() {
-  physics_->step(deltaTime());
+  physics_->step(deltaTime(), heldTime_);
   physics_->takeEvents(contactEvents_);
   for (const ContactEvent& e : contactEvents_) {
     if (!collisionEvents_ && e.kind == ContactEvent::Kind::CollisionStart) continue;
@@ -599,6 +620,9 @@ void World::activationChanged(SceneObject& object) {
     for (auto& c : o.components()) {
       if (c->is<Collider>()) {
         physics_->changed(static_cast<Collider&>(*c));
+      } else if (active && c->is<Modal>()) {
+        static_cast<Modal&>(*c).shownAt_ = clock_.now();
+        ++modalsShown_;
       } else if (active && c->is<Behaviour>()) {
         Behaviour& b = static_cast<Behaviour&>(*c);
         if (b.parked_) unpark(b);
@@ -643,6 +667,7 @@ namespace {
 std::unique_ptr<SceneObject> cloneTree(World& world, const SceneObject& src) {
   auto o = std::make_unique<SceneObject>(world, src.name());
   o->setTag(src.tag());
+  o->setTimeGroup(src.timeGroup());
   o->setActive(src.activeSelf());
   o->setLocalPosition(src.localPosition());
   o->setLocalRotation(src.localRotation());

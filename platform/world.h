@@ -5,12 +5,15 @@
 // One frame, in order:
 //   1. starts of behaviours created since the last frame, then the advertising
 //      service's queued events
-//   2. input: queued pointer, key and back-key events (a press reaches a button at its
-//      canvas point, else the object it grabs at its field point; a release of the
-//      grabbing pointer calls the release handlers; an object deactivated meanwhile is
-//      let go of silently); then one drag call, with the pointer, for the object held
-//   3. per-frame update of every active behaviour
-//   4. tweens advance
+//   2. input: queued pointer, key and back-key events (a press takes hold of the object
+//      at its field point while nothing is held, else it reaches a button at its canvas
+//      point; a release of the grabbing pointer calls the release handlers; an object
+//      deactivated meanwhile is let go of silently; a pointer pressed again without its
+//      release is released first; once an event opens a popup or an ad, the rest of the
+//      frame's presses and keys go nowhere); then one drag call, with the pointer, for
+//      the object held
+//   3. per-frame update of every active behaviour (not those whose time is held)
+//   4. tweens advance (not those on objects whose time is held)
 //   5. timed routines whose wait is over, and repeating calls that are due
 //   6. physics: bodies follow their objects, the step, contact and trigger calls
 //   7. routines waiting for the end of the frame
@@ -30,6 +33,7 @@
 #include "platform/scene_object.h"
 #include "platform/services.h"
 #include "platform/stage.h"
+#include "platform/time_group.h"
 #include "platform/type_registry.h"
 
 namespace qf {
@@ -57,6 +61,15 @@ class World {
   float deltaTime() const { return clock_.deltaSeconds(); }
   // Runs one frame that lasts `ticks` clock ticks.
   void frame(int64_t ticks = 1);
+  // Holds a group's time, or lets it go on (see time_group.h). From the next phase on,
+  // the group's tweens, updates and falling bodies wait; routines are held on their own
+  // (suspendRoutines).
+  void holdTime(TimeGroup group, bool held) { heldTime_.hold(group, held); }
+  bool timeHeld(TimeGroup group) const { return heldTime_.held(group); }
+  bool timeHeld(const SceneObject& object) const {
+    return heldTime_.any() && heldTime_.held(object.timeGroup());
+  }
+  const HeldTime& heldTime() const { return heldTime_; }
 
   // ---- objects
   SceneObject& createObject(const std::string& name, SceneObject* parent = nullptr);
@@ -131,8 +144,9 @@ class World {
   // Runs a button's click list (what a press and release on it does).
   void click(Button& button);
   // Whether a player could press the button now: it is shown, interactable, and no panel
-  // that takes every press (a Modal) shows unless the button is on it. Empty when it can,
-  // else why not ("hidden", "not interactable", "covered by <panel>").
+  // that takes every press (a Modal) shows unless the button is on it and the panel has
+  // been in sight for its press delay. Empty when it can, else why not ("hidden", "not
+  // interactable", "covered by <panel>", "on <panel>, which has only just come in").
   std::string whyNotPressable(const Button& button) const;
   // A pointer went down on the button and is still over it: the press has not been let
   // go of yet (what the button looks like while a finger is on it).
@@ -215,9 +229,12 @@ class World {
   Button* buttonAt(Vec2 canvas) const;
   // The panel that takes every press now, if one shows (the last one in scene order).
   const SceneObject* activeModal() const;
+  // The modal panel has come in too recently for its buttons to take a press.
+  bool settling(const SceneObject* modal) const;
   SceneObject* grabbableAt(Vec2 world);
   void pressDown(const Pointer& pointer);
-  void pressUp(int id);
+  // `taps`: a release that may tap the button it went down on.
+  void pressUp(int id, bool taps);
   void pressKey(const std::string& name);
 
   struct Context {
@@ -238,6 +255,7 @@ class World {
   Services services_;
   Stage stage_;
   GameClock clock_;
+  HeldTime heldTime_;
   Random random_;
   Camera camera_;
   Input input_;
@@ -287,6 +305,10 @@ class World {
   std::map<int, Press> presses_;
   ObjectRef lastClicked_;
   bool systemReducesMotion_ = false;
+  // How many times a Modal came into sight, and whether this frame's input has been cut
+  // off by one (or by an ad) coming in.
+  uint64_t modalsShown_ = 0;
+  bool inputCut_ = false;
   // The object the first pointer to take hold of it drags, and that pointer.
   ObjectRef dragTarget_;
   int dragPointer_ = 0;

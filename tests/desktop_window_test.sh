@@ -79,5 +79,11 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [[ -n "$after" ]] || fail "the release did not end the attempt"
-grep -q '"GameOverPopUp"' <<<"$after" || fail "no game over popup after the release"
+# The popup comes in over the still field a moment later.
+for _ in $(seq 600); do
+  popup=$(tail -n +"$held_lines" "$work/log.txt" | grep '"running":false' | grep '"GameOverPopUp"' | tail -n 1)
+  [[ -n "$popup" ]] && break
+  sleep 0.1
+done
+[[ -n "$popup" ]] || fail "no game over popup after the release"
 echo "ok: the score rose to $best while held, and the release ended the attempt"

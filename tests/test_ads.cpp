@@ -412,6 +412,25 @@ TEST_F(AdControllerTest, ASecondControllerGoesAtCreationAndNeverStarts) {
   EXPECT_EQ(ads->pendingLoads().size(), 2u);
 }
 
+TEST_F(AdControllerTest, AClosedInterstitialAsksForTheNextBeforeTheLevelCompletes) {
+  AdDemoScript& ctl = addController();
+  world->frame(1);
+  seconds(1);  // loaded
+  size_t requestsAtCompletion = 0, completions = 0;
+  game::gameState(*world).adListeners.interstitialClosed = [&] {
+    requestsAtCompletion = loadsOf(AdKind::Interstitial);
+    ++completions;
+  };
+  const size_t before = loadsOf(AdKind::Interstitial);
+  ctl.ShowInterStitialAd();
+  world->frame(1);
+  ads->closeNow();
+  world->frame(1);
+  EXPECT_EQ(completions, 1u);
+  EXPECT_EQ(requestsAtCompletion, before + 1);
+  EXPECT_EQ(log.back(), "HandleAdClosed event received");
+}
+
 TEST_F(AdControllerTest, ShowingWithNothingLoadedOnlyLogsOrAsksForANewVideo) {
   AdDemoScript& ctl = addController();
   world->frame(1);
@@ -458,53 +477,54 @@ size_t lineIndex(const simtest::Run& r, const std::string& line) {
   return it == r.lines.end() ? std::string::npos : static_cast<size_t>(it - r.lines.begin());
 }
 
-TEST(AdRun, AtSixtyPointsTheLevelCompletesWhenTheInterstitialCloses) {
+TEST(AdRun, AfterTheWinMomentTheInterstitialShowsAndItsCloseCompletesTheLevel) {
   host::Options o = level(1);
   o.invulnerable = true;
   o.trace = true;
-  // The finger lifts while the ad covers the game: the game never hears of it.
-  const auto r = run(o, std::string(kHold) +
-                            "59.6 state\n60 release\n61 state\n62 ad close\n62.1 state\n");
+  // The goal at 59.5 s, the win moment to 60.5 s, then the ad; the finger lifts behind it.
+  const auto r = run(o, std::string(kHold) + "60 state\n60.6 state\n61 release\n61.5 state\n"
+                                             "62 ad close\n62.1 state\n");
   const auto s = r.states();
-  ASSERT_EQ(s.size(), 3u);
-  EXPECT_DOUBLE_EQ(r.timeOf("Show interstitial call..."), 59.5);
-  EXPECT_LT(r.timeOf("Ad not Loaded..."), 0);
-  EXPECT_EQ(s[0]["ad"], "interstitial");
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[0]["ad"], nullptr) << "the win moment comes first";
   EXPECT_EQ(s[0]["popups"], nlohmann::json::array());
-  EXPECT_EQ(s[1]["running"], true) << "the release went to the ad";
-  EXPECT_EQ(s[1]["popups"], nlohmann::json::array());
-  EXPECT_EQ(s[1]["score"], 61) << "the score ticks on behind the ad";
+  EXPECT_EQ(s[0]["settings"]["Quillfen_Level_is_Unlocked_1"], 1) << "kept at the goal";
+  EXPECT_DOUBLE_EQ(r.timeOf("Show interstitial call..."), 60.5);
+  EXPECT_LT(r.timeOf("Ad not Loaded..."), 0);
+  EXPECT_EQ(s[1]["ad"], "interstitial");
+  EXPECT_EQ(s[2]["popups"], nlohmann::json::array()) << "the release went to the ad";
+  EXPECT_EQ(s[2]["score"], 60) << "nothing counts behind the ad";
 
-  EXPECT_EQ(s[2]["ad"], nullptr);
-  EXPECT_EQ(s[2]["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
-  EXPECT_EQ(s[2]["labels"]["currentScore_In_LevelComplete"], "62");
-  EXPECT_EQ(s[2]["settings"]["Quillfen_Level_is_Unlocked_1"], 1);
+  EXPECT_EQ(s[3]["ad"], nullptr);
+  EXPECT_EQ(s[3]["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
+  EXPECT_EQ(s[3]["labels"]["currentScore_In_LevelComplete"], "60");
+  EXPECT_EQ(s[3]["settings"]["Quillfen_Level_highestScore_1"], 60);
   EXPECT_DOUBLE_EQ(r.timeOf("HandleAdClosed event received"), 62.017);
   EXPECT_NE(lineIndex(r, "# 62.017 ad interstitial closed"), std::string::npos);
 }
 
-TEST(AdRun, TheBackKeyClosesAShowingAdInsteadOfLeavingTheLevel) {
+TEST(AdRun, TheBackKeyDuringAnAdDoesWhatItsCloseButtonDoes) {
+  // The interstitial's close button works 3 s after it shows: the back key before that
+  // does nothing, after it closes the ad, and never leaves the level.
   host::Options o = level(1);
   o.invulnerable = true;
-  const auto r = run(o, std::string(kHold) + "60 back\n60.1 state\n");
-  const auto s = r.lastState();
-  EXPECT_EQ(s["scene"], "GamePlay");
-  EXPECT_EQ(s["ad"], nullptr);
-  EXPECT_EQ(s["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
-  EXPECT_DOUBLE_EQ(r.timeOf("HandleAdClosed event received"), 60.017);
-}
+  const auto r = run(o, std::string(kHold) + "61 back\n61.1 state\n64 back\n64.1 state\n");
+  const auto s = r.states();
+  EXPECT_EQ(s[0]["scene"], "GamePlay");
+  EXPECT_EQ(s[0]["ad"], "interstitial");
+  EXPECT_EQ(s[1]["scene"], "GamePlay");
+  EXPECT_EQ(s[1]["ad"], nullptr);
+  EXPECT_EQ(s[1]["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
+  EXPECT_DOUBLE_EQ(r.timeOf("HandleAdClosed event received"), 64.017);
+  EXPECT_LT(r.timeOf("else"), 0) << "the back key never reached the level";
 
-TEST(AdRun, TheNextInterstitialIsAskedForBeforeTheLevelCompletes) {
-  host::Options o = level(20);  // level 20's completion logs its new best
-  o.invulnerable = true;
-  o.trace = true;
-  const auto r = run(o, std::string(kHold) + "60 ad close\n");
-  const size_t closed = lineIndex(r, "60.017 HandleAdClosed event received");
-  const size_t request = lineIndex(r, "# 60.017 ad interstitial request");
-  const size_t best = lineIndex(r, "60.017 60");
-  ASSERT_NE(best, std::string::npos) << r.text();
-  EXPECT_LT(closed, request);
-  EXPECT_LT(request, best);
+  // A rewarded video's close button works at once (closed early, it pays nothing).
+  const auto v = run({}, "3.2 click PlayButton\n3.5 click Level5\n4 click PromptWatch\n"
+                         "5 back\n5.1 state\n");
+  EXPECT_EQ(v.lastState()["ad"], nullptr);
+  EXPECT_EQ(v.lastState()["scene"], "MainScene");
+  EXPECT_EQ(v.count("HandleRewardBasedVideoClosed event received"), 1u);
+  EXPECT_FALSE(v.lastState()["settings"].contains("Quillfen_Level_is_Unlocked_4"));
 }
 
 TEST(AdRun, TheVideoPaysOnceWhenWatchedAndNothingWhenClosedEarly) {
@@ -515,8 +535,8 @@ TEST(AdRun, TheVideoPaysOnceWhenWatchedAndNothingWhenClosedEarly) {
   for (const Case& c : {Case{"ad watch", true}, Case{"ad close", false}}) {
     host::Options o;
     o.trace = true;
-    const auto r = run(o, "3.2 click PlayButton\n3.5 click Level5\n4 " + c.end +
-                              "\n4.5 state\n5 " + c.end + "\n5.5 state\n");
+    const auto r = run(o, "3.2 click PlayButton\n3.5 click Level5\n4 click PromptWatch\n4.5 " +
+                              c.end + "\n5 state\n5.5 " + c.end + "\n6 state\n");
     const auto s = r.states();
     EXPECT_EQ(s[0]["settings"].contains("Quillfen_Level_is_Unlocked_4"), c.unlocked) << c.end;
     EXPECT_EQ(r.count("HandleRewardBasedVideoClosed event received"), 1u) << c.end;
@@ -527,11 +547,11 @@ TEST(AdRun, TheVideoPaysOnceWhenWatchedAndNothingWhenClosedEarly) {
       ++rewards;
     EXPECT_EQ(rewards, c.unlocked ? 1u : 0u) << c.end;
     // A closed video is followed at once by a request for the next one.
-    EXPECT_EQ(lineIndex(r, "# 4.017 ad rewarded closed") + 2,
-              lineIndex(r, "# 4.017 ad rewarded request"))
+    EXPECT_EQ(lineIndex(r, "# 4.517 ad rewarded closed") + 2,
+              lineIndex(r, "# 4.517 ad rewarded request"))
         << c.end << "\n" << t;
     EXPECT_EQ(s[0]["ad"], nullptr);
-    EXPECT_DOUBLE_EQ(r.warningTimeOf(c.end + ": no ad is showing"), 5.0)
+    EXPECT_DOUBLE_EQ(r.warningTimeOf(c.end + ": no ad is showing"), 5.5)
         << "the second one finds nothing showing";
   }
 }

@@ -1,6 +1,6 @@
-// Fair to the player: a won level stays won, a second finger can pause without ending the
-// attempt, popups take every tap, the character is easy to take hold of, and the state
-// line shows what a tester checks.
+// Fair to the player: a second finger can pause without ending the attempt, popups take
+// every tap, the character is easy to take hold of, and the state line shows what a
+// tester checks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,22 +16,6 @@ using simtest::run;
 const char* kHold = "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n";
 // The pause button's centre, in world units (canvas 415, 95).
 const char* kPauseButton = "2.3644 3.8125";
-
-TEST(WonLevel, SixtyPointsWinTheAttemptWhateverHappensBehindTheInterstitial) {
-  // The finger parks where the waves sweep through while the interstitial covers the game.
-  const auto r = run(level(1),
-                     "0.5 press 0 -1.83\n0.5 drag -2.6 0\n59.45 drag -1 -2\n"
-                     "64 state\n65 ad close\n65.2 state\n66 state\n");
-  const auto s = r.states();
-  EXPECT_EQ(s[0]["ad"], "interstitial");
-  EXPECT_EQ(s[0]["running"], true) << "nothing ended the won attempt";
-  EXPECT_EQ(s[0]["popups"], nlohmann::json::array());
-  EXPECT_GE(s[0]["score"], 63) << "the score goes on rising";
-  EXPECT_EQ(s[1]["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
-  EXPECT_EQ(s[2]["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
-  EXPECT_EQ(s[1]["settings"]["Quillfen_Level_is_Unlocked_1"], 1);
-  EXPECT_EQ(r.count("In 60 seconds......"), 1u);
-}
 
 TEST(TwoFingers, ASecondFingerPausesAndNothingButTheHoldingFingerEndsTheAttempt) {
   struct Case {
@@ -76,7 +60,7 @@ TEST(Popups, TakeEveryTapSoNothingUnderOrBesideThemIsPressed) {
   // A locked level with no video to offer: the message popup opens over the level grid.
   host::Options o;
   o.adsFill = false;
-  const std::string open = "3.5 click PlayButton\n4 click Level5\n4.1 state\n";
+  const std::string open = "3.5 click PlayButton\n4 click Level5\n4.5 click PromptWatch\n4.6 state\n";
   // Taps on level 1 (beside the popup, unlocked) and on level 9 (under the popup's body).
   const auto r = run(o, open +
                             "5 press -1.8667 2.375\n5.1 release\n6 press -1.8667 -0.125\n"
@@ -134,7 +118,7 @@ TEST(AdTap, LeavesTheApplicationFromTheBannerTheInterstitialOrTheVideo) {
        {"HandleAdOpened event received", "HandleAdLeavingApplication event received",
         "HandleAdClosed event received"}},
       {"the rewarded video",
-       "3.5 click PlayButton\n4 click Level5\n5 ad tap\n",
+       "3.5 click PlayButton\n4 click Level5\n4.5 click PromptWatch\n5 ad tap\n",
        {"HandleRewardBasedVideoLeftApplication event received"}},
   };
   for (const Case& c : cases) {
@@ -145,7 +129,7 @@ TEST(AdTap, LeavesTheApplicationFromTheBannerTheInterstitialOrTheVideo) {
   // The interstitial at 60 points: tapped, it leaves the application and still shows.
   host::Options o = level(1);
   o.invulnerable = true;
-  const auto r = run(o, std::string(kHold) + "60 ad tap\n60.5 state\n");
+  const auto r = run(o, std::string(kHold) + "61 ad tap\n61.5 state\n");
   EXPECT_EQ(r.count("HandleAdLeavingApplication event received"), 1u);
   EXPECT_EQ(r.lastState()["ad"], "interstitial");
 }

@@ -65,6 +65,16 @@ class Menu {
   void frames(int n) {
     for (int i = 0; i < n; ++i) world().frame();
   }
+  // A tap on a popup's button once the popup has been in sight long enough to take one.
+  void tapOnPopup(const std::string& button) {
+    frames(31);
+    input("click " + button);
+  }
+  // The locked level's tile, and WATCH on the prompt that offers its video.
+  void chooseVideoFor(int level) {
+    input("click Level" + std::to_string(level));
+    tapOnPopup("PromptWatch");
+  }
 
   qf::SceneObject& object(const std::string& path) {
     qf::SceneObject* o = world().findByPath(path);
@@ -201,10 +211,10 @@ TEST(Menu, StoredFlagsOpenTheirMarkersAndOnlyAOneCounts) {
   for (int n = 1; n <= 20; ++n) EXPECT_EQ(m.markerOpen(n), n == 1 || n == 5 || n == 20) << n;
 
   m.input("click PlayButton");
-  m.input("click Level8");  // flag 2 is not "unlocked"
+  m.chooseVideoFor(8);  // flag 2 is not "unlocked"
   EXPECT_EQ(m.world().sceneName(), "MainScene");
   EXPECT_EQ(m.adController().UnlockLevelId, 8);
-  m.input("click PopupClose");  // no video to show: the popup says so
+  m.tapOnPopup("PopupClose");  // no video to show: the popup says so
   m.input("click Level5");
   EXPECT_EQ(m.world().sceneName(), "GamePlay");
   EXPECT_EQ(m.game().level, 5);
@@ -224,15 +234,15 @@ TEST(Menu, PlayOpensTheLockScreenAndLevelOneStartsTheGame) {
 TEST(Menu, ALockedLevelWithNoVideoLoadedTellsThePlayerSo) {
   host::Options o;
   o.adsFill = false;  // no video ever loads
-  const auto r =
-      run(o, "3.2 click PlayButton\n3.5 click Level5\n3.6 state\n4 click PopupClose\n4.1 state\n");
+  const auto r = run(o, "3.2 click PlayButton\n3.5 click Level5\n4 click PromptWatch\n4.1 state\n"
+                        "5 click PopupClose\n5.1 state\n");
   const auto s = r.states();
   EXPECT_EQ(s[0]["scene"], "MainScene") << "a locked level does not start";
   EXPECT_EQ(s[0]["popups"], json::array({"PopUp"}));
   EXPECT_EQ(s[0]["popupText"], kNoVideo);
   EXPECT_FALSE(s[0]["settings"].contains("Quillfen_Level_is_Unlocked_4"));
-  EXPECT_DOUBLE_EQ(r.timeOf("Show video ad call..."), 3.5);
-  EXPECT_DOUBLE_EQ(r.timeOf("Ad not Loaded..."), 3.5);
+  EXPECT_DOUBLE_EQ(r.timeOf("Show video ad call..."), 4.0);
+  EXPECT_DOUBLE_EQ(r.timeOf("Ad not Loaded..."), 4.0);
   EXPECT_EQ(s[1]["popups"], json::array()) << "the popup's OK closes it";
 }
 
@@ -242,7 +252,7 @@ TEST(Menu, ALockedLevelIsRememberedForTheVideo) {
   Menu m(o);
   m.open();
   m.input("click PlayButton");
-  m.input("click Level5");
+  m.chooseVideoFor(5);
   EXPECT_EQ(m.world().sceneName(), "MainScene");
   EXPECT_EQ(m.adController().UnlockLevelId, 5);
   EXPECT_EQ(m.game().level, 0);
@@ -250,8 +260,8 @@ TEST(Menu, ALockedLevelIsRememberedForTheVideo) {
 
 TEST(Menu, AWatchedVideoUnlocksTheChosenLevel) {
   const auto r = run({},
-                     "3.2 click PlayButton\n3.5 click Level5\n4 ad watch\n4.5 state\n"
-                     "5 click PopupClose\n5.5 click Level5\n5.6 state\n");
+                     "3.2 click PlayButton\n3.5 click Level5\n4 click PromptWatch\n4.5 ad watch\n"
+                     "5 state\n5.6 click PopupClose\n6 click Level5\n6.1 state\n");
   const auto s = r.states();
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[0]["scene"], "MainScene") << "the reward does not start the level";
@@ -266,7 +276,7 @@ TEST(Menu, AfterTheRewardTheMarkerShowsItsUnlockedLook) {
   Menu m;
   m.open();
   m.input("click PlayButton");
-  m.input("click Level5");
+  m.chooseVideoFor(5);
   ASSERT_EQ(m.adController().UnlockLevelId, 5);
   EXPECT_FALSE(m.markerOpen(5));
   m.input("ad watch");

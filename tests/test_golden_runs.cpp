@@ -1,5 +1,5 @@
 // The recorded simulator runs (tests/golden/runs.txt): every level held, held without
-// harm through its completion (the interstitial at 60 points closed), and played by the
+// harm through its completion (the interstitial after the win moment closed), and played by the
 // bot with two seeds, and the menu with its ads. The simulator's
 // whole output must stay byte for byte what was recorded; a change of behaviour that is
 // meant is recorded again with tests/golden/record.sh.

@@ -86,16 +86,16 @@ class LevelCatalogue : public testcontent::ContentCopy {
 
 TEST_F(LevelCatalogue, ATwentyFirstLevelIsContentOnly) {
   addLevel21();
-  start(20, "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n60.1 call Controllers.nextLevel\n"
-            "61.5 press 0 -1.83\n61.5 drag 0 -1.83\n125 back\n");
+  start(20, "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n61.1 call Controllers.nextLevel\n"
+            "62.5 press 0 -1.83\n62.5 drag 0 -1.83\n125 back\n");
 
-  runUntil(60);  // level 20 is no longer the last: it completes as any other level
+  runUntil(61);  // level 20 is no longer the last: it completes as any other level
   EXPECT_TRUE(game().completed);
   EXPECT_TRUE(object("LevelCompletePopUp").activeSelf());
   EXPECT_FALSE(object("AllLevelCompletePopUp").activeSelf());
   EXPECT_EQ(world().settings().getInt("Quillfen_Level_is_Unlocked_20", 0), 1);
 
-  runUntil(61);  // level 21, in its own band
+  runUntil(62);  // level 21, in its own band
   EXPECT_EQ(game().level, 21);
   EXPECT_EQ(object("LevelText").getComponent<qf::Label>()->text, "LEVEL 21");
   EXPECT_EQ(object("Background").getComponent<qf::Image>()->sprite.name, "bg_band2");
@@ -111,7 +111,7 @@ TEST_F(LevelCatalogue, ATwentyFirstLevelIsContentOnly) {
   }
   EXPECT_FALSE(world().findActiveWithTag("obstacle").empty()) << "level 21's waves";
 
-  runUntil(121);  // the last level now
+  runUntil(123);  // the last level now
   EXPECT_TRUE(object("AllLevelCompletePopUp").activeSelf());
   EXPECT_EQ(world().settings().getInt("Quillfen_Level_highestScore_21", 0), 60);
   EXPECT_EQ(world().settings().all().count("Quillfen_Level_is_Unlocked_21"), 0u);

@@ -1,5 +1,5 @@
 // What the completion of each of the twenty levels leaves behind: held without harm from
-// 0.5 s, the interstitial that opens at 60 points closed, then the level's ending: the
+// 0.5 s, the interstitial that opens after the win moment closed, then the level's ending: the
 // level-complete popup with its sound, the next level unlocked and the best kept, and the
 // next level playing after "next"; level 20 ends the game with its own popup and sound
 // and unlocks nothing.
@@ -17,13 +17,13 @@ TEST(LevelCompletion, EveryLevelUnlocksTheNextKeepsItsBestAndSoundsItsEnding) {
     o.invulnerable = true;
     const auto r = simtest::run(o,
                                 "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n"
-                                "59.6 state\n60 ad close\n61 state\n"
+                                "60.6 state\n61 ad close\n61.5 state\n"
                                 "62 call Controllers.nextLevel\n62.1 state\n");
     const auto s = r.states();
     ASSERT_EQ(s.size(), 3u) << "level " << n << "\n" << r.text();
     const std::string level = std::to_string(n);
     EXPECT_DOUBLE_EQ(r.timeOf("In 60 seconds......"), 59.5) << "level " << n;
-    EXPECT_EQ(s[0]["ad"], "interstitial") << "level " << n << ": the ad shows at 60 points";
+    EXPECT_EQ(s[0]["ad"], "interstitial") << "level " << n << ": the ad shows after the win";
     EXPECT_EQ(s[0]["popups"], nlohmann::json::array()) << "level " << n << ": behind the ad";
 
     const auto& done = s[1];

@@ -34,12 +34,14 @@ TEST(LevelExtremes, SteppingPastTheEndsOfTheRangeStopsThere) {
        "4 call UIManager.play -2147483648\n4.5 state\n", "MainScene", "",
        R"({"Quillfen_Level_is_Unlocked_0": 1})"},
       {"a reward unlocks the lowest level", std::nullopt,
-       "4 call UIManager.play -2147483648\n5 ad watch\n6 call UIManager.play -2147483648\n"
+       "4 call UIManager.play -2147483648\n4.5 call UIManager.watchVideo\n5 ad watch\n"
+       "6 call UIManager.play -2147483648\n"
        "7 state\n",
        "GamePlay", "LEVEL -2147483648",
        R"({"Quillfen_Level_is_Unlocked_0": 1, "Quillfen_Level_is_Unlocked_-2147483648": 1})"},
       {"a reward unlocks the highest level", std::nullopt,
-       "4 call UIManager.play 2147483647\n5 ad watch\n6 call UIManager.play 2147483647\n"
+       "4 call UIManager.play 2147483647\n4.5 call UIManager.watchVideo\n5 ad watch\n"
+       "6 call UIManager.play 2147483647\n"
        "7 state\n",
        "GamePlay", "LEVEL 2147483647",
        R"({"Quillfen_Level_is_Unlocked_0": 1, "Quillfen_Level_is_Unlocked_2147483646": 1})"},

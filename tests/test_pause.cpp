@@ -144,10 +144,13 @@ TEST(Pause, BackKeyRestartsFromThePanelsAndGoesHomeOtherwise) {
 
 TEST(Pause, AnAttemptThatHasEndedCannotBePaused) {
   const auto r = run(level(2), std::string(kHold) +
-                                   "2 release\n3 call GameController.openPausePanel\n3.1 state\n");
-  const auto s = r.lastState();
-  EXPECT_EQ(s["popups"], nlohmann::json::array({"GameOverPopUp"}));
-  EXPECT_EQ(s["character"]["active"], false);
+                                   "2 release\n2.2 call GameController.openPausePanel\n2.3 state\n"
+                                   "3 call GameController.openPausePanel\n3.1 state\n");
+  for (const auto& s : r.states()) {
+    EXPECT_EQ(s["running"], false);
+    EXPECT_FALSE(s["popups"].dump().find("PausePanel") != std::string::npos) << s["popups"];
+  }
+  EXPECT_EQ(r.lastState()["popups"], nlohmann::json::array({"GameOverPopUp"}));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(PlayScene, ScoreStartsAtTheFirstDragAndTheLevelCompletesAfter59MoreSecondsW
   o.invulnerable = true;
   o.network = qf::Reachability::NotReachable;
   const auto r = run(o, std::string(kHoldFromHalfASecond) +
-                            "0.5 state\n1.48 state\n1.5 state\n59.4 state\n65 state\n");
+                            "0.5 state\n1.48 state\n1.5 state\n59.4 state\n60 state\n65 state\n");
   const auto s = r.states();
   EXPECT_EQ(s[0]["score"], 1);
   EXPECT_EQ(s[0]["labels"]["score"], "1");
@@ -35,10 +35,17 @@ TEST(PlayScene, ScoreStartsAtTheFirstDragAndTheLevelCompletesAfter59MoreSecondsW
   EXPECT_EQ(s[2]["score"], 2);
   EXPECT_EQ(s[3]["score"], 59);
   EXPECT_DOUBLE_EQ(r.timeOf("In 60 seconds......"), 59.5);
-  EXPECT_DOUBLE_EQ(r.timeOf("internet...1"), 59.5);
+  EXPECT_DOUBLE_EQ(r.timeOf("internet...1"), 60.5) << "after the win moment";
   EXPECT_EQ(r.count("In 60 seconds......"), 1u);
 
-  const auto& done = s[4];
+  const auto& won = s[4];  // the win moment: the attempt over, the field cleared
+  EXPECT_EQ(won["score"], 60);
+  EXPECT_EQ(won["running"], false);
+  EXPECT_EQ(won["popups"], nlohmann::json::array());
+  EXPECT_EQ(won["obstacles"], 0);
+  EXPECT_EQ(won["settings"]["Quillfen_Level_highestScore_1"], 60) << "kept at once";
+
+  const auto& done = s[5];
   EXPECT_EQ(done["score"], 60) << "the score stops with the completion";
   EXPECT_EQ(done["running"], false);
   EXPECT_EQ(done["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
@@ -57,7 +64,7 @@ TEST(PlayScene, WithANetworkAndNoInterstitialTheLevelStillCompletesExactlyOnce) 
   const auto r = run(o, std::string(kHoldFromHalfASecond) + "70 state\n");
   EXPECT_DOUBLE_EQ(r.timeOf("In 60 seconds......"), 59.5);
   EXPECT_LT(r.timeOf("internet...1"), 0);
-  EXPECT_DOUBLE_EQ(r.timeOf("Ad not Loaded..."), 59.5);
+  EXPECT_DOUBLE_EQ(r.timeOf("Ad not Loaded..."), 60.5);
   const auto s = r.lastState();
   EXPECT_EQ(s["popups"], nlohmann::json::array({"LevelCompletePopUp"}));
   EXPECT_EQ(s["settings"]["Quillfen_Level_is_Unlocked_3"], 1);
@@ -71,7 +78,7 @@ TEST(PlayScene, ReleaseEndsTheAttemptBeforeAndAfterTheFirstDrag) {
   };
   const std::vector<Case> cases = {
       // Pressed and lifted in one frame: no drag frame happened.
-      {"0.5 press 0 -1.83\n0.5 release\n1 state\n", 0, false},
+      {"0.5 press 0 -1.83\n0.5 release\n1.2 state\n", 0, false},
       {std::string(kHoldFromHalfASecond) + "10.2 release\n11 state\n", 10, true},
   };
   for (const Case& c : cases) {
@@ -82,7 +89,7 @@ TEST(PlayScene, ReleaseEndsTheAttemptBeforeAndAfterTheFirstDrag) {
     EXPECT_EQ(s["popups"], nlohmann::json::array({"GameOverPopUp"})) << c.script;
     EXPECT_EQ(s["sounds"], nlohmann::json::array({"GameOverSound"})) << c.script;
     EXPECT_EQ(s["labels"]["curretScore"], std::to_string(c.score)) << c.script;
-    EXPECT_EQ(s["character"]["active"], false);
+    EXPECT_EQ(s["character"]["active"], true) << "it stays on the still field, under the popup";
     EXPECT_EQ(s["settings"].contains("Quillfen_Level_highestScore_2"), c.bestWritten);
   }
 }
@@ -165,8 +172,9 @@ TEST(PlayScene, TouchingAnObstacleEndsTheAttemptWhileTheFingerIsStillDown) {
   EXPECT_FALSE(a.game().running());
   EXPECT_EQ(a.game().score, 3);
   ASSERT_TRUE(a.game().character.get());
-  EXPECT_FALSE(a.game().character.get()->activeSelf());
   EXPECT_EQ(w.settings().getInt("Quillfen_Level_highestScore_1", -1), 3);
+  EXPECT_TRUE(rock.activeSelf()) << "the part that hit stays on the still field";
+  a.frames(36);  // 0.6 s: then the popup comes in
   EXPECT_TRUE(w.findByName("GameOverPopUp")->activeSelf());
   w.input().pointerUp();  // the later release does nothing
   a.frames(2);
@@ -201,7 +209,7 @@ TEST(PlayScene, BestScoreTable) {
     Attempt a(20);
     a.world().setCollisionEvents(false);  // level 20's waves would reach a finger held still
     a.hold();
-    a.frames(60 * 59);
+    a.frames(60 * 60);  // the goal, then the win moment
     const std::vector<std::string> logged = log.lines;
     SpawningObjects* d = playDirector(a.world());
     ASSERT_TRUE(d);
@@ -259,7 +267,7 @@ TEST(PlayScene, TwoSessionsInOneProcessPlaySideBySideWithoutTouchingEachOther) {
   b.hold();
   both(4 * 60);
   b.world().input().pointerUp();
-  both(1);
+  both(37);
   EXPECT_FALSE(b.game().running()) << "b let go";
   EXPECT_TRUE(b.world().findByName("GameOverPopUp")->activeSelf());
   EXPECT_TRUE(a.game().running());

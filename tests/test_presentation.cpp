@@ -3,6 +3,8 @@
 // select's best scores and the all-levels popup's score. Sessions driven frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "game/state/game_state.h"
 #include "platform/physics.h"
 #include "platform/settings_store.h"
+#include "platform/shape.h"
 #include "platform/ui.h"
 
 namespace {
@@ -46,14 +49,26 @@ class Scene {
     world().input().pointerDown(host::pointerOnField(world().stage(), 0, {0, -1.83f}));
     frames(1);
   }
-  // An obstacle of its own: a ball of `radius` at `at`.
-  void rock(qf::Vec2 at, float radius) {
+  // An obstacle of its own: a ball of `radius` at `at`, drawn.
+  qf::SceneObject& rock(qf::Vec2 at, float radius) {
     qf::SceneObject& r = world().createObject("rock");
     r.setTag("obstacle");
     r.setLocalPosition({at.x, at.y, 0});
     auto collider = std::make_unique<qf::Collider>();
     collider->editGeometry().radius = radius;
     r.addComponent(std::move(collider), "Collider");
+    auto shape = std::make_unique<qf::Shape>();
+    shape->editGeometry().radius = radius;
+    shape->color = {0.2f, 0.3f, 0.4f, 1};
+    r.addComponent(std::move(shape), "Shape");
+    return r;
+  }
+  // The highest layer of the shapes under `o`.
+  int topLayer(const qf::SceneObject& o) {
+    int top = INT32_MIN;
+    for (const qf::Shape* sh : o.getComponents<qf::Shape>()) top = std::max(top, sh->layer);
+    for (const auto& c : o.children()) top = std::max(top, topLayer(*c));
+    return top;
   }
 
   qf::MemorySettings settings;
@@ -64,29 +79,45 @@ class Scene {
 
 // ------------------------------------------------------------------ the end of an attempt
 
-TEST(EndOfAttempt, AHitBurstsWhereTheObstacleTouchedInTheFrameOfTheGameOver) {
+TEST(EndOfAttempt, AHitHoldsTheFieldStillWithThePartAndTheCharacterMarkedThenThePopupComesIn) {
   Scene s(1);
   s.hold();
   s.frames(30);
-  s.rock({0.45f, -1.83f}, 0.2f);  // its near side at x 0.25, inside the character's 0.28
+  qf::SceneObject& rock = s.rock({0.45f, -1.83f}, 0.2f);  // its near side at x 0.25
   s.frames(1);
   ASSERT_FALSE(game::gameState(s.world()).running()) << "the game over is in this frame, as ever";
-  EXPECT_TRUE(s.object("GameOverPopUp").activeSelf());
+  EXPECT_FALSE(s.object("GameOverPopUp").activeSelf()) << "the field is seen first";
   EXPECT_EQ(s.label("GameOverReason").text, "HIT!");
   qf::SceneObject& burst = s.object("HitBurst");
   EXPECT_TRUE(burst.activeSelf());
   EXPECT_FALSE(s.object("LetGoBurst").activeSelf());
   EXPECT_NEAR(burst.position().x, 0.25f, 0.02f);
   EXPECT_NEAR(burst.position().y, -1.83f, 0.02f);
+  // The part that hit and the character are marked, and both stay where they were.
+  const qf::Shape& part = *rock.getComponent<qf::Shape>();
+  const EndingCue& cue = *s.world().findComponents<EndingCue>().at(0);
+  EXPECT_EQ(part.color.r, cue.partColor.r);
+  EXPECT_EQ(part.outline.g, cue.partOutline.g);
+  qf::SceneObject& mark = s.object("CharacterMark");
+  EXPECT_TRUE(mark.activeSelf());
+  qf::SceneObject& character = *game::gameState(s.world()).character.get();
+  EXPECT_TRUE(character.activeSelf());
+  EXPECT_NEAR(mark.position().x, character.position().x, 1e-5);
 
-  // It grows and fades for 0.4 s, over the popup, and is gone after.
+  // The burst grows and fades for 0.4 s; the popup comes in at 0.6 s, over the burst's
+  // layers, the still field and the marks, which stay.
   const float first = burst.localScale().x;
   s.frames(12);
   EXPECT_TRUE(burst.activeSelf());
   EXPECT_GT(burst.localScale().x, first);
   s.frames(13);
   EXPECT_FALSE(burst.activeSelf());
-  EXPECT_TRUE(s.object("GameOverPopUp").activeSelf());
+  EXPECT_FALSE(s.object("GameOverPopUp").activeSelf());
+  s.frames(11);
+  ASSERT_TRUE(s.object("GameOverPopUp").activeSelf()) << "36 frames: 0.6 s";
+  EXPECT_LT(s.topLayer(burst), s.object("GameOverPopUp").getComponent<qf::Image>()->layer);
+  EXPECT_TRUE(rock.activeSelf());
+  EXPECT_TRUE(mark.activeSelf());
 }
 
 TEST(EndOfAttempt, LettingGoShowsItAtTheCharacterAndSaysSo) {
@@ -102,7 +133,6 @@ TEST(EndOfAttempt, LettingGoShowsItAtTheCharacterAndSaysSo) {
     }
     s.world().input().pointerUp();
     s.frames(1);
-    ASSERT_TRUE(s.object("GameOverPopUp").activeSelf());
     EXPECT_EQ(s.label("GameOverReason").text, "LET GO");
     qf::SceneObject& burst = s.object("LetGoBurst");
     EXPECT_TRUE(burst.activeSelf());
@@ -110,6 +140,9 @@ TEST(EndOfAttempt, LettingGoShowsItAtTheCharacterAndSaysSo) {
     const qf::Vec3 at = game::gameState(s.world()).character.get()->position();
     EXPECT_NEAR(burst.position().x, at.x, 1e-4);
     EXPECT_NEAR(burst.position().y, at.y, 1e-4);
+    EXPECT_TRUE(s.object("CharacterMark").activeSelf());
+    s.frames(36);
+    EXPECT_TRUE(s.object("GameOverPopUp").activeSelf());
   }
 }
 
@@ -164,6 +197,21 @@ TEST(Goal, TheBarFillsWithTheScoreTowardSixty) {
   s.frames(1);
   EXPECT_FLOAT_EQ(bar.value, game::gameState(s.world()).score / 60.0f);
   EXPECT_GT(bar.value, 0.3f);
+}
+
+TEST(Goal, ItsMomentShowsTheBannerOnTheClearedFieldUntilTheLevelCompletes) {
+  Scene s(1);  // no network: the level completes right after the win moment
+  s.world().setCollisionEvents(false);
+  s.hold();
+  s.frames(59 * 60);  // the 60th point
+  ASSERT_EQ(game::gameState(s.world()).score, 60);
+  EXPECT_TRUE(s.object("GoalBanner").activeSelf());
+  EXPECT_TRUE(s.object("WinBurst").activeSelf());
+  EXPECT_TRUE(s.world().findActiveWithTag("obstacle").empty()) << "the field cleared";
+  EXPECT_FALSE(s.object("LevelCompletePopUp").activeSelf());
+  s.frames(60);  // the win moment's second
+  EXPECT_TRUE(s.object("LevelCompletePopUp").activeSelf());
+  EXPECT_FALSE(s.object("GoalBanner").activeSelf()) << "the popup has the word now";
 }
 
 TEST(Goal, TheHintKeepsClearOfTheCharacter) {

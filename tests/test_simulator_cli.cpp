@@ -106,8 +106,10 @@ TEST(SimulatorCli, AClickAPlayerCouldNotMakeStopsTheRunWithStatus2) {
   const Case cases[] = {
       {{"--level", "1"}, "1 click Level1\n", "at 1.000: click Level1: no button of that name"},
       {{}, "3.5 click Level1\n", "at 3.500: click Level1: the button is hidden"},
-      {{"--level", "1"}, "0.5 press 0 -1.83\n1 release\n1.5 click PauseButton\n",
-       "at 1.500: click PauseButton: the button is covered by GameOverPopUp"},
+      {{"--level", "1"}, "0.5 press 0 -1.83\n1 release\n1.7 click PauseButton\n",
+       "at 1.700: click PauseButton: the button is covered by GameOverPopUp"},
+      {{"--level", "1"}, "0.5 press 0 -1.83\n1 release\n1.7 click GameOverHome\n",
+       "at 1.700: click GameOverHome: the button is on GameOverPopUp, which has only just come in"},
       // The refusal shows the name cut to a readable length, not all of it.
       {{}, "1 click " + std::string(1 << 20, 'B') + "\n",
        "at 1.000: click BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB... (1048576 "

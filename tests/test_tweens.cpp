@@ -1,4 +1,4 @@
-// The tweening facility: kinds, loop modes, timing in whole ticks, order of tweens on one
+// The tweening facility: kinds, loop modes, exact timing at any rate, order of tweens on one
 // property, and what happens to tweens of paused, cancelled and destroyed objects.
 #include <gtest/gtest.h>
 
@@ -216,6 +216,24 @@ TEST_P(TweenClock, TimesStopsAtTheTargetAfterItsPasses) {
 
 INSTANTIATE_TEST_SUITE_P(Clocks, TweenClock, ::testing::ValuesIn(kClocks),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST(TweenTiming, ProgressIsTheElapsedTimeOverTheDurationAtEveryFrameRate) {
+  // 0.6 s and 0.7 s are not whole frames at 72 or 144 fps: nothing is rounded to them.
+  for (const int64_t fps : {30, 60, 72, 144, 240}) {
+    SCOPED_TRACE(fps);
+    Field f({"fixed", fps, 1});
+    SceneObject& restart = f.make("restart");
+    SceneObject& swing = f.make("swing");
+    f.tweens().start(restart, moveX(1.8f, 0.6, LoopMode::Restart));
+    f.tweens().start(swing, moveX(1.8f, 0.7, LoopMode::PingPong));
+    f.runTo(1.0);
+    EXPECT_NEAR(restart.position().x, 1.8 * 0.4 / 0.6, 1e-5);  // 0.4 s into its second pass
+    EXPECT_NEAR(swing.position().x, 1.8 * 0.4 / 0.7, 1e-5);    // 0.4 s from its start, coming back
+    f.runTo(21.0);
+    EXPECT_NEAR(restart.position().x, 0, 1e-5) << "35 whole passes";
+    EXPECT_NEAR(swing.position().x, 0, 1e-5) << "15 whole cycles";
+  }
+}
 
 TEST(TweenTiming, StartValueIsTakenAtStartAndTheFirstMoveIsNextFrame) {
   Field f;

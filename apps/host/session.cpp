@@ -169,11 +169,9 @@ void Session::post(const ScriptEvent& e) {
       if (!covered) w.input().pointerUp(e.pointer);
       break;
     case K::Back:
-      w.input().post([&w, ads] {
-        if (ads && ads->covering())
-          ads->closeNow();
-        else
-          w.input().setBackPressed(true);
+      // As the device's back key: to a showing ad first.
+      w.input().post([this, &w] {
+        if (!overlay_->back(w.time())) w.input().setBackPressed(true);
       });
       break;
     case K::Call: {
@@ -267,7 +265,7 @@ void Session::pointer(const qf::PointerEvent& e) {
 }
 
 void Session::back() {
-  if (!overlay_->back()) world_->input().back();
+  if (!overlay_->back(world_->time())) world_->input().back();
 }
 
 void Session::key(const std::string& name) {

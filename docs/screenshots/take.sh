@@ -32,10 +32,16 @@ run levels "$progress" <<'S'
 4 click PlayButton
 4.5 screenshot @levels.png
 S
+run prompt "$progress" <<'S'
+4 click PlayButton
+5 click Level8
+5.5 screenshot @video-prompt.png
+S
 run message "$progress" --ads nofill <<'S'
 4 click PlayButton
 5 click Level8
-5.5 screenshot @message.png
+5.5 click PromptWatch
+6 screenshot @message.png
 S
 run level1 '{}' --level 1 <<'S'
 1 screenshot @level1.png
@@ -49,17 +55,19 @@ S
 run hit '{}' --level 1 <<'S'
 0.5 press 0 -1.83
 0.5 drag 0 -1.83
-6.95 screenshot @game-over-hit.png
+6.95 screenshot @game-over-still.png
+7.8 screenshot @game-over-hit.png
 S
 run letgo '{}' --level 2 <<'S'
 0.5 press 0 -1.83
 0.5 drag 0 -1.83
 4 release
-4.1 screenshot @game-over-let-go.png
+4.9 screenshot @game-over-let-go.png
 S
 run complete '{}' --level 19 --invulnerable --network none <<'S'
 0.5 press 0 -1.83
 0.5 drag 0 -1.83
+59.6 screenshot @win-moment.png
 62 screenshot @level-complete.png
 S
 run allcomplete '{}' --level 20 --invulnerable --network none <<'S'
@@ -87,7 +95,7 @@ run dimmed '{}' --level 2 <<'S'
 0.5 press 0 -1.83
 0.5 drag 0 -1.83
 4 release
-4.6 screenshot @dimmed.png
+5.2 screenshot @dimmed.png
 S
 run tall '{}' --level 19 --invulnerable --window 390x844 <<'S'
 0.5 press 0 -1.83
@@ -98,5 +106,5 @@ S
 run celebration '{}' --level 7 --invulnerable --network none <<'S'
 0.5 press 0 -1.83
 0.5 drag 0 -1.83
-59.9 screenshot @celebration.png
+61.9 screenshot @celebration.png
 S

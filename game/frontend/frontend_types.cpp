@@ -21,11 +21,15 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
         .required("sound", &U::sound)
         .required("audioSource", &U::audioSource)
         .required("PopUp", &U::PopUp)
-        .required("PopUP_text", &U::PopUP_text);
+        .required("PopUP_text", &U::PopUP_text)
+        .required("videoPrompt", &U::videoPrompt)
+        .required("videoPromptText", &U::videoPromptText);
     b.method("OpenLockScreen", &U::OpenLockScreen)
         .method("closeLockScreen", &U::closeLockScreen)
         .method("gotoPlayscreen", &U::gotoPlayscreen)
         .method("play", &U::play)
+        .method("watchVideo", &U::watchVideo)
+        .method("closeVideoPrompt", &U::closeVideoPrompt)
         .method("setSprite", &U::setSprite)
         .method("soundManager", &U::soundManager)
         .method("unlockChecking_Start", &U::unlockChecking_Start);

@@ -55,7 +55,9 @@ void UIManager::showMessage(const std::string& text) {
 
 void UIManager::update() {
   if (!world().input().backPressed()) return;
-  if (isActive(Lockscreen)) {
+  if (isActive(videoPrompt)) {
+    closeVideoPrompt();
+  } else if (isActive(Lockscreen)) {
     qf::log("lock");
     closeLockScreen();
   } else if (isActive(PlayScreen)) {
@@ -84,9 +86,20 @@ void UIManager::play(int i) {
     world().loadScene("GamePlay");
     return;
   }
-  // Locked: a watched rewarded video unlocks it; the player then presses it again.
-  if (game::Advertising* a = ads(world())) a->showRewardedVideo(i);
+  // Locked: a watched rewarded video unlocks it, if the player chooses to watch one; the
+  // player then presses it again.
+  offered_ = i;
+  qf::setText(videoPromptText, "Watch a video to unlock level " + std::to_string(i) + "?");
+  setActive(videoPrompt, true);
 }
+
+void UIManager::watchVideo() {
+  if (!isActive(videoPrompt)) return;
+  setActive(videoPrompt, false);
+  if (game::Advertising* a = ads(world())) a->showRewardedVideo(offered_);
+}
+
+void UIManager::closeVideoPrompt() { setActive(videoPrompt, false); }
 
 namespace {
 void showSwitch(UIManager& m, size_t look) {

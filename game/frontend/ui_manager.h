@@ -28,6 +28,10 @@ class UIManager : public qf::Behaviour {
   qf::Handle<qf::AudioSource> audioSource;
   qf::ObjectRef PopUp;
   qf::Handle<qf::Label> PopUP_text;
+  // The prompt that offers a locked level's rewarded video (only its WATCH shows one),
+  // and the label that asks.
+  qf::ObjectRef videoPrompt;
+  qf::Handle<qf::Label> videoPromptText;
 
   void awake() override;
   void start() override;
@@ -37,11 +41,19 @@ class UIManager : public qf::Behaviour {
   // The lock screen's own back button: what the back key does there, without its log line.
   void closeLockScreen();
   void gotoPlayscreen();
+  // An unlocked level starts; a locked one is offered for a rewarded video.
   void play(int i);
+  // The prompt's WATCH: the rewarded video that unlocks the level it offered.
+  void watchVideo();
+  // Its NOT NOW (and the back key while it shows): the prompt closes, nothing is shown.
+  void closeVideoPrompt();
   void setSprite();
   void soundManager();
   void unlockChecking_Start();
 
   // The popup with `text` (what the ad controller tells the player).
   void showMessage(const std::string& text);
+
+ private:
+  int offered_ = 0;  // the level the video prompt offers
 };

@@ -6,6 +6,7 @@
 #include "game/play/best_score.h"
 #include "game/play/buzz.h"
 #include "game/play/ending_cue.h"
+#include "game/play/moment.h"
 #include "game/state/game_state.h"
 #include "game/state/level_number.h"
 #include "game/state/sound_switch.h"
@@ -44,6 +45,7 @@ void Controllers::onPointerDrag(const qf::Pointer& pointer) {
     // The first drag after a resumed pause: the attempt goes on exactly where it stopped.
     resumeOnDrag_ = false;
     w.resumeRoutines(nullptr, isAttemptRoutine);
+    w.holdTime(kWaveTime, false);
   }
   if (game.phase == game::AttemptPhase::Ready) {
     if (SpawningObjects* director = spawn.get()) {
@@ -55,36 +57,48 @@ void Controllers::onPointerDrag(const qf::Pointer& pointer) {
 }
 
 void Controllers::onPointerRelease(const qf::Pointer&) {
-  const game::GameState& game = game::gameState(world());
-  if (!game.running() || game.won) return;
-  gameOver();
-  const qf::Vec3 at = object().position();
-  EndingCue::afterGameOver(world(), EndingCue::Cause::LetGo, {at.x, at.y});
-  buzz(world(), Buzz::LetGo);
+  if (!game::gameState(world()).running()) return;
+  endAttempt(nullptr);
 }
 
 void Controllers::onCollisionStart(qf::SceneObject& other) {
-  if (other.tag() != "obstacle" || game::gameState(world()).won) return;
-  const qf::Vec2 contact = EndingCue::contactPoint(object(), other);
+  // Once the attempt has ended (lost, or won), nothing on the field ends it again.
+  if (other.tag() != "obstacle" || game::gameState(world()).phase == game::AttemptPhase::Over)
+    return;
+  endAttempt(&other);
+}
+
+void Controllers::endAttempt(qf::SceneObject* hit) {
+  const qf::Vec3 at = object().position();
+  const qf::Vec2 where = hit ? EndingCue::contactPoint(object(), *hit) : qf::Vec2{at.x, at.y};
   gameOver();
-  EndingCue::afterGameOver(world(), EndingCue::Cause::Hit, contact);
-  buzz(world(), Buzz::Hit);
+  EndingCue::afterGameOver(world(), hit ? EndingCue::Cause::Hit : EndingCue::Cause::LetGo, where,
+                           object(), hit);
+  buzz(world(), hit ? Buzz::Hit : Buzz::LetGo);
 }
 
 void Controllers::gameOver() {
   qf::World& w = world();
   game::GameState& game = game::gameState(w);
   game.stop(game::AttemptPhase::Over);
-  if (SpawningObjects* director = spawn.get()) director->objectDestroy();
+  game.lost = true;
+  // The field stays as it was at the end, the character on it, held still.
+  if (SpawningObjects* director = spawn.get()) director->holdField();
   SpawningObjects* director = playDirector(w);
   if (game::soundOn(w.settings()) && director) director->playAudio(5);
   w.stopAllRoutines(object());
   w.tweens().cancelAll();
-  object().setActive(false);
-  if (qf::SceneObject* popup = scorePopUp.get()) popup->setActive(true);
   qf::setText(curretScore, std::to_string(game.score));
   set_highestScoreForeachLevel(game.score);
   if (director) director->stopBandMusic();
+  // After a moment the popup comes in over that still picture.
+  auto showPopup = [popup = scorePopUp] {
+    if (qf::SceneObject* p = popup.get()) p->setActive(true);
+  };
+  if (director && !director->object().pendingDestroy() && director->object().activeInHierarchy())
+    w.startRoutine(director->object(), std::make_unique<Moment>(endingStill, showPopup));
+  else
+    showPopup();
 }
 
 void Controllers::set_highestScoreForeachLevel(int score) {

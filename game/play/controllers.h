@@ -15,6 +15,9 @@ class Controllers : public qf::Behaviour {
   qf::Handle<qf::Label> levelText;
   qf::Handle<SpawningObjects> spawn;
   qf::Handle<qf::Label> curretScore;
+  // Seconds the field is held still at a game over, as it was at the end, before the
+  // game-over popup comes in over it.
+  double endingStill = 0.6;
 
   void start() override;
   void onPointerDrag(const qf::Pointer& pointer) override;
@@ -22,13 +25,15 @@ class Controllers : public qf::Behaviour {
   void onCollisionStart(qf::SceneObject& other) override;
 
   void gameOver();
+  // The game over of a release or a contact, with how it shows; `hit`: the part that hit.
+  void endAttempt(qf::SceneObject* hit);
   void set_highestScoreForeachLevel(int score);
   void nextLevel();
   void play();
   void ResetPositionandRotationOfPlayer();
 
   // After a pause, the attempt waits for the player to take hold of the character again:
-  // its first drag then lets the score timer and the waves go on.
+  // its first drag then lets the score timer and the waves go on from where they stood.
   void resumeOnNextDrag() { resumeOnDrag_ = true; }
 
  private:

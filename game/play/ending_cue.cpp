@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "game/state/game_state.h"
 #include "game/state/player_preferences.h"
 #include "platform/geometry.h"
 #include "platform/physics.h"
@@ -63,29 +62,56 @@ qf::Vec2 EndingCue::contactPoint(const qf::SceneObject& character, const qf::Sce
   return best;
 }
 
-void EndingCue::afterGameOver(qf::World& world, Cause cause, qf::Vec2 at) {
-  for (EndingCue* cue : world.findComponents<EndingCue>()) {
-    if (cue->pendingDestroy() || !cue->object().activeInHierarchy()) continue;
-    cue->show(cause, at);
-    return;
-  }
+EndingCue* EndingCue::find(qf::World& world) {
+  for (EndingCue* cue : world.findComponents<EndingCue>())
+    if (!cue->pendingDestroy() && cue->object().activeInHierarchy()) return cue;
+  return nullptr;
 }
 
-void EndingCue::show(Cause cause, qf::Vec2 at) {
-  const qf::SceneObject* over = popup.get();
-  if (!over || !over->activeInHierarchy()) return;
+void EndingCue::afterGameOver(qf::World& world, Cause cause, qf::Vec2 at,
+                              const qf::SceneObject& character, qf::SceneObject* hit) {
+  if (EndingCue* cue = find(world)) cue->show(cause, at, character, hit);
+}
+
+void EndingCue::afterGoal(qf::World& world, qf::Vec2 at) {
+  if (EndingCue* cue = find(world)) cue->showWin(at);
+}
+
+void EndingCue::afterCompletion(qf::World& world) {
+  if (EndingCue* cue = find(world))
+    if (qf::SceneObject* banner = cue->goalBanner.get()) banner->setActive(false);
+}
+
+void EndingCue::show(Cause cause, qf::Vec2 at, const qf::SceneObject& character,
+                     qf::SceneObject* hit) {
   if (qf::Label* line = reason.get()) {
     line->text = reasonText(cause);
     line->color = cause == Cause::Hit ? hitColor : letGoColor;
   }
-  if (qf::SceneObject* shapes = (cause == Cause::Hit ? hitBurst : letGoBurst).get())
-    burst(*shapes, at);
+  // One cue an attempt: a second contact in the same frame changes nothing.
+  if (shown_.get()) return;
+  if (qf::SceneObject* mark = characterMark.get()) {
+    const qf::Vec3 c = character.position();
+    mark->setPosition({c.x, c.y, 0});
+    mark->setActive(true);
+  }
+  if (hit)
+    for (qf::Shape* s : hit->getComponents<qf::Shape>()) {
+      s->color = partColor;
+      s->outline = partOutline;
+      s->outlineWidth = std::max(s->outlineWidth, partOutlineWidth);
+    }
+  startBurst((cause == Cause::Hit ? hitBurst : letGoBurst).get(), at);
 }
 
-void EndingCue::burst(qf::SceneObject& shapes, qf::Vec2 at) {
-  // One burst an attempt: a second contact in the same frame changes nothing.
+void EndingCue::showWin(qf::Vec2 at) {
   if (shown_.get()) return;
-  qf::SceneObject* burst = &shapes;
+  if (qf::SceneObject* banner = goalBanner.get()) banner->setActive(true);
+  startBurst(winBurst.get(), at);
+}
+
+void EndingCue::startBurst(qf::SceneObject* burst, qf::Vec2 at) {
+  if (!burst) return;
   burst->setPosition({at.x, at.y, 0});
   burst->setActive(true);
   shown_ = burst;
@@ -102,15 +128,6 @@ void EndingCue::burst(qf::SceneObject& shapes, qf::Vec2 at) {
 }
 
 void EndingCue::update() {
-  const game::GameState& game = game::gameState(world());
-  if (game.won && !wonSeen_) {
-    wonSeen_ = true;
-    qf::SceneObject* character = game.character.get();
-    if (qf::SceneObject* shapes = winBurst.get(); shapes && character) {
-      const qf::Vec3 at = character->position();
-      burst(*shapes, {at.x, at.y});
-    }
-  }
   if (!shown_.get()) return;
   const float progress =
       seconds > 0 ? static_cast<float>((world().time() - shownAt_) / seconds) : 1.0f;

@@ -34,9 +34,11 @@ void GameController::openPausePanel() {
   if (game.underWay() && director) {
     // The score timer and the waves stop where they are, to the tick, and wait for the
     // player: the first run, hosted by the character, moves to the director first so that
-    // putting the character away does not end it.
+    // putting the character away does not end it. Every wave part stands still with them
+    // (its tweens, its drift, its physics) until the player holds the character again.
     w.moveRoutines(player->object(), director->object(), isAttemptRoutine);
     w.suspendRoutines(nullptr, isAttemptRoutine);
+    w.holdTime(kWaveTime, true);
     suspended_ = true;
   }
 

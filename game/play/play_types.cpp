@@ -10,6 +10,18 @@
 #include "platform/content_numbers.h"
 #include "platform/type_registry.h"
 
+namespace {
+// Seconds of a moment of the game, as a scene sets them (as written, not rounded to a
+// float: 0.6 s is 36 frames at 60 fps, not 37).
+template <class T>
+auto seconds(double T::*member, const char* what) {
+  return [member, what](T& t, const nlohmann::json& j, qf::ReferenceResolver&) {
+    qf::content::number(j, what, 0, 10);  // a number, and in range
+    t.*member = j.get<double>();
+  };
+}
+}  // namespace
+
 void registerPlayTypes(qf::TypeRegistry& types) {
   types.add<SpawningObjects>("SpawningObjects", [](qf::TypeBuilder<SpawningObjects>& b) {
     using S = SpawningObjects;
@@ -35,7 +47,8 @@ void registerPlayTypes(qf::TypeRegistry& types) {
         .required("audio", &S::audio, 7)
         .required("spawnPosition", &S::spawnPosition)
         .required("currentScore_In_LevelComplete", &S::currentScore_In_LevelComplete)
-        .required("bg", &S::bg);
+        .required("bg", &S::bg)
+        .custom("winMoment", seconds(&S::winMoment, "the win moment's seconds"));
     b.method("whenLevelComplete", &S::whenLevelComplete)
         .method("gameOver", &S::gameOver)
         .method("objectDestroy", &S::objectDestroy)
@@ -49,7 +62,8 @@ void registerPlayTypes(qf::TypeRegistry& types) {
         .field("gameOverPopUp", &C::gameOverPopUp)
         .field("levelText", &C::levelText)
         .required("spawn", &C::spawn)
-        .required("curretScore", &C::curretScore);
+        .required("curretScore", &C::curretScore)
+        .custom("endingStill", seconds(&C::endingStill, "the still field's seconds"));
     b.method("gameOver", &C::gameOver)
         .method("nextLevel", &C::nextLevel)
         .method("play", &C::play)
@@ -74,11 +88,16 @@ void registerPlayTypes(qf::TypeRegistry& types) {
     b.required("popup", &E::popup)
         .required("hitBurst", &E::hitBurst)
         .required("letGoBurst", &E::letGoBurst)
-        .field("winBurst", &E::winBurst)
         .required("reason", &E::reason)
         .field("seconds", &E::seconds)
         .custom("hitColor", colour(&E::hitColor))
-        .custom("letGoColor", colour(&E::letGoColor));
+        .custom("letGoColor", colour(&E::letGoColor))
+        .field("characterMark", &E::characterMark)
+        .custom("partColor", colour(&E::partColor))
+        .custom("partOutline", colour(&E::partOutline))
+        .field("partOutlineWidth", &E::partOutlineWidth)
+        .field("goalBanner", &E::goalBanner)
+        .field("winBurst", &E::winBurst);
   });
   auto readColour = [](const nlohmann::json& j) {
     if (!j.is_string()) throw qf::SceneError("expected a colour like \"#ff8800\"");

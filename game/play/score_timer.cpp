@@ -34,21 +34,10 @@ qf::Wait ScoreTimer::step(qf::World& world) {
 
 qf::Wait ScoreTimer::goalTest(qf::World& world) {
   state_ = 2;
-  game::GameState& game = game::gameState(world);
+  const game::GameState& game = game::gameState(world);
   if (game.score != kLevelGoalPoints) return qf::Wait::finished();
   qf::log("In 60 seconds......");
-  const auto complete = [&] {
-    if (ties_.completeLevel) ties_.completeLevel();
-  };
-  if (world.network().reachability() == qf::Reachability::NotReachable) {
-    qf::log("internet...1");
-    complete();
-  }
-  game::Advertising* ads = game.ads.get();
-  // Only a shown interstitial leads back to the completion (when it closes); with none
-  // to show, the level completes now.
-  const bool interstitialWillShow = ads && ads->interstitialLoaded();
-  if (ads) ads->showInterstitial();
-  if (!interstitialWillShow) complete();
+  // The attempt is won: it ends here, so the score stays at the goal's.
+  if (ties_.reachGoal) ties_.reachGoal();
   return qf::Wait::finished();
 }

@@ -5,6 +5,8 @@
 
 #include "game/choreography/level_choreography.h"
 #include "game/choreography/spawning_run.h"
+#include "game/play/ending_cue.h"
+#include "game/play/moment.h"
 #include "game/play/score_timer.h"
 #include "game/state/game_state.h"
 #include "game/state/level_number.h"
@@ -93,6 +95,8 @@ void SpawningObjects::loaded(qf::ReferenceResolver& content) {
                            std::to_string(c->script.level));
     templates_.push_back(&templ);
   }
+  // Every wave is a clone of a template here: it keeps the waves' time.
+  holder->setTimeGroup(kWaveTime);
   bands_.clear();
   for (size_t i = 0; i < levelCatalogue.bands.size(); ++i) {
     const game::LevelCatalogue::Band& band = levelCatalogue.bands[i];
@@ -124,8 +128,10 @@ void SpawningObjects::start() {
     if (SpawningObjects* d = director.get()) d->whenLevelComplete();
   };
   world().invokeRepeating(*this, "leavesSpawning", 1.0, 6.0, [this] { leavesSpawning(); });
+  world().holdTime(kWaveTime, false);
   game.score = 0;
   game.won = false;
+  game.lost = false;
   game.completed = false;
   qf::setText(levelText, "LEVEL " + std::to_string(game.level));
   qf::setText(levelCompleteText, "LEVEL " + std::to_string(game.level) + " completed");
@@ -142,7 +148,7 @@ void SpawningObjects::sceneManager() {
 std::unique_ptr<qf::Routine> SpawningObjects::Addscore() {
   return std::make_unique<ScoreTimer>(ScoreTimer::Ties{
       &object(), score, [director = qf::Handle<SpawningObjects>(this)] {
-        if (SpawningObjects* d = director.get()) d->whenLevelComplete();
+        if (SpawningObjects* d = director.get()) d->goalReached();
       }});
 }
 
@@ -152,25 +158,69 @@ std::unique_ptr<qf::Routine> SpawningObjects::spawning() {
 
 void SpawningObjects::gameOver() { game::gameState(world()).stop(game::AttemptPhase::Over); }
 
-void SpawningObjects::objectDestroy() {
+void SpawningObjects::objectDestroy() { cleanUp(true); }
+
+void SpawningObjects::holdField() { cleanUp(false); }
+
+void SpawningObjects::cleanUp(bool remove) {
   gameOver();
   qf::World& w = world();
   w.stopAllRoutines(object());
   w.tweens().cancelAll();
   w.tweens().pauseAll();
   w.cancelInvoke(*this, "leavesSpawning");
+  // What is left of the waves does not move on: a drift stops where it is.
+  if (!remove) w.holdTime(kWaveTime, true);
   instantiatedObjects.clear();
   for (qf::SceneObject* o : w.findActiveWithTag("obstacle")) instantiatedObjects.push_back(o);
   for (const qf::ObjectRef& ref : instantiatedObjects) {
     qf::SceneObject* o = ref.get();
     if (!o) continue;
     qf::log(o->name());
-    w.destroy(*o);
+    if (remove) w.destroy(*o);
     w.tweens().cancel(*o);
     w.tweens().cancelAll();
     w.tweens().pauseAll();
     w.tweens().pause(*o);
   }
+}
+
+void SpawningObjects::goalReached() {
+  qf::World& w = world();
+  game::GameState& game = game::gameState(w);
+  objectDestroy();
+  // The first pass of the waves and the first score timer run on the character.
+  if (qf::SceneObject* character = game.character.get()) {
+    w.stopAllRoutines(*character);
+    const qf::Vec3 at = character->position();
+    EndingCue::afterGoal(w, {at.x, at.y});
+  }
+  keepProgress();
+  w.startRoutine(object(), std::make_unique<Moment>(winMoment, [director = qf::Handle<SpawningObjects>(this)] {
+                   if (SpawningObjects* d = director.get()) d->afterWin();
+                 }));
+}
+
+void SpawningObjects::keepProgress() {
+  qf::World& w = world();
+  const game::GameState& game = game::gameState(w);
+  if (game.level < lastLevel()) game::Progress(w.settings()).unlock(levelPlus(game.level, 1));
+  if (game.character.get()) updateBestScore(w, game.level, lastLevel(), bestScoreLabels(), game.score);
+}
+
+void SpawningObjects::afterWin() {
+  qf::World& w = world();
+  game::GameState& game = game::gameState(w);
+  if (w.network().reachability() == qf::Reachability::NotReachable) {
+    qf::log("internet...1");
+    whenLevelComplete();
+  }
+  game::Advertising* ads = game.ads.get();
+  // Only a shown interstitial leads back to the completion (when it closes); with none
+  // to show, the level completes now.
+  const bool interstitialWillShow = ads && ads->interstitialLoaded();
+  if (ads) ads->showInterstitial();
+  if (!interstitialWillShow) whenLevelComplete();
 }
 
 void SpawningObjects::whenLevelComplete() {
@@ -204,6 +254,7 @@ void SpawningObjects::whenLevelComplete() {
     pulse(star1, 1.15f);
     pulse(star3, 1.15f);
   }
+  EndingCue::afterCompletion(w);
   qf::SceneObject* character = game.character.get();
   if (character) character->setActive(false);
   qf::setText(currentScore_In_LevelComplete, std::to_string(game.score));

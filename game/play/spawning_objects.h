@@ -12,7 +12,12 @@
 #include "platform/routine.h"
 #include "platform/scene_object.h"
 #include "platform/sprite.h"
+#include "platform/time_group.h"
 #include "platform/ui.h"
+
+// The time the waves keep: it stands still while an attempt is paused (until the player
+// holds the character again) and once it has ended in a game over.
+constexpr qf::TimeGroup kWaveTime = 1;
 
 class SpawningObjects : public qf::Behaviour, public choreography::LevelSource {
  public:
@@ -36,6 +41,9 @@ class SpawningObjects : public qf::Behaviour, public choreography::LevelSource {
   qf::ObjectRef spawnPosition;
   qf::Handle<qf::Label> currentScore_In_LevelComplete;
   qf::Handle<qf::Image> bg;
+  // Seconds of the win: the goal reached and the field cleared, before the interstitial
+  // and the level-complete popup.
+  double winMoment = 1.0;
 
   void start() override;
   // Builds the level templates from the catalogue (each with its own choreography) and
@@ -47,6 +55,13 @@ class SpawningObjects : public qf::Behaviour, public choreography::LevelSource {
   void whenLevelComplete();
   void gameOver();
   void objectDestroy();
+  // The same clean-up at a game over, but the obstacles stay on the field, held still,
+  // as they were when the attempt ended.
+  void holdField();
+  // The goal's point: the attempt is won and over. The field clears, the progress is
+  // kept, and after the win moment the interstitial (when one is loaded) and the level
+  // completion follow.
+  void goalReached();
   qf::Vec3 spawnleavesposition();
   void leavesSpawning();
 
@@ -78,6 +93,13 @@ class SpawningObjects : public qf::Behaviour, public choreography::LevelSource {
   const BandParts* band() const;
   // A sound the "sound" setting starts when it is on and stops when it is off.
   void soundAsSwitched(qf::AudioSource* source);
+  // Stops the attempt's routines, tweens and leaves, and finds the obstacles (their names
+  // to the log); `remove`: they go, else they stay where they are, held still.
+  void cleanUp(bool remove);
+  // After the win moment: the interstitial when one is loaded, else the completion.
+  void afterWin();
+  // The unlock of the next level and the best score, as soon as the goal is reached.
+  void keepProgress();
 
   std::vector<qf::ObjectRef> templates_;  // entry n - 1 is level n's
   std::vector<BandParts> bands_;

@@ -30,9 +30,11 @@ struct GameState {
   AttemptPhase phase = AttemptPhase::None;
   // The attempt's points, one a second survived.
   int32_t score = 0;
-  // The goal's point was reached: nothing ends the attempt in a game over from then on,
-  // and the level completes (at once, or when the interstitial closes).
+  // The goal's point was reached: the attempt is over, won, with the goal's score; the
+  // level completes after the win moment (at once, or when the interstitial closes).
   bool won = false;
+  // The attempt ended in a game over: the finger let go or an obstacle hit.
+  bool lost = false;
   // The level completion has run; it runs once per attempt.
   bool completed = false;
   // The menu's sound switch shows "off" (it follows the "sound" setting when the menu

@@ -45,9 +45,10 @@ int AdOverlay::countdown(double now) const {
   return std::max(0, static_cast<int>(std::ceil(length - (now - shownAt_) - 1e-9)));
 }
 
-bool AdOverlay::back() {
+bool AdOverlay::back(double now) {
   if (!covering()) return false;
-  ads_->closeNow();
+  update(now);
+  if (closeEnabled(now)) ads_->closeNow();
   return true;
 }
 

@@ -28,8 +28,9 @@ class AdOverlay {
   bool covering() const { return ads_ && ads_->covering(); }
   // The pointer, before the game sees it. True when the overlay took the event.
   bool pointer(const PointerEvent& e, double now);
-  // The back key while a card shows closes it, as a phone's back key does.
-  bool back();
+  // The back key while a card shows does what its close button does: it closes the card
+  // once the button works, and nothing before. True when a card took the key.
+  bool back(double now);
   void draw(SceneRenderer& renderer, Painter& painter, const Letterbox& box, double now);
 
   // In canvas pixels (top left origin): the card with its close button, and the banner

@@ -150,9 +150,14 @@ TEST(Targets, EveryButtonIsAtLeast48CssPxOnAPhoneAndClearOfTheBanner) {
     runUntil(*menu, 5);  // the banner has come
     ASSERT_TRUE(menu->session().ads()->bannerVisible());
     everyTargetFitsAFinger(*menu, "the level select, with its banner");
-    // A locked level's video: its close button too.
+    // A locked level: its video's prompt, then the video's close button.
     menu->session().post(event("click Level8"));
-    runUntil(*menu, 5.5);
+    menu->draw();  // shown: it comes in over the next frames
+    run(*menu, 40);  // past its press delay
+    ASSERT_TRUE(named(*menu, "VideoPrompt").activeSelf());
+    everyTargetFitsAFinger(*menu, "the video's prompt");
+    menu->session().post(event("click PromptWatch"));
+    run(*menu, 30);
     ASSERT_TRUE(menu->session().ads()->covering());
     const qf::Rect close = menu->session().overlay().closeButtonRect();
     EXPECT_GE(close.w * menu->letterbox().scale, 48);
@@ -164,8 +169,11 @@ TEST(Targets, EveryButtonIsAtLeast48CssPxOnAPhoneAndClearOfTheBanner) {
     runUntil(*menu, 3.5);
     menu->session().post(event("click PlayButton"));
     run(*menu, 2);
-    menu->session().post(event("click Level8"));  // no video to show: the message says so
-    run(*menu, 30);
+    menu->session().post(event("click Level8"));
+    run(*menu, 40);
+    menu->session().post(event("click PromptWatch"));  // no video to show: the message says so
+    menu->draw();
+    run(*menu, 40);
     ASSERT_TRUE(named(*menu, "PopUp").activeSelf());
     everyTargetFitsAFinger(*menu, "the message");
   }
@@ -177,7 +185,7 @@ TEST(Targets, EveryButtonIsAtLeast48CssPxOnAPhoneAndClearOfTheBanner) {
     qf::SceneObject& p = named(*play, popup);
     p.setActive(true);
     play->draw();  // shown: it comes in over the next frames
-    run(*play, 15);
+    run(*play, 40);  // past its press delay
     everyTargetFitsAFinger(*play, popup);
     p.setActive(false);
   }
@@ -487,7 +495,7 @@ TEST(Feedback, APopupDimsWhatIsBehindItAndItsCoveredButtonsLookOff) {
   play->session().post(event("drag 0 -1.83"));
   run(*play, 30);
   play->session().post(event("release"));
-  frames(*play, 30);  // the popup has come in, drawn frame by frame as it does
+  frames(*play, 90);  // the field's still moment, then the popup has come in, drawn frame by frame
   ASSERT_TRUE(named(*play, "GameOverPopUp").activeSelf());
   const Pixels after = drawn(*play);
   EXPECT_LT(lightOf(after, field), 0.7 * lightOf(before, field)) << "the field behind";
@@ -504,8 +512,10 @@ TEST(Feedback, TheLevelCompletePopupCelebratesOrWithLessMotionGlows) {
     run(*play, 2);
     play->session().post(event("press 0 -1.83"));
     play->session().post(event("drag 0 -1.83"));
-    runUntil(*play, 59.6);  // no network: the level completes at once
+    runUntil(*play, 59.5);
+    // No network: the level completes once the win's moment is over.
     qf::SceneObject& popup = named(*play, "LevelCompletePopUp");
+    for (int i = 0; i < 240 && !popup.activeSelf(); ++i) run(*play, 1);
     ASSERT_TRUE(popup.activeSelf());
     play->draw();
     run(*play, 24);  // 0.4 s in

@@ -2,6 +2,8 @@
 // the test ad cards taking the input, sharing to the clipboard, scripted screenshots.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <SDL_image.h>
 
 #include <vector>
@@ -54,13 +56,17 @@ TEST(DesktopPlay, LosingTheWindowPausesARunningAttemptUntilThePlayerResumes) {
     frames(*game, 1);
     EXPECT_TRUE(active(*game, "PausePanel"));
     EXPECT_FALSE(game::gameState(game->world()).running());
-    // Coming back changes nothing by itself: no resume, no lost run, no score.
+    // Coming back changes nothing by itself: no resume, no lost run, no score, and the
+    // waves stand where they were.
+    const nlohmann::json clones = nlohmann::json::parse(game->session().stateJson())["clones"];
+    ASSERT_FALSE(clones.empty());
     game->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     game->handleEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
     frames(*game, 180);
     EXPECT_TRUE(active(*game, "PausePanel"));
     EXPECT_FALSE(active(*game, "GameOverPopUp"));
     EXPECT_EQ(game::gameState(game->world()).score, score);
+    EXPECT_EQ(nlohmann::json::parse(game->session().stateJson())["clones"], clones);
     // The resume button carries the attempt on.
     game->session().post(event("click Resume"));
     game->session().post(event("press 0.2 -1.83"));
@@ -122,8 +128,8 @@ TEST(DesktopPlay, LosingTheWindowOutsideAnAttemptChangesNothing) {
   // After it ended.
   game->session().post(event("press 0 -1.83"));
   frames(*game, 2);
-  game->session().post(event("release"));  // game over
-  frames(*game, 2);
+  game->session().post(event("release"));  // game over: the popup after the still field
+  frames(*game, 40);
   ASSERT_TRUE(active(*game, "GameOverPopUp"));
   game->handleEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
   frames(*game, 2);
@@ -135,7 +141,7 @@ TEST(DesktopPlay, TheBackKeyReachesTheGame) {
   auto game = holding();
   if (!game) GTEST_SKIP() << "SDL unavailable";
   game->session().post(event("release"));
-  frames(*game, 2);
+  frames(*game, 40);
   ASSERT_TRUE(active(*game, "GameOverPopUp"));
   SDL_Event esc{};
   esc.type = SDL_KEYDOWN;

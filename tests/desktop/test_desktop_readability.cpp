@@ -216,7 +216,14 @@ TEST(Readability, TheLongestTextsStayInsideTheirRectanglesAtAnyWindowSize) {
       menu->session().post(event("click PlayButton"));
       run(*menu, 2);
       everyTextInside(*menu, "Lockscreen");
-      menu->session().post(event("click Level15"));  // locked, and no video to show
+      menu->session().post(event("click Level15"));  // locked: the prompt asks first
+      run(*menu, 1);
+      ASSERT_TRUE(objectNamed(*menu, "VideoPrompt").activeSelf());
+      menu->draw();
+      run(*menu, 15);
+      everyTextInside(*menu, "VideoPrompt");
+      run(*menu, 16);
+      menu->session().post(event("click PromptWatch"));  // and there is no video to show
       run(*menu, 1);
       ASSERT_TRUE(objectNamed(*menu, "PopUp").activeSelf());
       menu->draw();
@@ -330,28 +337,29 @@ TEST(Readability, TheGoalBarsFillFollowsTheScore) {
 
 // ------------------------------------------------------------------ the end of an attempt
 
-TEST(Readability, TheHitBurstsOverThePopupWhereItHappenedThenGoes) {
+TEST(Readability, TheHitBurstsWhereItHappenedThenThePopupComesInOverTheStillField) {
   auto game = makeGame(1);
   OPEN_GAME_OR_SKIP(game);
   run(*game, 2);
   game->session().post(event("press 0 -1.83"));
   game->session().post(event("drag 0 -1.83"));
   // Held still, level 1's first waves reach the character after a few seconds.
-  for (int i = 0; i < 60 * 20 && !objectNamed(*game, "GameOverPopUp").activeSelf(); ++i)
-    run(*game, 1);
-  ASSERT_TRUE(objectNamed(*game, "GameOverPopUp").activeSelf());
+  for (int i = 0; i < 60 * 20 && game::gameState(game->world()).running(); ++i) run(*game, 1);
+  ASSERT_FALSE(game::gameState(game->world()).running());
   const qf::SceneObject& burst = objectNamed(*game, "HitBurst");
   ASSERT_TRUE(burst.activeSelf()) << "in the frame of the game over";
+  EXPECT_FALSE(objectNamed(*game, "GameOverPopUp").activeSelf()) << "the field is seen first";
   const qf::Vec2 at = game->letterbox().canvasToOutput(
       gameConfig().stage.worldToCanvas({burst.position().x, burst.position().y}));
   game->draw();
   const Pixels now = grab(game->renderer());
-  // Its white core, over whatever the popup has there.
+  // Its white core, over the still field.
   EXPECT_TRUE(
       near(now.at(static_cast<int>(at.x), static_cast<int>(at.y)), {255, 255, 255, 255}, 30))
       << show(now.at(static_cast<int>(at.x), static_cast<int>(at.y)));
-  run(*game, 30);  // half a second on
+  run(*game, 40);  // the burst has gone, and the popup has come in over the field
   EXPECT_FALSE(burst.activeSelf());
+  ASSERT_TRUE(objectNamed(*game, "GameOverPopUp").activeSelf());
   game->draw();
   const Pixels later = grab(game->renderer());
   EXPECT_FALSE(

@@ -196,7 +196,7 @@ TEST(DesktopRender, AnyWindowShapeShowsNoBarsAndHitTestingStaysRight) {
     // The release ends the attempt; the retry button, pressed and released in the
     // window, starts it again.
     mouse(SDL_MOUSEBUTTONUP, canvasOf({0.6f, -1.2f, 0}));
-    frames(*game, 1);
+    frames(*game, 36 + 30);  // the still field, then the popup's buttons take presses
     qf::SceneObject* over = game->world().findByName("GameOverPopUp");
     ASSERT_NE(over, nullptr);
     EXPECT_TRUE(over->activeSelf());

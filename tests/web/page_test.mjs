@@ -231,8 +231,8 @@ describe('the web game on a phone', () => {
     assert.ok(samples.size >= 3, `the play field shows its picture: ${[...samples]}`);
 
     await touch.up();
-    const s3 = await waitForState(page, 'the end of the attempt', (s) => !s.running);
-    assert.ok(s3.popups.includes('GameOverPopUp'), `game over shows: ${s3.popups}`);
+    // The field is held still a moment, then the popup comes in over it.
+    const s3 = await waitForState(page, 'the game over', (s) => !s.running && s.popups.includes('GameOverPopUp'));
     const best = s3.settings.Quillfen_Level_highestScore_1;
     assert.ok(best >= s2.score, `the best score is kept (${best})`);
   });
@@ -280,6 +280,11 @@ describe('the web game on a phone', () => {
     assert.ok(back.time > paused.time, `the game runs again (${paused.time} -> ${back.time})`);
     assert.ok(back.time - paused.time < 1.0, `the time of the hidden page is not played (${paused.time} -> ${back.time})`);
     assert.equal(back.score, paused.score, 'the paused attempt does not score');
+    // However long the panel stays open, the waves stand where they were.
+    await page.evaluate(() => window.quillfen.advance(2));
+    const later = await state(page);
+    assert.ok(later.clones.length > 0, 'the waves are on the field');
+    assert.deepEqual(later.clones, back.clones, 'the waves stand still while paused');
     await touch.up();
   });
 
@@ -297,8 +302,7 @@ describe('the web game on a phone', () => {
     await page.evaluate(() => {
       document.getElementById('game').dispatchEvent(new PointerEvent('pointercancel', { pointerId: window.lastPointer, bubbles: true }));
     });
-    const s1 = await waitForState(page, 'the end of the attempt', (s) => !s.running);
-    assert.ok(s1.popups.includes('GameOverPopUp'), `${s1.popups}`);
+    const s1 = await waitForState(page, 'the game over', (s) => !s.running && s.popups.includes('GameOverPopUp'));
     await touch.up();
   });
 
@@ -354,7 +358,10 @@ describe('readable on a phone', () => {
     const { page } = await openGame(context, '?ads=nofill');
     await toMenu(page);
     await openLevelChoice(page);
-    await tapWidget(page, 'Level5');  // locked, and no video to show
+    await tapWidget(page, 'Level5');  // locked: the prompt asks first, and there is no video to show
+    const asked = await waitForState(page, 'the prompt', (s) => s.popups.includes('VideoPrompt'));
+    await gameTimePast(page, asked, 0.55, 'the prompt\'s press delay');
+    await tapWidget(page, 'PromptWatch');
     const shown = await waitForState(page, 'the message', (s) => s.popups.includes('PopUp'));
     // The popup has come in: its entrance takes 0.2 s of game time; then a frame drawn.
     await gameTimePast(page, shown, 0.25, 'the popup\'s entrance');
@@ -390,7 +397,7 @@ describe('readable on a phone', () => {
     await send(page, `press ${x} ${y}`);
     await send(page, `drag ${x} ${y}`);
     await page.evaluate(() => window.quillfen.advance(61));
-    // At 60 points the interstitial shows; its close completes the level.
+    // A moment after the 60th point the interstitial shows; its close completes the level.
     if ((await state(page)).ad) await send(page, 'ad close');
     await page.evaluate(() => window.quillfen.advance(0.5));
     const done = await state(page);
@@ -460,6 +467,9 @@ describe('ads on the page', () => {
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('game')).touchAction), 'none');
     await openLevelChoice(page);
     await tapWidget(page, 'Level2');  // locked: it offers the rewarded video
+    const asked = await waitForState(page, 'the prompt', (s) => s.popups.includes('VideoPrompt'));
+    await gameTimePast(page, asked, 0.55, 'the prompt\'s press delay');
+    await tapWidget(page, 'PromptWatch');
     await waitForState(page, 'the video', (s) => s.ad === 'rewarded');
     // A tap where level 1 is lands on the card, not on the button under it.
     await tapWidget(page, 'Level1');
