@@ -279,6 +279,11 @@ TEST(Thumb, TheHaloShowsOnlyWhileAFingerHoldsTheCharacter) {
   EXPECT_EQ(body.outline.r, idle.r);
   play.hold();
   EXPECT_TRUE(halo.activeSelf());
+  // The goal reached with the finger still on: the attempt is over, and so is the halo
+  // (the win's own burst shows).
+  play.until(play.world().time() + 61);
+  ASSERT_EQ(game::gameState(play.world()).phase, game::AttemptPhase::Over);
+  EXPECT_FALSE(halo.activeSelf());
 }
 
 // ------------------------------------------------------------------ danger

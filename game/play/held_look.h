@@ -1,7 +1,8 @@
 #pragma once
 // The character's look while a finger holds it: a halo wider than a fingertip, so that it
-// shows all round the thumb, and its rim lit. Idle, it has neither. Drawing only: what the
-// character collides with and where it goes stay as they are.
+// shows all round the thumb, and its rim lit. Idle, or once the attempt is over, it has
+// neither. Drawing only: what the character collides with and where it goes stay as they
+// are.
 #include <cstdint>
 
 #include "platform/component.h"
