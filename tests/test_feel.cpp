@@ -39,11 +39,12 @@ class NoticeShare : public qf::ShareSheet {
 
 class Feel {
  public:
-  explicit Feel(std::optional<int> level, std::map<std::string, int32_t> stored = {}) {
+  explicit Feel(std::optional<int> level, std::map<std::string, int32_t> stored = {},
+                bool invulnerable = true) {
     for (const auto& [key, value] : stored) settings.setInt(key, value);
     host::Options o;
     o.level = level;
-    o.invulnerable = true;
+    o.invulnerable = invulnerable;
     o.network = qf::Reachability::NotReachable;
     o.adsFill = false;
     session = std::make_unique<host::Session>(o);
@@ -284,6 +285,15 @@ TEST(Thumb, TheHaloShowsOnlyWhileAFingerHoldsTheCharacter) {
   play.until(play.world().time() + 61);
   ASSERT_EQ(game::gameState(play.world()).phase, game::AttemptPhase::Over);
   EXPECT_FALSE(halo.activeSelf());
+
+  // A hit with the finger still on: the field stands still, and the halo is gone from it.
+  Feel hit(1, {}, false);
+  hit.frames(2);
+  hit.hold();
+  for (int i = 0; i < 60 * 12 && !game::gameState(hit.world()).lost; ++i) hit.frames(1);
+  ASSERT_TRUE(game::gameState(hit.world()).lost);
+  hit.frames(2);
+  EXPECT_FALSE(hit.object("Halo").activeSelf());
 }
 
 // ------------------------------------------------------------------ danger
