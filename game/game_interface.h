@@ -24,10 +24,12 @@ void pauseAttempt(qf::World& world);
 // The attempt ended in a game over (a release or a contact), from that frame on: the
 // popup comes a moment later.
 bool attemptLost(const qf::World& world);
-// The "sound" setting lets sounds play.
+// The "sound" setting lets sounds play (a phone's buzz goes with them).
 bool soundOn(const qf::World& world);
 // The player keeps the phone's buzzes ("haptics" setting).
 bool hapticsOn(const qf::World& world);
+// Less motion is asked for: by the "reducedMotion" setting, or else by the device.
+bool reducedMotion(const qf::World& world);
 
 // How fast the game's time runs now, in percent of the player's time (100, 90, 80 or
 // 70): the chosen game speed while an attempt is live, full speed for everything else.

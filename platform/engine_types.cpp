@@ -113,6 +113,10 @@ void registerEngineTypes(TypeRegistry& types) {
     b.custom("color", [](Shape& s, const json& j, ReferenceResolver&) { s.color = readColor(j); });
     b.custom("outline", [](Shape& s, const json& j, ReferenceResolver&) { s.outline = readColor(j); });
     b.field("outlineWidth", &Shape::outlineWidth);
+    b.custom("stripes", [](Shape& s, const json& j, ReferenceResolver&) { s.stripes = readColor(j); });
+    b.custom("stripeWidth", [](Shape& s, const json& j, ReferenceResolver&) {
+      s.stripeWidth = content::number(j, "the stripe width", 0, content::kMaxExtent);
+    });
     b.field("layer", &Shape::layer);
     b.custom("collider", [](Shape& s, const json& j, ReferenceResolver&) {
       if (!j.is_string() || (j != "none" && j != "solid" && j != "trigger"))
@@ -206,6 +210,31 @@ void registerEngineTypes(TypeRegistry& types) {
     });
     b.custom("fromScale", [](Entrance& e, const json& j, ReferenceResolver&) {
       e.fromScale = content::number(j, "the entrance's first scale", 0, 10);
+    });
+  });
+  types.add<Confetti>("Confetti", [](TypeBuilder<Confetti>& b) {
+    widgetFields(b);
+    b.custom("pieces", [](Confetti& c, const json& j, ReferenceResolver&) {
+      c.pieces = static_cast<int>(content::number(j, "the number of pieces", 0, 400));
+    });
+    b.custom("seconds", [](Confetti& c, const json& j, ReferenceResolver&) {
+      c.seconds = content::number(j, "the confetti's seconds", 0.05f, 30);
+    });
+    b.custom("colors", [](Confetti& c, const json& j, ReferenceResolver&) {
+      if (!j.is_array()) throw SceneError("expected an array of colours");
+      c.colors.clear();
+      for (const json& colour : j) c.colors.push_back(readColor(colour));
+    });
+    b.custom("seed", [](Confetti& c, const json& j, ReferenceResolver&) {
+      c.seed = static_cast<uint32_t>(content::number(j, "the seed", 0, 1e9f));
+    });
+  });
+  types.add<DrawnField>("DrawnField", [](TypeBuilder<DrawnField>& b) {
+    b.custom("halfWidth", [](DrawnField& d, const json& j, ReferenceResolver&) {
+      d.halfWidth = content::number(j, "the half width", content::kMinExtent, content::kMaxExtent);
+    });
+    b.custom("halfHeight", [](DrawnField& d, const json& j, ReferenceResolver&) {
+      d.halfHeight = content::number(j, "the half height", content::kMinExtent, content::kMaxExtent);
     });
   });
   types.add<GrabArea>("GrabArea", [](TypeBuilder<GrabArea>& b) {

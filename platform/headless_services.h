@@ -83,6 +83,12 @@ class RecordingUrlOpener : public UrlOpener {
   std::vector<std::string> opened;
 };
 
+class RecordingHaptics : public Haptics {
+ public:
+  void vibrate(const std::vector<int>& pattern) override { patterns.push_back(pattern); }
+  std::vector<std::vector<int>> patterns;
+};
+
 class RecordingAppControl : public AppControl {
  public:
   void quit() override { ++quitRequests; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qf {
 
@@ -38,6 +39,9 @@ class ShareSheet {
  public:
   virtual ~ShareSheet() = default;
   virtual void share(const std::string& subject, const std::string& text) = 0;
+  // Where the running copy itself can be reached, when it has an address of its own (a
+  // web page's); empty when it has none.
+  virtual std::string ownAddress() const { return {}; }
 };
 
 class UrlOpener {
@@ -60,6 +64,15 @@ class SystemPreferences {
   virtual bool reducedMotion() const = 0;
 };
 
+// The device's vibration motor: `pattern` is on and off times in milliseconds, on first
+// (a phone's navigator.vibrate, a game controller's rumble). A device without one does
+// nothing.
+class Haptics {
+ public:
+  virtual ~Haptics() = default;
+  virtual void vibrate(const std::vector<int>& pattern) = 0;
+};
+
 class AdService;  // the advertising service (platform/ads.h)
 
 // Non-owning; the backend keeps them alive for the World's lifetime. Null entries get
@@ -73,6 +86,7 @@ struct Services {
   AppControl* app = nullptr;
   AdService* ads = nullptr;
   SystemPreferences* preferences = nullptr;
+  Haptics* haptics = nullptr;
 };
 
 }  // namespace qf

@@ -123,6 +123,27 @@ class Entrance : public Cloneable<Entrance> {
   float fromScale = 0.85f;
 };
 
+// A small celebration when its panel is shown: `pieces` bits of paper in `colors` are
+// thrown up from the middle of `rect`'s top edge and fall, turning, fading out by the end
+// of `seconds` of game time. Drawing only. Where less motion is asked for, a soft glow over
+// the rectangle fades in and out instead.
+class Confetti : public Cloneable<Confetti, Widget> {
+ public:
+  int pieces = 36;
+  float seconds = 1.6f;
+  std::vector<Color> colors;
+  uint32_t seed = 1;
+};
+
+// How far the play field is drawn beyond the picture on a screen of another shape: out
+// to `halfWidth` and `halfHeight` world units from its centre, or to the screen's edge
+// when that is nearer. Beyond it the background shows, a little darker. Without one the
+// field is drawn to the screen's edges.
+class DrawnField : public Cloneable<DrawnField> {
+ public:
+  float halfWidth = 1e6f, halfHeight = 1e6f;
+};
+
 // Makes an object easier to take hold of: a press within `radius` world units of its
 // origin grabs it, as a press on its collider does.
 class GrabArea : public Cloneable<GrabArea> {

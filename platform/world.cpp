@@ -57,6 +57,7 @@ World::World(const TypeRegistry& types, Services services, const Stage& stage,
   if (!services_.urls) services_.urls = keep(std::make_shared<RecordingUrlOpener>());
   if (!services_.app) services_.app = keep(std::make_shared<RecordingAppControl>());
   if (!services_.preferences) services_.preferences = keep(std::make_shared<FixedPreferences>());
+  if (!services_.haptics) services_.haptics = keep(std::make_shared<RecordingHaptics>());
   tweens_ = std::make_unique<Tweens>(clock_, heldTime_);
   physics_ = std::make_unique<Physics>();
 }
@@ -312,6 +313,19 @@ void World::pressDown(const Pointer& pointer) {
   Button* b = buttonAt(pointer.canvas);
   // A popup's buttons take no press while it is still coming in.
   if (b && !settling(activeModal())) press.button = b;
+}
+
+bool World::held(const Button& button) const {
+  for (const auto& [id, press] : presses_) {
+    if (press.button.get() != &button) continue;
+    const Vec3 s = button.object().lossyScale();
+    const Rect& r = button.rect;
+    const float w = r.w * s.x, h = r.h * s.y;
+    if (Rect{r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h}.contains(press.pointer.canvas.x,
+                                                                       press.pointer.canvas.y))
+      return true;
+  }
+  return false;
 }
 
 void World::pressUp(int id, bool taps) {
@@ -784,6 +798,7 @@ Component* World::findComponentByType(const std::string& typeName) const {
 }
 
 void World::click(Button& button) {
+  lastClicked_ = &button.object();
   for (const ClickCall& call : button.onClick) {
     Component* target = call.target.get();
     if (!target || target->pendingDestroy()) continue;

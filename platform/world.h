@@ -152,6 +152,11 @@ class World {
   // been in sight for its press delay. Empty when it can, else why not ("hidden", "not
   // interactable", "covered by <panel>", "on <panel>, which has only just come in").
   std::string whyNotPressable(const Button& button) const;
+  // A pointer went down on the button and is still over it: the press has not been let
+  // go of yet (what the button looks like while a finger is on it).
+  bool held(const Button& button) const;
+  // The object of the button clicked last; empty once that object is gone.
+  const ObjectRef& lastClicked() const { return lastClicked_; }
 
   // ---- subsystems and services
   Tweens& tweens() { return *tweens_; }
@@ -169,6 +174,7 @@ class World {
   AppControl& app() { return *services_.app; }
   AdService* ads() { return services_.ads; }
   const SystemPreferences& preferences() const { return *services_.preferences; }
+  Haptics& haptics() { return *services_.haptics; }
 
   // ---- loudness: each bus's volume (0 to 1, at first 1) scales its sources' own; a change
   // reaches the sources that play now as well as later ones.
@@ -302,6 +308,7 @@ class World {
     Handle<Component> button;
   };
   std::map<int, Press> presses_;
+  ObjectRef lastClicked_;
   // How many times a Modal came into sight, and whether this frame's input has been cut
   // off by one (or by an ad) coming in.
   uint64_t modalsShown_ = 0;

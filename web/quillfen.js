@@ -19,7 +19,7 @@
   let core = null;  // the WebAssembly module, once it runs
   let api = null;   // wrapped entry points of the game
 
-  // ---- the log: every line of the game goes to the console
+  // ---- the log: the page's own lines, and the game's with ?log, go to the console
   const logLines = [];
   function log(line) {
     logLines.push(line);
@@ -106,6 +106,17 @@
     }
     copyText(body);
     return false;
+  };
+
+  // What SHARE recommends: this page, without the options it was opened with.
+  host.ownAddress = function () { return location.origin + location.pathname; };
+
+  // The game's buzzes (a pattern of on and off milliseconds), where the phone has a motor.
+  const buzzes = [];
+  host.vibrate = function (pattern) {
+    buzzes.push(pattern);
+    if (typeof navigator.vibrate !== 'function') return;
+    try { navigator.vibrate(pattern); } catch (e) { /* not here */ }
   };
 
   const opened = [];
@@ -821,6 +832,18 @@
     updatePause();
   });
 
+  // ---- less motion: the game reads the browser's wish (host.reducedMotion); the page's own
+  // animations (the turn screen's phone) follow what the game then shows (the player's
+  // setting decides)
+  let still = null;
+  function showMotion() {
+    const now = api.reducedMotion() === 1;
+    if (now === still) return;
+    still = now;
+    document.documentElement.classList.toggle('still', still);
+    document.documentElement.classList.toggle('moving', !still);
+  }
+
   // ---- the screen stays awake while an attempt is under way
   const wake = { wanted: false, sentinel: null, asking: false, taken: 0 };
   function updateWakeLock() {
@@ -851,9 +874,7 @@
     pollPads();
     runAndDraw(now);
     if (api.attemptUnderWay() === 1 ? !wake.wanted : wake.wanted) updateWakeLock();
-    if (api.takeGameOverBuzz() === 1 && typeof navigator.vibrate === 'function') {
-      try { navigator.vibrate(120); } catch (e) { /* not here */ }
-    }
+    showMotion();
     if (firstFrame) {
       firstFrame = false;
       performance.mark('quillfen-first-frame');
@@ -943,7 +964,7 @@
     });
   }
   // Options from the page's address, as the simulator takes them: ?level=3&ads=nofill.
-  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'game-speed', 'invulnerable', 'trace'];
+  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'game-speed', 'invulnerable', 'trace', 'log'];
   // The address's options as [key, value] pairs; the game checks each against its option.
   function optionsFromAddress() {
     const pairs = [];
@@ -992,7 +1013,7 @@
         settingsChanged: core._qf_settings_changed,
         visibility: core._qf_visibility,
         attemptUnderWay: core._qf_attempt_under_way,
-        takeGameOverBuzz: core._qf_take_game_over_buzz,
+        reducedMotion: core._qf_reduced_motion,
         send: core.cwrap('qf_send', 'string', ['string']),
         widget: core.cwrap('qf_widget', 'string', ['string']),
         worldToPage: core.cwrap('qf_world_to_page', 'string', ['number', 'number']),
@@ -1060,6 +1081,8 @@
     // Where a world point (x -2.8..2.8, y -5..5) is, in page CSS pixels.
     worldToPage: function (x, y) { return api ? onPage(JSON.parse(api.worldToPage(x, y))) : null; },
     log: logLines,
+    buzzes: buzzes,
+    reducedMotion: function () { return api ? api.reducedMotion() === 1 : null; },
     shared: shared,
     opened: opened,
     canvasSize: function () { return size; },

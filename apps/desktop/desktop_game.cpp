@@ -59,6 +59,7 @@ DesktopGame::~DesktopGame() {
   painter_.reset();
   text_.reset();
   session_.reset();
+  haptics_.reset();
   audio_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -144,6 +145,7 @@ bool DesktopGame::open(std::string& error) {
   services.audio = audio_.get();
   services.share = share_.get();
   services.urls = &urls_;
+  services.haptics = haptics_.get();
   const bool started = session_->start(services, options_.fast ? 0 : qf::kMicrosPerSecond, error);
   if (session_->started()) share_->attachClock(world().clock());
   if (!started) return false;
@@ -226,6 +228,7 @@ void DesktopGame::frame() {
   const host::FrameRequests asked = session_->frame(nextFrameTicks());
   for (size_t i = 0; i < asked.states; ++i) printLine(session_->stateJson());
 
+  haptics_->update();
   draw();
   for (const std::string& path : asked.screenshots) saveScreenshot(path);
   SDL_RenderPresent(renderer_);

@@ -17,6 +17,7 @@
 #include "platform/desktop/painter.h"
 #include "platform/desktop/pointer_input.h"
 #include "platform/desktop/sdl_audio.h"
+#include "platform/desktop/sdl_haptics.h"
 #include "platform/desktop/text_cache.h"
 #include "platform/render/letterbox.h"
 #include "platform/settings_store.h"
@@ -74,6 +75,7 @@ class DesktopGame {
   std::unique_ptr<qf::FileSettings> settings_;
   std::unique_ptr<qf::SdlAudio> audio_;
   std::unique_ptr<qf::ClipboardShare> share_;
+  std::unique_ptr<qf::SdlHaptics> haptics_ = std::make_unique<qf::SdlHaptics>();
   qf::SdlUrlOpener urls_;
   std::unique_ptr<host::Session> session_;
   std::unique_ptr<qf::TextCache> text_;

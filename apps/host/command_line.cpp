@@ -97,6 +97,10 @@ const std::vector<Row>& desktopRows() {
       {"bot", "play by itself"},
       {"bot-hands", "what the bot plays with (default finger; or pad, keys)"},
       {"trace", "engine events as \"# ...\" lines"},
+      {"log", "print the game's log lines on standard output (default: quiet)"},
+      {"reduced-motion",
+       "less motion, as a system setting would ask (the \"reducedMotion\" setting, when "
+       "stored, decides)"},
       {"assets", "the content folder (default: the game's own)"},
       {"font", "the font for labels (default: QUILLFEN_FONT, else Debian's DejaVu Sans Bold)"},
       {"window", "the window size at start (default 450x800)"},
@@ -117,8 +121,8 @@ std::string description(Program program) {
 std::string footer(Program program) {
   if (program == Program::Desktop)
     return "\nScripts are the simulator's (see quillfen-sim --help).\n"
-           "Output: every line the game logs, and a JSON line for each \"state\" script event;\n"
-           "warnings and errors on standard error.\n"
+           "Output: a JSON line for each \"state\" script event, and with --log every line the\n"
+           "game logs; warnings and errors on standard error.\n"
            "Exit status: 0 when the game ends, 1 without a display or when the game's content\n"
            "cannot be loaded, 2 on bad arguments or a bad script.\n";
   return std::string(kScriptEvents) +

@@ -127,6 +127,10 @@ bool setFlag(const std::string& name, Options& out) {
     out.bot = true;
   else if (name == "fast")
     out.fast = true;
+  else if (name == "log")
+    out.log = true;
+  else if (name == "reduced-motion")
+    out.reducedMotion = true;
   else
     return false;
   return true;

@@ -94,6 +94,10 @@ void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
   }
   if (!services.audio) services.audio = &silentAudio_;
   if (!services.network) services.network = &network_;
+  if (!services.preferences) {
+    preferences_.setReducedMotion(options_.reducedMotion);
+    services.preferences = &preferences_;
+  }
   if (!services.ads) {
     qf::SimulatedAdService::Settings ad;
     ad.fill = options_.adsFill;
@@ -122,6 +126,15 @@ void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
   if (!clipLengths_.empty()) silentAudio_.setClipLengths(clipLengths_, world_->clock());
   if (trace_) world_->setTrace(trace_);
   world_->setCollisionEvents(!options_.invulnerable);
+  // A message belongs to what asked for it: the button clicked last while it shows, else
+  // the scene.
+  toast_.setAnchorSource([this]() -> qf::ObjectRef {
+    const qf::World& w = *world_;
+    if (qf::SceneObject* o = w.lastClicked().get(); o && o->activeInHierarchy()) return o;
+    for (const auto& root : w.roots())
+      if (!root->surviveLoads() && !root->pendingDestroy()) return root.get();
+    return {};
+  });
   if (ownAds_) {
     ownAds_->attachClock(world_->clock());
     ownAds_->setTrace([this](const std::string& line) { world_->trace(line); });
@@ -360,6 +373,7 @@ FrameRequests Session::frame(int64_t ticks) {
   playUnits_ = stepped;
   w.frame(gameTicks);
   overlay_->update(w.time());
+  toast_.update();
   return requests;
 }
 
@@ -369,6 +383,7 @@ qf::Letterbox Session::fit(float outputW, float outputH, float windowW, float wi
 
 void Session::draw(qf::Painter& painter, const qf::Letterbox& box) {
   const double now = world_->time();
+  renderer_->setReducedMotion(game::reducedMotion(*world_));
   renderer_->draw(*world_, box, painter);
   if (const qf::Button* focus = controls_->focusShown())
     qf::drawFocusRing(painter, box, qf::shownRect(*focus));

@@ -160,6 +160,7 @@ class Session {
   std::unique_ptr<qf::SettingsStore> settings_;
   qf::SilentAudio silentAudio_;
   qf::FixedNetwork network_;
+  qf::FixedPreferences preferences_;  // --reduced-motion, when the front end has no preference
   std::unique_ptr<qf::ShareSheet> share_;
   std::unique_ptr<qf::UrlOpener> urls_;
   std::unique_ptr<qf::AppControl> app_;

@@ -42,6 +42,7 @@ bool WebGame::prepare(std::string&) {
   services.urls = &urls_;
   services.app = &app_;
   services.preferences = &preferences_;
+  services.haptics = &haptics_;
   if (session_.options().trace)
     session_.setTrace([](const std::string& line) { qf::log("# " + line); });
   session_.prepare(services, qf::kMicrosPerSecond);
@@ -90,11 +91,6 @@ void WebGame::frame(double nowMs) {
 
 void WebGame::runFrame(int64_t micros) {
   session_.frame(micros);
-  // A game over gives the phone a short buzz, unless the player turned haptics off.
-  const bool underWay = attemptUnderWay();
-  if (wasUnderWay_ && !underWay && game::attemptLost(world()) && game::hapticsOn(world()))
-    buzz_ = true;
-  wasUnderWay_ = underWay;
   // A test's event that could not be carried out is said once in the console.
   if (session_.scriptRefusal() != reportedRefusal_) {
     reportedRefusal_ = session_.scriptRefusal();
@@ -181,7 +177,7 @@ void WebGame::padUnplugged() {
 
 bool WebGame::attemptUnderWay() const { return started_ && game::attemptUnderWay(session_.world()); }
 
-bool WebGame::takeGameOverBuzz() { return std::exchange(buzz_, false); }
+bool WebGame::reducedMotion() const { return prepared_ && game::reducedMotion(session_.world()); }
 
 void WebGame::settingsChanged() {
   if (settings_) settings_->storedElsewhere();

@@ -64,8 +64,9 @@ class WebGame {
   // An attempt under way: the first drag has started it and no pause, game over or level
   // completion has stopped it (the page keeps the screen awake meanwhile).
   bool attemptUnderWay() const;
-  // True once after each game over while haptics are on (the page buzzes).
-  bool takeGameOverBuzz();
+  // Whether the game now shows less motion (the browser's prefers-reduced-motion, or the
+  // player's own setting).
+  bool reducedMotion() const;
 
   // For tests: where a widget of the named object is, or where a world point is, in CSS
   // pixels of the canvas element.
@@ -94,6 +95,7 @@ class WebGame {
   qf::BrowserNetwork network_;
   std::unique_ptr<qf::BrowserShare> share_;
   qf::BrowserUrls urls_;
+  qf::WebHaptics haptics_;
   qf::BrowserApp app_;
   qf::BrowserPreferences preferences_;
   qf::CanvasPainter painter_;
@@ -103,8 +105,6 @@ class WebGame {
   std::string reportedRefusal_;
   bool prepared_ = false;
   bool started_ = false;
-  bool wasUnderWay_ = false;
-  bool buzz_ = false;
 };
 
 }  // namespace web

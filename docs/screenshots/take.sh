@@ -103,3 +103,36 @@ run slower '{"Quillfen_Level_is_Unlocked_0": 1, "Quillfen_Level_is_Unlocked_1": 
 4.65 key up right
 5 screenshot @levels-slower.png
 S
+run held '{}' --level 4 --invulnerable <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+2.9 drag 0.4 -2.2
+3 screenshot @held.png
+S
+run danger '{}' --level 8 --invulnerable <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+11.9 drag 0.6 -2.6
+12 screenshot @danger.png
+S
+run pressed '{}' <<'S'
+3.5 press 0 0.25 1
+3.6 screenshot @pressed.png
+S
+run dimmed '{}' --level 2 <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+4 release
+5.2 screenshot @dimmed.png
+S
+run tall '{}' --level 19 --invulnerable --window 390x844 <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+11.9 drag 0 -1.83
+12 screenshot @tall.png
+S
+run celebration '{}' --level 7 --invulnerable --network none <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+61.9 screenshot @celebration.png
+S

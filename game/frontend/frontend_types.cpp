@@ -3,6 +3,7 @@
 #include "game/frontend/level_bests.h"
 #include "game/frontend/level_grid.h"
 #include "game/frontend/mainscreen.h"
+#include "game/frontend/menu_life.h"
 #include "game/frontend/rating_app.h"
 #include "game/frontend/settings_panel.h"
 #include "game/frontend/sharing_control.h"
@@ -102,6 +103,13 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
         .method("toggleHaptics", &P::toggleHaptics)
         .method("gameSpeed", &P::gameSpeed)
         .method("toggleReducedMotion", &P::toggleReducedMotion);
+  });
+  types.add<MenuLife>("MenuLife", [](qf::TypeBuilder<MenuLife>& b) {
+    b.required("character", &MenuLife::character)
+        .field("eyes", &MenuLife::eyes)
+        .field("leaves", &MenuLife::leaves)
+        .field("top", &MenuLife::top)
+        .field("bottom", &MenuLife::bottom);
   });
   types.add<ClosePanel>(
       "ClosePanel", [](qf::TypeBuilder<ClosePanel>& b) { b.method("close", &ClosePanel::close); });

@@ -35,6 +35,18 @@ EM_JS(int, qf_js_online, (), { return pageHost.online() ? 1 : 0; });
 EM_JS(int, qf_js_share, (const char* subject, const char* text), {
   return pageHost.share(UTF8ToString(subject), UTF8ToString(text)) ? 1 : 0;
 });
+EM_JS(char*, qf_js_own_address, (), {
+  var answer = pageHost.ownAddress();
+  var size = lengthBytesUTF8(answer) + 1;
+  var copy = _malloc(size);
+  stringToUTF8(answer, copy, size);
+  return copy;
+});
+EM_JS(void, qf_js_vibrate, (const int* pattern, int count), {
+  var times = [];
+  for (var k = 0; k < count; ++k) times.push(HEAP32[(pattern >> 2) + k]);
+  pageHost.vibrate(times);
+});
 EM_JS(void, qf_js_open, (const char* url), { pageHost.openUrl(UTF8ToString(url)); });
 EM_JS(void, qf_js_quit, (), { pageHost.quit(); });
 EM_JS(void, qf_js_log, (const char* line), { pageHost.log(UTF8ToString(line)); });
@@ -105,6 +117,17 @@ Reachability BrowserNetwork::reachability() const {
 
 void BrowserShare::share(const std::string& subject, const std::string& text) {
   if (!qf_js_share(subject.c_str(), text.c_str()) && copied_) copied_();
+}
+
+std::string BrowserShare::ownAddress() const {
+  char* answer = qf_js_own_address();
+  std::string address = answer ? answer : "";
+  std::free(answer);
+  return address;
+}
+
+void WebHaptics::vibrate(const std::vector<int>& pattern) {
+  if (!pattern.empty()) qf_js_vibrate(pattern.data(), static_cast<int>(pattern.size()));
 }
 
 void BrowserUrls::open(const std::string& url) { qf_js_open(url.c_str()); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/diagnostics.h"
 #include "platform/services.h"
@@ -53,12 +54,21 @@ class BrowserShare : public ShareSheet {
  public:
   explicit BrowserShare(std::function<void()> copied) : copied_(std::move(copied)) {}
   void share(const std::string& subject, const std::string& text) override;
+  // The page's own address, without its query or fragment (the options it was opened
+  // with are not for whoever it is shared with).
+  std::string ownAddress() const override;
   void copiedLater() {
     if (copied_) copied_();
   }
 
  private:
   std::function<void()> copied_;
+};
+
+// navigator.vibrate, where the browser has it.
+class WebHaptics : public Haptics {
+ public:
+  void vibrate(const std::vector<int>& pattern) override;
 };
 
 // A new tab.
