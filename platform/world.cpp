@@ -56,6 +56,8 @@ World::World(const TypeRegistry& types, Services services, const Stage& stage,
   if (!services_.share) services_.share = keep(std::make_shared<RecordingShareSheet>());
   if (!services_.urls) services_.urls = keep(std::make_shared<RecordingUrlOpener>());
   if (!services_.app) services_.app = keep(std::make_shared<RecordingAppControl>());
+  if (!services_.preferences) services_.preferences = keep(std::make_shared<FixedPreferences>());
+  if (!services_.haptics) services_.haptics = keep(std::make_shared<RecordingHaptics>());
   tweens_ = std::make_unique<Tweens>(clock_, heldTime_);
   physics_ = std::make_unique<Physics>();
 }
@@ -316,6 +318,19 @@ void World::pressDown(const Pointer& pointer) {
   if (b && !settling(activeModal())) press.button = b;
 }
 
+bool World::held(const Button& button) const {
+  for (const auto& [id, press] : presses_) {
+    if (press.button.get() != &button) continue;
+    const Vec3 s = button.object().lossyScale();
+    const Rect& r = button.rect;
+    const float w = r.w * s.x, h = r.h * s.y;
+    if (Rect{r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h}.contains(press.pointer.canvas.x,
+                                                                       press.pointer.canvas.y))
+      return true;
+  }
+  return false;
+}
+
 void World::pressUp(int id, bool taps) {
   auto it = presses_.find(id);
   if (it == presses_.end()) return;
@@ -330,6 +345,23 @@ void World::pressUp(int id, bool taps) {
   SceneObject* t = dragTarget_.get();
   dragTarget_.reset();
   if (t) forEachCallable(*t, [&](Behaviour& b) { b.onPointerRelease(press.pointer); });
+}
+
+const SceneObject* World::heldBy(int id) const {
+  if (id != dragPointer_ || !presses_.count(id)) return nullptr;
+  return dragTarget_.get();
+}
+
+void World::setBusVolume(AudioBus bus, float volume) {
+  float& kept = busVolumes_[static_cast<size_t>(bus)];
+  volume = volume > 0 ? std::min(volume, 1.0f) : 0.0f;  // NaN too
+  if (volume == kept) return;
+  kept = volume;
+  forEachObject([&](SceneObject& o) {
+    for (AudioSource* source : o.getComponents<AudioSource>())
+      if (source->bus == bus && source->isPlaying())
+        audio().setVolume(source->entityId(), source->volume * volume);
+  });
 }
 
 void World::pressKey(const std::string& name) {
@@ -792,6 +824,7 @@ Component* World::findComponentByType(const std::string& typeName) const {
 }
 
 void World::click(Button& button) {
+  lastClicked_ = &button.object();
   for (const ClickCall& call : button.onClick) {
     Component* target = call.target.get();
     if (!target || target->pendingDestroy()) continue;

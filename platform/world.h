@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/clone_pool.h"
@@ -178,6 +179,9 @@ class World {
   // Collision-start calls on or off (the simulator's invulnerable mode); triggers stay.
   void setCollisionEvents(bool on) { collisionEvents_ = on; }
 
+  // The object the pointer `id` holds and drags now; null when it holds none.
+  const SceneObject* heldBy(int id) const;
+
   // ---- buttons
   // Runs a button's click list (what a press and release on it does).
   void click(Button& button);
@@ -186,6 +190,11 @@ class World {
   // been in sight for its press delay. Empty when it can, else why not ("hidden", "not
   // interactable", "covered by <panel>", "on <panel>, which has only just come in").
   std::string whyNotPressable(const Button& button) const;
+  // A pointer went down on the button and is still over it: the press has not been let
+  // go of yet (what the button looks like while a finger is on it).
+  bool held(const Button& button) const;
+  // The object of the button clicked last; empty once that object is gone.
+  const ObjectRef& lastClicked() const { return lastClicked_; }
 
   // ---- subsystems and services
   Tweens& tweens() { return *tweens_; }
@@ -202,6 +211,13 @@ class World {
   UrlOpener& urlOpener() { return *services_.urls; }
   AppControl& app() { return *services_.app; }
   AdService* ads() { return services_.ads; }
+  const SystemPreferences& preferences() const { return *services_.preferences; }
+  Haptics& haptics() { return *services_.haptics; }
+
+  // ---- loudness: each bus's volume (0 to 1, at first 1) scales its sources' own; a change
+  // reaches the sources that play now as well as later ones.
+  void setBusVolume(AudioBus bus, float volume);
+  float busVolume(AudioBus bus) const { return busVolumes_[static_cast<size_t>(bus)]; }
 
   // ---- state of the game's own kinds
   // One T per World, made (value-initialised) on first use and kept until the World ends,
@@ -350,6 +366,7 @@ class World {
     Handle<Component> button;
   };
   std::map<int, Press> presses_;
+  ObjectRef lastClicked_;
   // How many times a Modal came into sight, and whether this frame's input has been cut
   // off by one (or by an ad) coming in.
   uint64_t modalsShown_ = 0;
@@ -359,6 +376,7 @@ class World {
   int dragPointer_ = 0;
   std::function<void(const std::string&)> trace_;
   std::function<bool(const std::string&)> spriteKnown_;
+  float busVolumes_[2] = {1, 1};
   // Stand-ins for services the backend did not give.
   std::vector<std::shared_ptr<void>> fallbacks_;
   // Made on first use, also through a const World (what it holds is the game's, not the

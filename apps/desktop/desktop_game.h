@@ -1,6 +1,6 @@
 #pragma once
-// The desktop game: an SDL window showing one host session, fed by the mouse, touch and
-// the keyboard's back and pause keys, with real sound, fonts and pictures.
+// The desktop game: an SDL window showing one host session, fed by the mouse, touch, the
+// keyboard and game controllers, with real sound, fonts and pictures.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "apps/desktop/desktop_controls.h"
 #include "apps/host/options.h"
 #include "apps/host/script.h"
 #include "apps/host/session.h"
@@ -16,6 +17,7 @@
 #include "platform/desktop/painter.h"
 #include "platform/desktop/pointer_input.h"
 #include "platform/desktop/sdl_audio.h"
+#include "platform/desktop/sdl_haptics.h"
 #include "platform/desktop/text_cache.h"
 #include "platform/render/letterbox.h"
 #include "platform/settings_store.h"
@@ -55,9 +57,10 @@ class DesktopGame {
   void draw();
   bool saveScreenshot(const std::string& path);
 
-  // What a lost focus or a minimised window does: pause an attempt under way, as the
-  // pause button would.
+  // What a lost focus, a minimised window or a pad pulled out does: pause an attempt under
+  // way, as the pause button would.
   void pauseAttempt();
+  const DesktopControls& controls() const { return controls_; }
 
  private:
   int64_t nextFrameTicks();
@@ -66,16 +69,19 @@ class DesktopGame {
   host::Options options_;
   std::optional<double> until_;
   bool sdlStarted_ = false;
+  bool padsStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<qf::FileSettings> settings_;
   std::unique_ptr<qf::SdlAudio> audio_;
   std::unique_ptr<qf::ClipboardShare> share_;
+  std::unique_ptr<qf::SdlHaptics> haptics_ = std::make_unique<qf::SdlHaptics>();
   qf::SdlUrlOpener urls_;
   std::unique_ptr<host::Session> session_;
   std::unique_ptr<qf::TextCache> text_;
   std::unique_ptr<qf::SdlPainter> painter_;
   qf::PointerInput pointer_;
+  DesktopControls controls_;
   bool quit_ = false;
   bool hasIcon_ = false;
   uint64_t lastCounter_ = 0;

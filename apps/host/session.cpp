@@ -11,11 +11,16 @@
 #include "platform/ads.h"
 #include "platform/content_file.h"
 #include "platform/diagnostics.h"
+#include "platform/render/focus_ring.h"
 #include "platform/settings_store.h"
 #include "platform/ui.h"
 
 namespace host {
 namespace {
+// With the fixed step, a frame at full speed lasts this many units of the player's time;
+// at 90, 80 and 70 % it lasts 280, 315 and 360: whole numbers, so the time never drifts.
+constexpr int64_t kPlayUnitsPerFrame = 252;
+
 std::string escapeNewlines(const std::string& s) {
   std::string out;
   for (char c : s) {
@@ -89,6 +94,10 @@ void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
   }
   if (!services.audio) services.audio = &silentAudio_;
   if (!services.network) services.network = &network_;
+  if (!services.preferences) {
+    preferences_.setReducedMotion(options_.reducedMotion);
+    services.preferences = &preferences_;
+  }
   if (!services.ads) {
     qf::SimulatedAdService::Settings ad;
     ad.fill = options_.adsFill;
@@ -109,12 +118,23 @@ void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
     app_ = std::make_unique<QuitControl>(*this);
     services.app = app_.get();
   }
+  fixedStep_ = ticksPerSecond <= 0;
   world_ = std::make_unique<qf::World>(
       types_, services, stage(), ticksPerSecond > 0 ? ticksPerSecond : options_.fps, options_.seed);
+  controls_ = std::make_unique<Controls>(*world_, stage());
   world_->setAssetsDir(options_.assetsDir.empty() ? assetsDir() : options_.assetsDir);
   if (!clipLengths_.empty()) silentAudio_.setClipLengths(clipLengths_, world_->clock());
   if (trace_) world_->setTrace(trace_);
   world_->setCollisionEvents(!options_.invulnerable);
+  // A message belongs to what asked for it: the button clicked last while it shows, else
+  // the scene.
+  toast_.setAnchorSource([this]() -> qf::ObjectRef {
+    const qf::World& w = *world_;
+    if (qf::SceneObject* o = w.lastClicked().get(); o && o->activeInHierarchy()) return o;
+    for (const auto& root : w.roots())
+      if (!root->surviveLoads() && !root->pendingDestroy()) return root.get();
+    return {};
+  });
   if (ownAds_) {
     ownAds_->attachClock(world_->clock());
     ownAds_->setTrace([this](const std::string& line) { world_->trace(line); });
@@ -126,6 +146,7 @@ void Session::prepare(qf::Services services, int64_t ticksPerSecond) {
 }
 
 bool Session::begin(std::string& error) {
+  if (options_.gameSpeed) game::chooseGameSpeed(*world_, *options_.gameSpeed);
   if (!world_->loadSceneNow(gameConfig().firstScene, &error)) return false;
   if (options_.level && !game::startLevel(*world_, *options_.level, error)) return false;
   return true;
@@ -150,6 +171,7 @@ void Session::post(const ScriptEvent& e) {
   const bool covered = ads && ads->covering();
   switch (e.kind) {
     case K::Press:
+      controls_->pointerUsed();
       if (!covered) w.input().pointerDown(pointerOnField(stage(), e.pointer, {e.x, e.y}));
       break;
     case K::Drag:
@@ -225,10 +247,42 @@ void Session::post(const ScriptEvent& e) {
       });
       break;
     }
+    case K::KeyDown:
+    case K::KeyUp:
+    case K::PadDown:
+    case K::PadUp:
+    case K::PadStick:
+      control(e);
+      break;
     case K::State:
     case K::Screenshot:
       break;
   }
+}
+
+void Session::control(const ScriptEvent& e) {
+  using K = ScriptEvent::Kind;
+  const bool down = e.kind == K::KeyDown || e.kind == K::PadDown;
+  const bool pad = e.kind == K::PadDown || e.kind == K::PadUp;
+  // The back key and the pause keys are what they were; the rest are the keys' hands.
+  if (e.kind == K::PadStick) {
+    controls_->padStick({e.x, e.y});
+    return;
+  }
+  if (e.name == "escape" || (pad && (e.name == "b" || e.name == "back"))) {
+    if (down) back();
+    return;
+  }
+  if (e.name == "p" || e.name == "space" || (pad && e.name == "start")) {
+    if (down) key(pad ? "p" : e.name);
+    return;
+  }
+  // A showing ad takes what goes down; what comes up still lets go.
+  if (down && overlay_->covering()) return;
+  if (pad)
+    controls_->padButton(e.name, down);
+  else
+    controls_->key(e.name, down);
 }
 
 void Session::refuse(const std::string& why) {
@@ -238,6 +292,7 @@ void Session::refuse(const std::string& why) {
 void Session::pointer(const qf::PointerEvent& e) {
   qf::World& w = *world_;
   // A showing ad card, or the banner under the finger, takes it before the game.
+  controls_->pointerUsed();
   if (overlay_->pointer(e, w.time())) return;
   const qf::Pointer p = pointerOnCanvas(stage(), e.id, e.canvas);
   switch (e.kind) {
@@ -263,18 +318,48 @@ void Session::key(const std::string& name) {
 }
 
 void Session::pauseAttempt() {
+  controls_->reset();
   if (overlay_->covering()) return;  // the ad is in front; the attempt waits behind it
   qf::World& w = *world_;
   w.input().post([&w] { game::pauseAttempt(w); });
 }
 
+int Session::gameSpeed() const { return game::chosenGameSpeed(*world_); }
+int Session::timeScalePercent() const { return game::timeScalePercent(*world_); }
+
+int64_t Session::playStep(int64_t ticks) const {
+  if (!fixedStep_) return ticks;
+  const int64_t speed = timeScalePercent();
+  return ticks * (kPlayUnitsPerFrame * 100 / (speed > 0 ? speed : 100));
+}
+
+double Session::secondsOf(int64_t units) const {
+  const double perSecond = fixedStep_ ? static_cast<double>(kPlayUnitsPerFrame) *
+                                            static_cast<double>(world_->clock().ticksPerSecond())
+                                      : static_cast<double>(qf::kMicrosPerSecond);
+  return static_cast<double>(units) / perSecond;
+}
+
+double Session::playSeconds() const { return secondsOf(playUnits_); }
+
+double Session::playFramesAfter(int64_t ticks) const {
+  return static_cast<double>(playUnits_ + playStep(ticks)) /
+         static_cast<double>(kPlayUnitsPerFrame);
+}
+
 FrameRequests Session::frame(int64_t ticks) {
   qf::World& w = *world_;
   FrameRequests requests;
-  const double frameEnd = static_cast<double>(w.clock().now() + ticks) /
-                          static_cast<double>(w.clock().ticksPerSecond());
-  for (const ScriptEvent& e :
-       script_.due(static_cast<int64_t>(w.clock().frameIndex()) + 1, frameEnd)) {
+  // What this frame gives the player's time and the game's.
+  const int64_t step = playStep(ticks);
+  int64_t gameTicks = ticks;
+  if (!fixedStep_) {
+    const int64_t owed = ticks * timeScalePercent() + owedTicks_;
+    gameTicks = std::max<int64_t>(1, owed / 100);
+    owedTicks_ = owed - gameTicks * 100;
+  }
+  const int64_t stepped = playUnits_ + step;
+  for (const ScriptEvent& e : script_.due(playFramesAfter(ticks), secondsOf(stepped))) {
     if (e.kind == ScriptEvent::Kind::State)
       ++requests.states;
     else if (e.kind == ScriptEvent::Kind::Screenshot)
@@ -283,8 +368,12 @@ FrameRequests Session::frame(int64_t ticks) {
       post(e);
   }
   if (autoPlayer_) autoPlayer_->think();
-  w.frame(ticks);
+  if (!overlay_->covering()) controls_->think(secondsOf(step));
+  // The frame's lines are stamped with its end, as the game's clock stamps them.
+  playUnits_ = stepped;
+  w.frame(gameTicks);
   overlay_->update(w.time());
+  toast_.update();
   return requests;
 }
 
@@ -294,7 +383,10 @@ qf::Letterbox Session::fit(float outputW, float outputH, float windowW, float wi
 
 void Session::draw(qf::Painter& painter, const qf::Letterbox& box) {
   const double now = world_->time();
+  renderer_->setReducedMotion(game::reducedMotion(*world_));
   renderer_->draw(*world_, box, painter);
+  if (const qf::Button* focus = controls_->focusShown())
+    qf::drawFocusRing(painter, box, qf::shownRect(*focus));
   overlay_->draw(*renderer_, painter, box, now);
   qf::drawToast(*renderer_, painter, box, toast_, now);
   painter.flush();
@@ -305,8 +397,10 @@ std::string Session::stateJson() const {
   const qf::World& w = *world_;
   ordered_json j;
   j["scene"] = w.sceneName();
-  j["time"] = std::round(w.time() * 1000.0) / 1000.0;
+  j["time"] = std::round(playSeconds() * 1000.0) / 1000.0;
   game::describeState(w, j);
+  // Only once keys or a pad have been used: the button they would press.
+  if (const qf::Button* focus = controls_->focusShown()) j["focus"] = focus->object().name();
   if (simAds_ && simAds_->showing())
     j["ad"] = qf::adKindName(*simAds_->showing());
   else

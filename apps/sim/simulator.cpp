@@ -47,7 +47,8 @@ std::string stamp(double t) {
 int runSimulation(const host::Options& options, const std::vector<host::ScriptEvent>& events,
                   std::ostream& out, std::ostream& err) {
   host::Session session(options);
-  auto now = [&session] { return session.started() ? session.world().time() : 0.0; };
+  // Lines are stamped with the player's time (the game's own runs slower at a slower speed).
+  auto now = [&session] { return session.started() ? session.playSeconds() : 0.0; };
   // The sinks are in place before the session opens the settings file, so a line about a
   // damaged file comes out like every other line.
   qf::LogSink previous =
@@ -62,7 +63,9 @@ int runSimulation(const host::Options& options, const std::vector<host::ScriptEv
 
   int status = 0;
   std::string error;
-  if (options.bot) session.setAutoPlayer(std::make_unique<host::Bot>(session, options.seed));
+  if (options.bot)
+    session.setAutoPlayer(std::make_unique<host::Bot>(
+        session, options.seed, host::Bot::handsNamed(options.botHands)));
   session.prepare({}, 0);
   session.setClipLengths(clipLengths(session.world().assetsDir()));
   if (!session.begin(error)) {
@@ -70,12 +73,13 @@ int runSimulation(const host::Options& options, const std::vector<host::ScriptEv
     status = 1;
   } else {
     session.setScript(events, options.fps);
-    // A bot run lasts a whole attempt and its completion.
-    double until = options.bot ? 63.0 : 4.0;
+    // A bot run lasts a whole attempt and its completion, longer at a slower game speed.
+    double until = options.bot ? 63.0 * 100 / session.gameSpeed() : 4.0;
     if (!session.script().empty()) until = std::max(until, session.script().lastTime() + 1.0);
     if (options.until) until = *options.until;
     const int64_t lastFrame = host::ScriptPlayer::lastFrameOf(until, options.fps);
-    for (int64_t frame = 1; frame <= lastFrame && !session.quitRequested(); ++frame) {
+    while (session.playFramesAfter(1) <= static_cast<double>(lastFrame) + 1e-9 &&
+           !session.quitRequested()) {
       const host::FrameRequests asked = session.frame(1);
       if (!session.scriptRefusal().empty()) {
         err << "quillfen-sim: at " << stamp(now()) << ": " << session.scriptRefusal() << '\n';

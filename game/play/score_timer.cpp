@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "game/play/buzz.h"
 #include "game/state/game_state.h"
 #include "game/state/level_goal.h"
 #include "platform/log.h"
@@ -16,7 +17,10 @@ qf::Wait ScoreTimer::step(qf::World& world) {
     game.score += 1;
     if (ties_.host.get()) {
       qf::setText(ties_.scoreLabel, std::to_string(game.score));
-      if (game.score == kLevelGoalPoints) game.won = true;
+      if (game.score == kLevelGoalPoints) {
+        game.won = true;
+        buzz(world, Buzz::Win);
+      }
     }
     return qf::Wait::forSeconds(1);
   }

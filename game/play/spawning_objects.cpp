@@ -10,6 +10,7 @@
 #include "game/play/score_timer.h"
 #include "game/state/game_state.h"
 #include "game/state/level_number.h"
+#include "game/state/player_settings.h"
 #include "game/state/progress.h"
 #include "game/state/sound_switch.h"
 #include "platform/log.h"
@@ -133,6 +134,7 @@ void SpawningObjects::start() {
   game.won = false;
   game.lost = false;
   game.completed = false;
+  game.speed = game::gameSpeed(world());
   qf::setText(levelText, "LEVEL " + std::to_string(game.level));
   qf::setText(levelCompleteText, "LEVEL " + std::to_string(game.level) + " completed");
   game.goOn();
