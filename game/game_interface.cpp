@@ -8,6 +8,7 @@
 #include "game/play/game_controller.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_state.h"
+#include "game/state/player_settings.h"
 #include "game/state/sound_switch.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
@@ -67,6 +68,16 @@ std::optional<AttemptEnding> attemptEnding(const qf::World& world) {
 
 void offerReplays(qf::World& world, Replays* replays) { gameState(world).replays = replays; }
 
+int timeScalePercent(const qf::World& world) { return gameState(world).timeScalePercent(); }
+
+int chosenGameSpeed(const qf::World& world) { return gameSpeed(world); }
+
+bool chooseGameSpeed(qf::World& world, int percent) {
+  if (!isGameSpeed(percent)) return false;
+  setGameSpeed(world, percent);
+  return true;
+}
+
 bool running(const qf::World& world) { return gameState(world).running(); }
 int score(const qf::World& world) { return gameState(world).score; }
 int currentLevel(const qf::World& world) { return gameState(world).level; }
@@ -74,6 +85,11 @@ int currentLevel(const qf::World& world) { return gameState(world).level; }
 qf::SceneObject* character(const qf::World& world) {
   qf::SceneObject* o = gameState(world).character.get();
   return o && o->activeInHierarchy() ? o : nullptr;
+}
+
+qf::SceneObject* holdableCharacter(const qf::World& world) {
+  const GameState& game = gameState(world);
+  return game.phase == AttemptPhase::Over || game.won ? nullptr : character(world);
 }
 
 std::vector<qf::SceneObject*> obstacles(const qf::World& world) {

@@ -77,6 +77,7 @@ struct Case {
   bool offline;  // no network: the level completes at once at 60 points
   double until;
   const char* script;
+  int speed = 100;
 };
 
 // The menu's locked level 2 opened by a watched video, then played with a second finger
@@ -95,6 +96,9 @@ const Case kCases[] = {
      "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n"},
     {"level 19 won and watched again", 19, false, 1, true, true, 66,
      "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n62 click CompleteReplay\n"},
+    {"the keys and a pad at 80 %", 3, false, 1, false, false, 14,
+     "0.5 key down z\n1 key down left\n1.6 key up left\n2 key up z\n8 click GameOverRestart\n"
+     "9 pad down a\n9.5 pad stick 0.7 -0.4\n10.5 pad stick 0 0\n11 pad up a\n", 80},
 };
 
 class RecordAndReplay : public ::testing::TestWithParam<Case> {};
@@ -106,6 +110,7 @@ TEST_P(RecordAndReplay, PlaysAgainToTheByte) {
   o.bot = c.bot;
   o.seed = c.seed;
   o.invulnerable = c.invulnerable;
+  if (c.speed != 100) o.gameSpeed = c.speed;
   o.trace = true;
   o.until = c.until;
   if (c.offline) o.network = qf::Reachability::NotReachable;
@@ -356,8 +361,9 @@ TEST(BadRecordings, EachKindIsRefusedSayingWhatIsWrongAndTheSimulatorGoesOn) {
       {"a future format",
        [](const std::string& t) { return replaced(t, "quillfen-recording 1", "quillfen-recording 2"); },
        "format version 2, newer than this game's (1)"},
-      {"another game speed", [](const std::string& t) { return replaced(t, "speed 100", "speed 90"); },
-       "played at speed 90 %"},
+      {"a speed the game does not have",
+       [](const std::string& t) { return replaced(t, "speed 100", "speed 75"); },
+       "played at speed 75 %, not one of the game's speeds"},
       {"a frame of more than a second",
        [](const std::string& t) { return replaced(t, "input\nt1 ", "input\nt61 "); },
        "a frame lasts 1 to 60 ticks"},
@@ -394,12 +400,12 @@ TEST(BadRecordings, EachKindIsRefusedSayingWhatIsWrongAndTheSimulatorGoesOn) {
 
   // The simulator says which file and what, with status 1.
   const std::string file = tempPath("bad.txt");
-  std::ofstream(file) << replaced(good, "speed 100", "speed 80");
+  std::ofstream(file) << replaced(good, "speed 100", "speed 85");
   const char* argv[] = {"quillfen-sim", "--replay", file.c_str()};
   std::istringstream in;
   std::ostringstream out, err;
   EXPECT_EQ(sim::simulatorMain(3, argv, in, out, err, true), 1);
-  EXPECT_NE(err.str().find(file + ": line 2: it was played at speed 80 %"), std::string::npos)
+  EXPECT_NE(err.str().find(file + ": line 2: it was played at speed 85 %"), std::string::npos)
       << err.str();
   std::ofstream(file) << writeRecording(other);
   std::ostringstream out2, err2;

@@ -64,7 +64,8 @@ DesktopGame::DesktopGame(host::Options options, std::vector<host::ScriptEvent> s
       replay_(std::move(replay)) {
   session_->setScript(std::move(script), options_.fast ? options_.fps : 0);
   if (options_.bot)
-    session_->setAutoPlayer(std::make_unique<host::Bot>(*session_, options_.seed));
+    session_->setAutoPlayer(std::make_unique<host::Bot>(
+        *session_, options_.seed, host::Bot::handsNamed(options_.botHands)));
   until_ = options_.until;
   if (!until_ && options_.fast && !session_->script().empty())
     until_ = std::max(4.0, session_->script().lastTime() + 1.0);
@@ -76,9 +77,12 @@ DesktopGame::~DesktopGame() {
   painter_.reset();
   text_.reset();
   session_.reset();
+  haptics_.reset();
   audio_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
+  controls_.close();
+  if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (sdlStarted_) SDL_Quit();
 }
 
@@ -103,6 +107,13 @@ bool DesktopGame::open(std::string& error) {
   if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
     error = "no display (SDL: no video device, only its " + driver + " driver)";
     return false;
+  }
+  // Game controllers: a missing subsystem leaves the keyboard, the mouse and touch.
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+      padsStarted_ = true;
+    else
+      qf::warn(std::string("gamepads: none can be used (SDL: ") + SDL_GetError() + ")");
   }
   windowShown_ = SDL_GetPerformanceCounter();
   window_ = SDL_CreateWindow(gameConfig().title.c_str(), SDL_WINDOWPOS_CENTERED,
@@ -155,7 +166,7 @@ bool DesktopGame::open(std::string& error) {
     printLine("# renderer: " + path.name);
     session_->setTrace([this](const std::string& line) {
       char stamp[32];
-      std::snprintf(stamp, sizeof stamp, "# %.3f ", session_->world().time());
+      std::snprintf(stamp, sizeof stamp, "# %.3f ", session_->playSeconds());
       printLine(stamp + line);
     });
   }
@@ -164,6 +175,7 @@ bool DesktopGame::open(std::string& error) {
   services.audio = audio_.get();
   services.share = share_.get();
   services.urls = &urls_;
+  services.haptics = haptics_.get();
   bool started = false;
   if (replay_) {
     session_->prepareReplay(*replay_, services);
@@ -222,14 +234,23 @@ void DesktopGame::handleEvent(const SDL_Event& e) {
         if (qf::PointerInput::isBackKey(e)) quit_ = true;
         return;
       }
-      if (qf::PointerInput::isBackKey(e))
+      if (qf::PointerInput::isBackKey(e)) {
         session_->back();
-      else if (const std::string key = qf::PointerInput::buttonKey(e); !key.empty())
+        return;
+      }
+      if (const std::string key = qf::PointerInput::buttonKey(e); !key.empty()) {
         session_->key(key);
-      return;
+        return;
+      }
+      break;
     default:
       break;
   }
+  const std::vector<host::ScriptEvent> controls = controls_.translate(e);
+  if (!replaying())
+    for (const host::ScriptEvent& c : controls) session_->post(c);
+  if (controls_.takeUnplugged()) pauseAttempt();
+  if (!controls.empty() || e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) return;
   if (const std::optional<qf::PointerEvent> p = pointer_.translate(e, letterbox()))
     if (!replaying()) session_->pointer(*p);
 }
@@ -272,6 +293,7 @@ void DesktopGame::frame() {
     screenshots = asked.screenshots;
   }
 
+  haptics_->update();
   draw();
   for (const std::string& path : screenshots) saveScreenshot(path);
   SDL_RenderPresent(renderer_);
@@ -313,7 +335,7 @@ bool DesktopGame::saveScreenshot(const std::string& path) {
 
 bool DesktopGame::finished() const {
   if (quit_ || session_->quitRequested() || !session_->scriptRefusal().empty()) return true;
-  return until_ && session_->world().time() >= *until_ - 1e-9;
+  return until_ && session_->playSeconds() >= *until_ - 1e-9;
 }
 
 int DesktopGame::run() {

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop game: an SDL window showing one host session, fed by the mouse, touch and
-// the keyboard's back and pause keys, with real sound, fonts and pictures.
+// The desktop game: an SDL window showing one host session, fed by the mouse, touch, the
+// keyboard and game controllers, with real sound, fonts and pictures.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "apps/host/kept_recordings.h"
+#include "apps/desktop/desktop_controls.h"
 #include "apps/host/options.h"
 #include "apps/host/recording.h"
 #include "apps/host/replayer.h"
@@ -19,6 +20,7 @@
 #include "platform/desktop/painter.h"
 #include "platform/desktop/pointer_input.h"
 #include "platform/desktop/sdl_audio.h"
+#include "platform/desktop/sdl_haptics.h"
 #include "platform/desktop/text_cache.h"
 #include "platform/render/letterbox.h"
 #include "platform/settings_store.h"
@@ -61,12 +63,13 @@ class DesktopGame {
   void draw();
   bool saveScreenshot(const std::string& path);
 
-  // What a lost focus or a minimised window does: pause an attempt under way, as the
-  // pause button would.
+  // What a lost focus, a minimised window or a pad pulled out does: pause an attempt under
+  // way, as the pause button would.
   void pauseAttempt();
   // Where the last attempts' recordings are kept, and the newest.
   const host::KeptRecordings* kept() const { return kept_.get(); }
   bool replaying() const { return replayer_ && !replayer_->finished(); }
+  const DesktopControls& controls() const { return controls_; }
 
  private:
   int64_t nextFrameTicks();
@@ -78,11 +81,13 @@ class DesktopGame {
   std::optional<double> until_;
   bool sdlStarted_ = false;
   bool watchingFrame_ = false;  // a frame of the recording being watched runs
+  bool padsStarted_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<qf::FileSettings> settings_;
   std::unique_ptr<qf::SdlAudio> audio_;
   std::unique_ptr<qf::ClipboardShare> share_;
+  std::unique_ptr<qf::SdlHaptics> haptics_ = std::make_unique<qf::SdlHaptics>();
   qf::SdlUrlOpener urls_;
   std::unique_ptr<host::Session> session_;
   std::unique_ptr<qf::TextCache> text_;
@@ -92,6 +97,7 @@ class DesktopGame {
   std::unique_ptr<host::Replayer> replayer_;
   double owed_ = 0;  // seconds of the replay due
   std::unique_ptr<host::KeptRecordings> kept_;
+  DesktopControls controls_;
   bool quit_ = false;
   bool hasIcon_ = false;
   uint64_t lastCounter_ = 0;

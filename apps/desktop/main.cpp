@@ -9,6 +9,7 @@
 #include "apps/host/replayer.h"
 #include "apps/host/script.h"
 #include "platform/diagnostics.h"
+#include "platform/log.h"
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     std::cout << parsed.text;
     return 0;
   }
+  // The game's log lines are for whoever asks for them; warnings and errors always show.
+  if (!options.log) qf::setLogSink({});
   std::vector<host::ScriptEvent> events;
   if (options.scriptFile) {
     std::string error;

@@ -36,6 +36,7 @@ constexpr ValueOption kValueOptions[] = {
     {"ads", "fill|nofill"}, {"ad-latency", "SECONDS"}, {"assets", "DIR"},
     {"script", "FILE"},     {"font", "FILE"},          {"window", "WxH"},
     {"record", "FILE"},     {"replay", "FILE"},
+    {"game-speed", "100|90|80|70"}, {"bot-hands", "finger|pad|keys"},
 };
 
 }  // namespace
@@ -66,6 +67,14 @@ bool setValueOption(const std::string& name, const std::string& value, Options& 
     needs = "needs a level number";
     if (!wholeNumber(value, INT32_MIN, INT32_MAX, n)) return false;
     out.level = static_cast<int>(n);
+  } else if (name == "game-speed") {
+    needs = "needs a game speed in percent: 100, 90, 80 or 70";
+    if (!wholeNumber(value, 70, 100, n) || n % 10 != 0) return false;
+    out.gameSpeed = static_cast<int>(n);
+  } else if (name == "bot-hands") {
+    needs = "needs finger, pad or keys";
+    if (value != "finger" && value != "pad" && value != "keys") return false;
+    out.botHands = value;
   } else if (name == "network") {
     needs = "needs none, carrier or lan";
     if (value == "none")
@@ -122,6 +131,10 @@ bool setFlag(const std::string& name, Options& out) {
     out.bot = true;
   else if (name == "fast")
     out.fast = true;
+  else if (name == "log")
+    out.log = true;
+  else if (name == "reduced-motion")
+    out.reducedMotion = true;
   else
     return false;
   return true;

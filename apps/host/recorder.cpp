@@ -17,7 +17,9 @@ void Recorder::beginAttempt(Recording header) {
 
 void Recorder::add(Recording& r, RecordedInput e, const std::string& text) {
   using K = RecordedInput::Kind;
-  if (e.kind == K::Key || e.kind == K::Click || e.kind == K::Call) e.text = r.text(text);
+  if (e.kind == K::Key || e.kind == K::Click || e.kind == K::Call || e.kind == K::KeyDown ||
+      e.kind == K::KeyUp || e.kind == K::PadDown || e.kind == K::PadUp)
+    e.text = r.text(text);
   e.frame = r.frames + 1;
   r.inputs.push_back(e);
 }

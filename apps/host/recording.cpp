@@ -436,6 +436,21 @@ class Writer {
       case Kind::AdTap:
         token("!ad:tap");
         break;
+      case Kind::KeyDown:
+        token("!keydown:" + encodeName(r_.texts.at(e.text)));
+        break;
+      case Kind::KeyUp:
+        token("!keyup:" + encodeName(r_.texts.at(e.text)));
+        break;
+      case Kind::PadDown:
+        token("!paddown:" + encodeName(r_.texts.at(e.text)));
+        break;
+      case Kind::PadUp:
+        token("!padup:" + encodeName(r_.texts.at(e.text)));
+        break;
+      case Kind::PadStick:
+        token("!stick:" + fieldNumber(e.x) + "," + fieldNumber(e.y));
+        break;
     }
   }
 
@@ -518,7 +533,7 @@ class Writer {
 std::string writeRecording(const Recording& r) {
   std::ostringstream out;
   out << kRecordingMagic << ' ' << kRecordingVersion << '\n';
-  out << "speed " << kRecordingSpeed << '\n';
+  out << "speed " << r.speed << '\n';
   out << "content " << r.content << '\n';
   if (r.level)
     out << "start level " << *r.level << '\n';
@@ -616,10 +631,10 @@ class Reader {
     int64_t n = 0;
     if (!expect("speed", 1, w, error)) return false;
     if (!toInt64(w[1], 1, 1000, n)) return fail(error, "the speed is not a whole percentage");
-    if (n != kRecordingSpeed)
+    if (n != 100 && n != 90 && n != 80 && n != 70)
       return fail(error, "it was played at speed " + std::to_string(n) +
-                             " %, and this game replays only speed " +
-                             std::to_string(kRecordingSpeed) + " %");
+                             " %, not one of the game's speeds (100, 90, 80, 70)");
+    r_.speed = static_cast<int>(n);
     if (!expect("content", 1, w, error)) return false;
     r_.content = w[1];
     if (r_.content.size() != 16 || r_.content.find_first_not_of("0123456789abcdef") != std::string::npos)
@@ -934,6 +949,18 @@ class Reader {
     if (word == "script-back") return bare(Kind::ScriptBack);
     if (word == "key") return withName(Kind::Key, arg);
     if (word == "click") return withName(Kind::Click, arg);
+    if (word == "keydown") return withName(Kind::KeyDown, arg);
+    if (word == "keyup") return withName(Kind::KeyUp, arg);
+    if (word == "paddown") return withName(Kind::PadDown, arg);
+    if (word == "padup") return withName(Kind::PadUp, arg);
+    if (word == "stick") {
+      const size_t comma = arg.find(',');
+      if (comma == std::string::npos || !toField(arg.substr(0, comma), e.x) ||
+          !toField(arg.substr(comma + 1), e.y) || std::fabs(e.x) > 1 || std::fabs(e.y) > 1)
+        return fail(error, "'" + shown + "' needs X,Y each from -1 to 1");
+      e.kind = Kind::PadStick;
+      return add(e, error);
+    }
     if (word == "call") {
       const size_t second = arg.find(':');
       std::string target = arg.substr(0, second);

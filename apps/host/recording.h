@@ -31,8 +31,10 @@
 //   !back !pause !key:NAME          the device's back key; the attempt paused as the page hid;
 //                                   a button key
 //   !script-back !click:NAME !call:NAME[:ARG] !ad:watch|close|tap   a script's events
-// Names are percent-encoded. A later version may add kinds (a game pad's, keys that move
-// the character); this one refuses what it does not know.
+//   !keydown:NAME !keyup:NAME !paddown:NAME !padup:NAME   the keys and a pad as the hands
+//   !stick:X,Y                      the pad's left stick, its deflection as exact floats
+// Names are percent-encoded. A later version may add kinds; this one refuses what it does
+// not know.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -46,8 +48,6 @@ namespace host {
 
 constexpr int kRecordingVersion = 1;
 constexpr const char* kRecordingMagic = "quillfen-recording";
-// The game speed, in percent, that a recording was played at: only 100 so far.
-constexpr int kRecordingSpeed = 100;
 // The biggest recording read: a day of dragging on the desktop is about 6 MB.
 constexpr std::size_t kMaxRecordingBytes = 16u << 20;
 
@@ -61,6 +61,8 @@ struct RecordedInput {
     Key,                                  // a button key: text
     ScriptBack, Click, Call,              // a script's: text (and arg)
     AdWatch, AdClose, AdTap,
+    KeyDown, KeyUp, PadDown, PadUp,       // the keys' and a pad's hands: text (control_names.h)
+    PadStick,                             // the pad's left stick (x, y: its deflection)
   };
   uint32_t frame = 1;  // from 1
   Kind kind = Kind::Back;
@@ -92,6 +94,9 @@ struct RecordedOutcome {
 struct Recording {
   std::string content;       // hash of the content it was made with (contentHash)
   std::optional<int> level;  // it starts in the play scene at this level; none: at the start
+  // The game speed it was played at, in percent (100, 90, 80, 70): the "gameSpeed" among
+  // its settings, as the game read it at the start.
+  int speed = 100;
   uint64_t seed = 1;
   uint64_t drawn = 0;  // random numbers drawn before the start
   int64_t ticksPerSecond = 60;
@@ -114,6 +119,9 @@ struct Recording {
   int64_t ticksOf(uint32_t frame) const;
   // The clock's tick at the end of the recording.
   int64_t endTick() const;
+  // It was made at a fixed step (every frame one tick, as the simulator runs), not in
+  // real time.
+  bool fixedStep() const { return lengths.size() <= 1 && ticksOf(1) == 1; }
   uint16_t text(const std::string& s);
 };
 

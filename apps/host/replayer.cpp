@@ -23,7 +23,10 @@ void Replayer::post(Session& session) {
     };
     auto script = [&](ScriptEvent::Kind kind) {
       s.kind = kind;
-      if (kind == ScriptEvent::Kind::Click || kind == ScriptEvent::Kind::Call) s.name = r_.texts.at(e.text);
+      if (kind == ScriptEvent::Kind::Click || kind == ScriptEvent::Kind::Call ||
+          kind == ScriptEvent::Kind::KeyDown || kind == ScriptEvent::Kind::KeyUp ||
+          kind == ScriptEvent::Kind::PadDown || kind == ScriptEvent::Kind::PadUp)
+        s.name = r_.texts.at(e.text);
       session.post(s);
     };
     switch (e.kind) {
@@ -45,6 +48,11 @@ void Replayer::post(Session& session) {
       case K::AdWatch: script(ScriptEvent::Kind::AdWatch); break;
       case K::AdClose: script(ScriptEvent::Kind::AdClose); break;
       case K::AdTap: script(ScriptEvent::Kind::AdTap); break;
+      case K::KeyDown: script(ScriptEvent::Kind::KeyDown); break;
+      case K::KeyUp: script(ScriptEvent::Kind::KeyUp); break;
+      case K::PadDown: script(ScriptEvent::Kind::PadDown); break;
+      case K::PadUp: script(ScriptEvent::Kind::PadUp); break;
+      case K::PadStick: script(ScriptEvent::Kind::PadStick); break;
     }
   }
   if (r_.bot) tally(session, presses);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/host/controls.h"
 #include "apps/host/options.h"
 #include "apps/host/recorder.h"
 #include "apps/host/recording.h"
@@ -57,8 +58,9 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Makes the World with the `given` services (the rest are headless stand-ins) and loads
-  // the first scene, or with --level the play scene as the menu would. `ticksPerSecond`
-  // 0 means one tick per frame at the options' fps. False with a message on bad content.
+  // the first scene, or with --level the play scene as the menu would (a --game-speed is
+  // chosen first, as the settings panel would). `ticksPerSecond` 0 means the fixed step:
+  // one tick per frame at the options' fps. False with a message on bad content.
   bool start(qf::Services given, int64_t ticksPerSecond, std::string& error);
   // The same in two steps, so that a page can draw between them: prepare() makes the World
   // and everything around it, begin() loads the first scene.
@@ -80,6 +82,7 @@ class Session {
   void setScript(std::vector<ScriptEvent> events, int fixedFps);
   const ScriptPlayer& script() const { return script_; }
   // A script event into the next frame's input; state and screenshot are the caller's.
+  // The device's keys and gamepad come this way too (key and pad events).
   void post(const ScriptEvent& event);
   // A device pointer, in canvas pixels: to a showing ad card or the banner, else to the
   // game, placed on the canvas and the field once.
@@ -90,12 +93,32 @@ class Session {
   void key(const std::string& name);
   // The window or page went out of sight: an attempt under way pauses, as the pause
   // button would, in the next frame (unless an ad covers it; it waits behind the ad).
+  // Keys and pad buttons held count as let go.
   void pauseAttempt();
+  const Controls& controls() const { return *controls_; }
 
   // ---- time
-  // One frame of `ticks` clock ticks: this frame's script events and the bot's move, the
-  // game's frame, the ad screen's clock.
+  // One frame of `ticks`: with the fixed step a number of frames' ticks (1), each 1 / fps
+  // of game time; in real time, microseconds. It runs this frame's script events, the
+  // bot's move and the keys', the game's frame and the ad screen's clock.
+  //
+  // The game speed is applied here, and only here: while the game runs slower (at 70 %,
+  // say), each frame gives the game that share of the player's time. In real time a frame
+  // of 1/60 s then gives the game 0.7/60 s; with the fixed step every frame still gives
+  // the game one tick and lasts 1 / (0.7 fps) s of the player's time, so a slower run is
+  // the full-speed run, frame for frame, stretched.
   FrameRequests frame(int64_t ticks);
+  // The player's time since the start, in seconds: what script times, --until and the
+  // simulator's stamps count. It runs ahead of the game's time while the game is slower.
+  double playSeconds() const;
+  // With the fixed step: frames of 1 / fps of the player's time there will have been
+  // after a frame of `ticks` now (a whole number while the game runs at full speed).
+  double playFramesAfter(int64_t ticks) const;
+  // The game speed in percent (100, 90, 80 or 70): the one the settings hold, which the
+  // next attempt plays at; and how fast the game's time runs this moment (the attempt's
+  // speed while one is live, else 100).
+  int gameSpeed() const;
+  int timeScalePercent() const;
 
   // ---- output
   qf::Letterbox fit(float outputW, float outputH, float windowW, float windowH) const;
@@ -165,12 +188,17 @@ class Session {
   void followAttempt();
   void closeAttempt(std::optional<RecordedOutcome> outcome);
   void record(RecordedInput e, const std::string& text = {}) { recorder_.input(e, text); }
+  void control(const ScriptEvent& event);
+  // The player's time a frame of `ticks` lasts, in playUnits_, and units in seconds.
+  int64_t playStep(int64_t ticks) const;
+  double secondsOf(int64_t units) const;
 
   Options options_;
   qf::TypeRegistry types_;
   std::unique_ptr<qf::SettingsStore> settings_;
   qf::SilentAudio silentAudio_;
   qf::FixedNetwork network_;
+  qf::FixedPreferences preferences_;  // --reduced-motion, when the front end has no preference
   std::unique_ptr<qf::ShareSheet> share_;
   std::unique_ptr<qf::UrlOpener> urls_;
   std::unique_ptr<qf::AppControl> app_;
@@ -183,6 +211,12 @@ class Session {
   qf::Toast toast_;
   ScriptPlayer script_;
   std::unique_ptr<AutoPlayer> autoPlayer_;
+  std::unique_ptr<Controls> controls_;
+  // The player's time: with the fixed step in units of 1 / (kPlayUnitsPerFrame * fps) s,
+  // in real time in microseconds; and in real time the share of a game tick owed.
+  bool fixedStep_ = true;
+  int64_t playUnits_ = 0;
+  int64_t owedTicks_ = 0;  // in hundredths of a tick
   std::function<void(const std::string&)> trace_;
   std::map<std::string, double> clipLengths_;
   std::string refusal_;

@@ -57,7 +57,8 @@ int runSimulation(const host::Options& given, const std::vector<host::ScriptEven
                   const host::Recording* replay, std::ostream& out, std::ostream& err) {
   const host::Options options = replay ? host::Session::optionsFor(*replay, given) : given;
   host::Session session(options);
-  auto now = [&session] { return session.started() ? session.world().time() : 0.0; };
+  // Lines are stamped with the player's time (the game's own runs slower at a slower speed).
+  auto now = [&session] { return session.started() ? session.playSeconds() : 0.0; };
   // The sinks are in place before the session opens the settings file, so a line about a
   // damaged file comes out like every other line.
   qf::LogSink previous =
@@ -72,7 +73,9 @@ int runSimulation(const host::Options& given, const std::vector<host::ScriptEven
 
   int status = 0;
   std::string error;
-  if (options.bot) session.setAutoPlayer(std::make_unique<host::Bot>(session, options.seed));
+  if (options.bot)
+    session.setAutoPlayer(std::make_unique<host::Bot>(
+        session, options.seed, host::Bot::handsNamed(options.botHands)));
   if (replay)
     session.prepareReplay(*replay, {});
   else
@@ -87,11 +90,12 @@ int runSimulation(const host::Options& given, const std::vector<host::ScriptEven
     // A recording made at a fixed step plays its frames by number, as the run did; one
     // made in real time by their times.
     const int64_t rate = session.world().clock().ticksPerSecond();
-    const bool fixedStep = !replay || (replay->lengths.size() <= 1 && replay->ticksOf(1) == 1);
+    const bool fixedStep = !replay || replay->fixedStep();
     const int fps = !replay ? options.fps : fixedStep ? static_cast<int>(rate) : 0;
     session.setScript(events, fps);
-    // A bot run lasts a whole attempt and its completion; a replay as long as its recording.
-    double until = options.bot ? 63.0 : 4.0;
+    // A bot run lasts a whole attempt and its completion, longer at a slower game speed; a
+    // replay as long as its recording.
+    double until = options.bot ? 63.0 * 100 / session.gameSpeed() : 4.0;
     if (!session.script().empty()) until = std::max(until, session.script().lastTime() + 1.0);
     if (replay) until = static_cast<double>(replay->endTick()) / static_cast<double>(rate);
     if (options.until) until = *options.until;
@@ -99,7 +103,10 @@ int runSimulation(const host::Options& given, const std::vector<host::ScriptEven
     const int64_t lastTick = static_cast<int64_t>(std::llround(until * static_cast<double>(rate)));
     auto more = [&](int64_t frame) {
       if (session.quitRequested()) return false;
-      if (fixedStep) return frame <= lastFrame;
+      // A replay runs the recording's frames; another run, or one told --until, lasts until
+      // the player's time is up (at a slower game speed a frame gives the game less of it).
+      if (fixedStep && replay && !options.until) return frame <= static_cast<int64_t>(replay->frames);
+      if (fixedStep) return session.playFramesAfter(1) <= static_cast<double>(lastFrame) + 1e-9;
       return session.world().clock().now() < lastTick;
     };
     for (int64_t frame = 1; more(frame); ++frame) {

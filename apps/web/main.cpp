@@ -49,7 +49,6 @@ extern "C" {
 // the session and its services, without a scene yet (the page draws its progress in
 // between). 0 when prepared; otherwise the reason is in the console.
 EMSCRIPTEN_KEEPALIVE int qf_prepare(const char* options) {
-  qf::setLogSink(qf::logToConsole);
   qf::setDiagnosticSink(qf::diagnosticToConsole);
   std::vector<std::pair<std::string, std::string>> pairs;
   if (!web::readPagePairs(options ? options : "", pairs))
@@ -58,6 +57,8 @@ EMSCRIPTEN_KEEPALIVE int qf_prepare(const char* options) {
   chosen.assetsDir = "/assets";
   for (const std::string& refusal : web::applyPageOptions(pairs, chosen)) qf::warn(refusal);
   pageOptions = chosen;
+  // The game's log lines reach the console only when the address asks (?log).
+  qf::setLogSink(chosen.log ? qf::LogSink(qf::logToConsole) : qf::LogSink());
   game = std::make_unique<web::WebGame>(chosen);
   std::string error;
   if (!game->prepare(error)) {
@@ -114,6 +115,17 @@ EMSCRIPTEN_KEEPALIVE void qf_back() {
   if (game) game->back();
 }
 
+// A key or gamepad event: "key down NAME", "key up NAME", "pad down|up BUTTON", "pad stick
+// X Y" (the names of the simulator's scripts). 0 when taken.
+EMSCRIPTEN_KEEPALIVE int qf_control(const char* line) {
+  return game && game->control(line ? line : "") ? 0 : 1;
+}
+
+// A gamepad was disconnected (the page sees it missing from navigator.getGamepads()).
+EMSCRIPTEN_KEEPALIVE void qf_pad_unplugged() {
+  if (game) game->padUnplugged();
+}
+
 EMSCRIPTEN_KEEPALIVE void qf_visibility(int visible) {
   if (game) game->visibility(visible != 0);
 }
@@ -121,8 +133,8 @@ EMSCRIPTEN_KEEPALIVE void qf_visibility(int visible) {
 // 1 while an attempt is under way (the page holds a screen wake lock then).
 EMSCRIPTEN_KEEPALIVE int qf_attempt_under_way() { return game && game->attemptUnderWay() ? 1 : 0; }
 
-// 1 once after a game over with the sound on (the page gives a short buzz).
-EMSCRIPTEN_KEEPALIVE int qf_take_game_over_buzz() { return game && game->takeGameOverBuzz() ? 1 : 0; }
+// 1 while the game shows less motion (the page then keeps its own animations still).
+EMSCRIPTEN_KEEPALIVE int qf_reduced_motion() { return game && game->reducedMotion() ? 1 : 0; }
 
 // Another tab changed the site's storage (the page's `storage` event).
 EMSCRIPTEN_KEEPALIVE void qf_settings_changed() {

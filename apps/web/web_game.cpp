@@ -43,6 +43,8 @@ bool WebGame::prepare(std::string&) {
   services.share = share_.get();
   services.urls = &urls_;
   services.app = &app_;
+  services.preferences = &preferences_;
+  services.haptics = &haptics_;
   if (session_.options().trace)
     session_.setTrace([](const std::string& line) { qf::log("# " + line); });
   if (session_.options().bot)
@@ -126,11 +128,6 @@ std::string WebGame::lastRecording() const {
 
 void WebGame::runFrame(int64_t micros) {
   step(micros);
-  // A game over with the sound on gives the phone a short buzz.
-  const bool underWay = attemptUnderWay();
-  if (wasUnderWay_ && !underWay && game::attemptLost(world()) && game::soundOn(world()))
-    buzz_ = true;
-  wasUnderWay_ = underWay;
   // A test's event that could not be carried out is said once in the console.
   if (session_.scriptRefusal() != reportedRefusal_) {
     reportedRefusal_ = session_.scriptRefusal();
@@ -203,9 +200,25 @@ bool WebGame::send(const std::string& line, std::string& answer) {
   }
 }
 
+bool WebGame::control(const std::string& line) {
+  if (!started_) return false;
+  host::ScriptEvent e;
+  if (!host::parseEvent(line, false, e).empty()) return false;
+  using K = host::ScriptEvent::Kind;
+  if (e.kind != K::KeyDown && e.kind != K::KeyUp && e.kind != K::PadDown && e.kind != K::PadUp &&
+      e.kind != K::PadStick)
+    return false;
+  session_.post(e);
+  return true;
+}
+
+void WebGame::padUnplugged() {
+  if (started_) session_.pauseAttempt();
+}
+
 bool WebGame::attemptUnderWay() const { return started_ && game::attemptUnderWay(session_.world()); }
 
-bool WebGame::takeGameOverBuzz() { return std::exchange(buzz_, false); }
+bool WebGame::reducedMotion() const { return prepared_ && game::reducedMotion(session_.world()); }
 
 void WebGame::settingsChanged() {
   if (settings_) settings_->storedElsewhere();

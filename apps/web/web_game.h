@@ -46,7 +46,8 @@ class WebGame {
   void resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight, Insets safe);
   // One animation frame at page time `nowMs`, then the drawing.
   void frame(double nowMs);
-  // Frames of 1/60 s for `seconds` of game time, at once, then the drawing.
+  // Frames of 1/60 s for `seconds` of the player's time (the game's at full speed), at
+  // once, then the drawing.
   void advance(double seconds);
   void pointer(qf::WebPointer::Phase phase, int id, qf::Vec2 css);
   void back();
@@ -55,17 +56,24 @@ class WebGame {
   // One script event without a time; `state` answers with the state line. False with a
   // message when the line is not an event the page can take.
   bool send(const std::string& line, std::string& answer);
+  // A key or gamepad event of the page ("key down z", "pad stick 0.5 0"), as a script
+  // gives it; false for anything else.
+  bool control(const std::string& line);
+  // A gamepad went away: an attempt under way pauses (as on the desktop), rather than end
+  // by the release of what the pad held.
+  void padUnplugged();
   void shareCopied();
   // Another tab saved the settings.
   void settingsChanged();
   // An attempt under way: the first drag has started it and no pause, game over or level
   // completion has stopped it (the page keeps the screen awake meanwhile).
   bool attemptUnderWay() const;
-  // True once after each game over while the sound setting is on (the page buzzes).
-  bool takeGameOverBuzz();
   // The last attempt's recording as text; empty before an attempt has ended.
   std::string lastRecording() const;
   bool replaying() const { return replayer_ && !replayer_->finished(); }
+  // Whether the game now shows less motion (the browser's prefers-reduced-motion, or the
+  // player's own setting).
+  bool reducedMotion() const;
 
   // For tests: where a widget of the named object is, or where a world point is, in CSS
   // pixels of the canvas element.
@@ -95,7 +103,9 @@ class WebGame {
   qf::BrowserNetwork network_;
   std::unique_ptr<qf::BrowserShare> share_;
   qf::BrowserUrls urls_;
+  qf::WebHaptics haptics_;
   qf::BrowserApp app_;
+  qf::BrowserPreferences preferences_;
   qf::CanvasPainter painter_;
   qf::WebPointer pointer_;
   qf::Letterbox box_;
@@ -106,8 +116,6 @@ class WebGame {
   std::string reportedRefusal_;
   bool prepared_ = false;
   bool started_ = false;
-  bool wasUnderWay_ = false;
-  bool buzz_ = false;
 };
 
 }  // namespace web

@@ -4,6 +4,7 @@
 
 #include "game/play/attempt_routines.h"
 #include "game/play/best_score.h"
+#include "game/play/buzz.h"
 #include "game/play/ending_cue.h"
 #include "game/play/moment.h"
 #include "game/state/game_state.h"
@@ -75,6 +76,7 @@ void Controllers::endAttempt(qf::SceneObject* hit) {
   gameOver();
   EndingCue::afterGameOver(world(), hit ? EndingCue::Cause::Hit : EndingCue::Cause::LetGo, where,
                            object(), hit);
+  buzz(world(), hit ? Buzz::Hit : Buzz::LetGo);
 }
 
 void Controllers::gameOver() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "game/play/buzz.h"
 #include "game/state/game_state.h"
 #include "game/state/level_goal.h"
 #include "platform/log.h"
@@ -21,13 +22,14 @@ qf::Wait ScoreTimer::step(qf::World& world) {
         qf::Vec2 at{};
         if (const qf::SceneObject* c = game.character.get()) at = {c->position().x, c->position().y};
         game.end(game::AttemptEnd::Cause::Won, at);
+        buzz(world, Buzz::Win);
       }
     }
     return qf::Wait::forSeconds(1);
   }
   if (state_ == 1) {
     if (qf::SceneObject* host = ties_.host.get())
-      world.startRoutine(*host, std::make_unique<ScoreTimer>(ties_));
+      world.startRoutine(*host, world.newRoutine<ScoreTimer>(ties_));
     return goalTest(world);
   }
   return qf::Wait::finished();

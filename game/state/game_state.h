@@ -49,6 +49,9 @@ struct GameState {
   bool completed = false;
   // How the attempt ended (None while it goes on); the first ending counts.
   AttemptEnd ending;
+  // The game speed of the attempt, in percent of full speed (100, 90, 80 or 70): the
+  // setting as the play scene found it when it started.
+  int32_t speed = 100;
   // The menu's sound switch shows "off" (it follows the "sound" setting when the menu
   // starts, and keeps its last look while the setting is neither on nor off).
   bool menuSoundOff = false;
@@ -75,6 +78,15 @@ struct GameState {
   bool running() const { return phase == AttemptPhase::Ready || phase == AttemptPhase::UnderWay; }
   // Running, and begun by the first drag: only such an attempt has anything to lose.
   bool underWay() const { return phase == AttemptPhase::UnderWay; }
+  // The attempt runs slower than full speed (its best is kept apart).
+  bool slower() const { return speed < 100; }
+  // How fast the game's time runs now, in percent of the player's: the attempt's speed
+  // from the play scene's start until the attempt is over or its goal is reached; full
+  // speed for everything else (menus, popups, the ads).
+  int32_t timeScalePercent() const {
+    const bool live = running() || phase == AttemptPhase::Paused;
+    return director.get() && live && !won ? speed : 100;
+  }
 
   // The attempt stops (Paused or Over); it keeps how far it had come for when it goes on.
   void stop(AttemptPhase why) {
