@@ -68,6 +68,8 @@ class Attempt {
   virtual ~Attempt() = default;
   virtual void frame() = 0;
   virtual qf::World& world() = 0;
+  // The copies of waves on the field (the fuller fields' own).
+  virtual size_t copiesOn() { return 0; }
   int64_t frames() const { return frames_; }
   bool over() const { return frames_ >= kFirstDragFrame + kAttemptFrames; }
   void runTo(int64_t frame) {
@@ -80,7 +82,9 @@ class Attempt {
 
 // More of the same content: every wave the runner places gets `copies` copies stacked
 // above it, each with the animations the runner gave the original, and the play scene's
-// inactive templates `inactiveCopies` copies that stay inactive.
+// inactive templates `inactiveCopies` copies that stay inactive. A copy is a clone of the
+// same template child without the runner's mark, so the runner's bound on the clones on
+// the field (which keeps a bad script from filling the memory) counts only its own.
 struct Extra {
   int copies = 0;
   int inactiveCopies = 0;
@@ -122,16 +126,34 @@ class SceneAttempt : public Attempt {
     for (size_t i = first; i < roots.size(); ++i)
       if (roots[i]->getComponent<WaveMark>()) placed.push_back(roots[i].get());
     for (const auto& root : roots) lastSeen_ = std::max(lastSeen_, root->entityId());
+    const SpawningObjects* director = playDirector(w);
     for (qf::SceneObject* wave : placed) {
       const WaveMark& mark = *wave->getComponent<WaveMark>();
+      qf::SceneObject* templ = director ? director->levelTemplate(mark.level) : nullptr;
+      qf::SceneObject* child =
+          templ ? templ->child(static_cast<size_t>(mark.templateChild)) : nullptr;
+      if (!child) continue;
       for (int k = 1; k <= extra_.copies; ++k) {
         const qf::Vec3 at = wave->position() + qf::Vec3{0, kCopySpacing * k, 0};
-        qf::SceneObject& copy = w.instantiate(*wave, at);
+        qf::SceneObject& copy = w.instantiate(*child, at);
         animateLikeTheRunner(copy, mark);
+        copies_.push_back(&copy);
         lastSeen_ = std::max(lastSeen_, copy.entityId());
       }
     }
   }
+
+ public:
+  size_t copiesOn() override {
+    copies_.erase(std::remove_if(copies_.begin(), copies_.end(),
+                                 [](const qf::ObjectRef& c) {
+                                   return !c.get() || c.get()->pendingDestroy();
+                                 }),
+                  copies_.end());
+    return copies_.size();
+  }
+
+ private:
 
   // The animations the level script gives the clone of this template child.
   void animateLikeTheRunner(qf::SceneObject& copy, const WaveMark& mark) {
@@ -151,7 +173,10 @@ class SceneAttempt : public Attempt {
   Extra extra_;
   bool ok_ = false;
   uint64_t lastSeen_ = 0;
+  std::vector<qf::ObjectRef> copies_;
 };
+
+size_t wavesOn(Attempt& attempt) { return wavesOn(attempt.world()) + attempt.copiesOn(); }
 
 class BuiltAttempt : public Attempt {
  public:
@@ -195,7 +220,7 @@ int64_t findFullestFrame(const std::function<std::unique_ptr<Attempt>()>& make) 
   size_t most = 0;
   while (!attempt->over()) {
     attempt->frame();
-    const size_t n = wavesOn(attempt->world());
+    const size_t n = wavesOn(*attempt);
     if (n > most) {
       most = n;
       best = attempt->frames();
@@ -222,7 +247,7 @@ void timeFullestFrames(benchmark::State& state,
     return a;
   };
   std::unique_ptr<Attempt> attempt = setUp();
-  const size_t waves = wavesOn(attempt->world());
+  const size_t waves = wavesOn(*attempt);
   const size_t obstacles = attempt->world().findActiveWithTag("obstacle").size();
   const size_t tweens = attempt->world().tweens().runningCount();
   uint64_t allocations = 0;
@@ -241,6 +266,11 @@ void timeFullestFrames(benchmark::State& state,
   state.counters["obstacles"] = static_cast<double>(obstacles);
   state.counters["tweens"] = static_cast<double>(tweens);
   state.counters["at_s"] = static_cast<double>(fullest) / kFps;
+  // A frame's time per obstacle and running tween, the work a fuller field adds: printed
+  // as seconds (n for nanoseconds).
+  state.counters["s_per_unit"] = benchmark::Counter(
+      static_cast<double>(obstacles + tweens) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }

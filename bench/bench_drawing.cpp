@@ -12,6 +12,7 @@
 #include <string>
 
 #include "apps/host/session.h"
+#include "game/state/game_state.h"
 #include "platform/log.h"
 #include "platform/web/canvas_painter.h"
 #include "platform/world.h"
@@ -106,11 +107,13 @@ void BM_Level19Draw(benchmark::State& state) {
 BENCHMARK(BM_Level19Draw)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Play after the level's first pass: level 19 held from 30 s to 60 s, every frame
-// simulated and drawn; its heap allocations per frame, the simulation's and the draw's
-// (budget: none at all once the waves come round again).
+// simulated and drawn; its heap allocations per frame, the simulation's and the draw's,
+// in play (up to the win at 60 points, 59.5 s; budget: none at all once the waves come
+// round again), and those of the win and the interstitial it shows, from the win to 60 s
+// ("allocs_win", per attempt).
 void BM_Level19HeldFrom30To60Seconds(benchmark::State& state) {
   const qf::LogSink previous = qf::setLogSink([](const std::string&) {});
-  uint64_t simulation = 0, drawing = 0, frames = 0;
+  uint64_t simulation = 0, drawing = 0, frames = 0, win = 0, attempts = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto level = std::make_unique<HeldLevel19>();
@@ -119,24 +122,33 @@ void BM_Level19HeldFrom30To60Seconds(benchmark::State& state) {
       level->session.draw(level->painter, level->box);
     }
     state.ResumeTiming();
+    const game::GameState& game = game::gameState(level->session.world());
     while (level->ok && level->frames < 60 * kFps) {
       const uint64_t t0 = counting::allocations();
       level->frame();
       const uint64_t t1 = counting::allocations();
       level->session.draw(level->painter, level->box);
+      const uint64_t t2 = counting::allocations();
+      if (game.won) {
+        win += t2 - t0;
+        continue;
+      }
       simulation += t1 - t0;
-      drawing += counting::allocations() - t1;
+      drawing += t2 - t1;
       ++frames;
     }
+    ++attempts;
     state.PauseTiming();
     level.reset();
     state.ResumeTiming();
   }
   const double n = static_cast<double>(std::max<uint64_t>(frames, 1));
+  state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(attempts);
   state.counters["allocs_per_frame"] = static_cast<double>(simulation + drawing) / n;
   state.counters["sim_allocs_per_frame"] = static_cast<double>(simulation) / n;
   state.counters["draw_allocs_per_frame"] = static_cast<double>(drawing) / n;
-  state.SetLabel("budget: allocs_per_frame 0");
+  state.counters["allocs_win"] = static_cast<double>(win) / static_cast<double>(attempts);
+  state.SetLabel("budget: allocs_per_frame 0 (in play, before the win)");
   qf::setLogSink(previous);
 }
 BENCHMARK(BM_Level19HeldFrom30To60Seconds)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -6,13 +6,15 @@
 # report, leak or hang; the input that caused it is kept as build-fuzz/artifacts/<target>-*.
 #   fuzz/run.sh [SECONDS] [TARGET...]
 #     TARGET: script_parser script_player settings_loader scene_loader level_script
+#             recording_reader
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(script_parser script_player settings_loader scene_loader level_script)
+[[ ${#targets[@]} -eq 0 ]] && targets=(script_parser script_player settings_loader scene_loader level_script
+                                      recording_reader)
 
 configure_log=build-fuzz/configure.log
 mkdir -p build-fuzz
@@ -34,6 +36,7 @@ declare -A OWN_FILES=(
   [script_player]="assets/demo/*.txt tests/golden/held.txt tests/golden/menu*.txt tests/scripts/*.txt"
   [scene_loader]="assets/scenes/*.json assets/levels/*.json"
   [level_script]="assets/levels/*.script.json"
+  [recording_reader]=""
 )
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

@@ -8,6 +8,7 @@
 #include "game/play/game_controller.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_state.h"
+#include "game/state/player_settings.h"
 #include "game/state/sound_switch.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
@@ -49,6 +50,34 @@ bool attemptLost(const qf::World& world) { return gameState(world).lost; }
 
 bool soundOn(const qf::World& world) { return game::soundOn(world.settings()); }
 
+bool inPlayScene(const qf::World& world) { return playDirector(world) != nullptr; }
+
+std::optional<AttemptEnding> attemptEnding(const qf::World& world) {
+  const GameState& game = gameState(world);
+  if (game.ending.cause == AttemptEnd::Cause::None || !inPlayScene(world)) return std::nullopt;
+  AttemptEnding e;
+  e.cause = game.ending.cause == AttemptEnd::Cause::Hit     ? AttemptEnding::Cause::Hit
+            : game.ending.cause == AttemptEnd::Cause::LetGo ? AttemptEnding::Cause::LetGo
+                                                            : AttemptEnding::Cause::Won;
+  e.score = game.score;
+  if (const qf::SceneObject* c = game.character.get()) e.character = {c->position().x, c->position().y};
+  e.at = game.ending.at;
+  e.part = game.ending.part.get();
+  return e;
+}
+
+void offerReplays(qf::World& world, Replays* replays) { gameState(world).replays = replays; }
+
+int timeScalePercent(const qf::World& world) { return gameState(world).timeScalePercent(); }
+
+int chosenGameSpeed(const qf::World& world) { return gameSpeed(world); }
+
+bool chooseGameSpeed(qf::World& world, int percent) {
+  if (!isGameSpeed(percent)) return false;
+  setGameSpeed(world, percent);
+  return true;
+}
+
 bool running(const qf::World& world) { return gameState(world).running(); }
 int score(const qf::World& world) { return gameState(world).score; }
 int currentLevel(const qf::World& world) { return gameState(world).level; }
@@ -56,6 +85,11 @@ int currentLevel(const qf::World& world) { return gameState(world).level; }
 qf::SceneObject* character(const qf::World& world) {
   qf::SceneObject* o = gameState(world).character.get();
   return o && o->activeInHierarchy() ? o : nullptr;
+}
+
+qf::SceneObject* holdableCharacter(const qf::World& world) {
+  const GameState& game = gameState(world);
+  return game.phase == AttemptPhase::Over || game.won ? nullptr : character(world);
 }
 
 std::vector<qf::SceneObject*> obstacles(const qf::World& world) {

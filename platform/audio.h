@@ -5,12 +5,17 @@
 
 namespace qf {
 
-// A sound on a scene object. Plays through the backend's AudioBackend.
+// The two groups of sounds whose loudness the player sets apart (World::setBusVolume).
+enum class AudioBus { Effects, Music };
+
+// A sound on a scene object. Plays through the backend's AudioBackend, at its own volume
+// times its bus's.
 class AudioSource : public Cloneable<AudioSource> {
  public:
   std::string clip;  // a name from assets/audio
   bool loop = false;
   float volume = 1;
+  AudioBus bus = AudioBus::Effects;
 
   void play();
   void stop();

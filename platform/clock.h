@@ -34,6 +34,13 @@ class GameClock {
     return static_cast<int64_t>(std::ceil(seconds * static_cast<double>(rate_) - 1e-6));
   }
 
+  // The clock stands at `tick` after `frames` frames, as another run's did: a run that
+  // starts again from there keeps its times (only before the first frame).
+  void startAt(int64_t tick, uint64_t frames) {
+    now_ = tick;
+    index_ = frames;
+  }
+
   void advance(int64_t ticks) {
     frame_ = ticks;
     now_ += ticks;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/portable_math.h"
+
 namespace qf::pieces {
 namespace {
 
@@ -74,7 +76,7 @@ Primitive circlePrimitive(Vec2 centre, float radius) {
     p.outline.push_back(centre);
     for (int k = f * kFan; k <= (f + 1) * kFan; ++k) {
       const float a = 2 * kPi * static_cast<float>(k % kRim) / static_cast<float>(kRim);
-      p.outline.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+      p.outline.push_back({centre.x + radius * pm::cos(a), centre.y + radius * pm::sin(a)});
     }
   }
   return p;
@@ -118,7 +120,7 @@ std::vector<Primitive> primitivesOf(const Geometry& g) {
 
 std::vector<Primitive> primitivesOf(const Geometry& g, ConvexPieces& scratch) {
   std::vector<Primitive> out;
-  const float cr = std::cos(g.rotation * kDegToRad), sr = std::sin(g.rotation * kDegToRad);
+  const float cr = pm::cos(g.rotation * kDegToRad), sr = pm::sin(g.rotation * kDegToRad);
   auto place = [&](Vec2 v) {  // geometry space to the object's local space
     return Vec2{g.offset.x + cr * v.x - sr * v.y, g.offset.y + sr * v.x + cr * v.y};
   };

@@ -17,9 +17,18 @@ class ReferenceResolver;
 // sources, ...) and the game's behaviours alike.
 class Component : public Entity {
  public:
+  Component() = default;
+  Component(const Component&) = default;
+  // Copies the fields of a component of the same kind; this one keeps its object, its
+  // type and its identity.
+  Component& operator=(const Component& other) {
+    Entity::operator=(other);
+    return *this;
+  }
   ~Component() override = default;
 
   SceneObject& object() const { return *object_; }
+  bool hasObject() const { return object_ != nullptr; }
   World& world() const;
   // The registered type name ("Label", "SpawningObjects", ...).
   const std::string& typeName() const { return typeName_; }
@@ -46,6 +55,13 @@ class Component : public Entity {
   }
   // Copy for cloning a template; references inside are kept as they are.
   virtual std::unique_ptr<Component> clone() const = 0;
+  // Whether clone() makes a copy (scripts are not cloned unless they say how).
+  virtual bool cloneable() const { return true; }
+  // Whether this component can be made, in place, what clone() of `original` makes: both
+  // are of exactly the same kind, which copies itself field by field. Then copyFrom does
+  // it, keeping this one's storage (a kept clone's parts are used again that way).
+  virtual bool canCopyFrom(const Component& /*original*/) const { return false; }
+  virtual void copyFrom(const Component& /*original*/) {}
   // Called once when the component is attached and its object is in a world.
   virtual void attached() {}
   // Called by the scene loader once all fields of the scene are set; `content` reads
@@ -56,6 +72,7 @@ class Component : public Entity {
 
  private:
   friend class SceneObject;
+  friend class World;  // makes kept clones again
   SceneObject* object_ = nullptr;
   std::string typeName_;
   TypeId typeId_ = 0;
@@ -67,6 +84,17 @@ class Cloneable : public Base {
   std::unique_ptr<Component> clone() const override {
     return std::make_unique<T>(static_cast<const T&>(*this));
   }
+  bool cloneable() const override { return true; }
+  bool canCopyFrom(const Component& original) const override {
+    if constexpr (std::is_copy_assignable_v<T>)
+      return this->typeId() == typeIdOf<T>() && original.typeId() == typeIdOf<T>();
+    else
+      return false;
+  }
+  void copyFrom(const Component& original) override {
+    if constexpr (std::is_copy_assignable_v<T>)
+      static_cast<T&>(*this) = static_cast<const T&>(original);
+  }
 };
 
 // A script. The engine calls these only while the object is active in the hierarchy
@@ -77,6 +105,12 @@ class Behaviour : public Component {
   // A copy (the clone of a template) is a fresh script: it wakes and starts on its own,
   // whatever the original went through.
   Behaviour(const Behaviour& other) : Component(other) {}
+  Behaviour& operator=(const Behaviour& other) {
+    Component::operator=(other);
+    started_ = awoken_ = waiting_ = parked_ = listed_ = false;
+    awakeOrder_ = 0;
+    return *this;
+  }
 
   // On creation (when its scene loads, or when it is cloned).
   virtual void awake() {}
@@ -91,6 +125,7 @@ class Behaviour : public Component {
   virtual void onTriggerEnter(SceneObject& /*other*/) {}
   // Scripts are not cloned with templates unless they say how.
   std::unique_ptr<Component> clone() const override { return nullptr; }
+  bool cloneable() const override { return false; }
 
   bool started() const { return started_; }
 

@@ -81,7 +81,7 @@ void Shape::loaded(ReferenceResolver&) {
   if (collider == "none") return;
   auto c = std::make_unique<Collider>();
   c->setGeometry(geometry_);
-  c->trigger = collider == "trigger";
+  c->setTrigger(collider == "trigger");
   object().addComponent(std::move(c), "Collider");
 }
 
@@ -92,7 +92,16 @@ void Drift::update() {
 
 void Modal::attached() { shownAt_ = world().clock().now(); }
 
-void AudioSource::play() { world().audio().play(entityId(), clip, loop, volume); }
+Rect shownRect(const Widget& widget) {
+  const Vec3 s = widget.object().lossyScale();
+  const Rect& r = widget.rect;
+  const float w = r.w * s.x, h = r.h * s.y;
+  return {r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h};
+}
+
+void AudioSource::play() {
+  world().audio().play(entityId(), clip, loop, volume * world().busVolume(bus));
+}
 void AudioSource::stop() { world().audio().stop(entityId()); }
 bool AudioSource::isPlaying() const { return world().audio().isPlaying(entityId()); }
 
@@ -104,6 +113,10 @@ void registerEngineTypes(TypeRegistry& types) {
     b.custom("color", [](Shape& s, const json& j, ReferenceResolver&) { s.color = readColor(j); });
     b.custom("outline", [](Shape& s, const json& j, ReferenceResolver&) { s.outline = readColor(j); });
     b.field("outlineWidth", &Shape::outlineWidth);
+    b.custom("stripes", [](Shape& s, const json& j, ReferenceResolver&) { s.stripes = readColor(j); });
+    b.custom("stripeWidth", [](Shape& s, const json& j, ReferenceResolver&) {
+      s.stripeWidth = content::number(j, "the stripe width", 0, content::kMaxExtent);
+    });
     b.field("layer", &Shape::layer);
     b.custom("collider", [](Shape& s, const json& j, ReferenceResolver&) {
       if (!j.is_string() || (j != "none" && j != "solid" && j != "trigger"))
@@ -115,13 +128,15 @@ void registerEngineTypes(TypeRegistry& types) {
     b.custom("geometry", [](Collider& c, const json& j, ReferenceResolver&) {
       c.setGeometry(Geometry::fromJson(j));
     });
-    b.field("trigger", &Collider::trigger);
+    b.custom("trigger", [](Collider& c, const json& j, ReferenceResolver& r) {
+      c.setTrigger(detail::FieldValue<bool>::read(j, r));
+    });
   });
   types.add<Body>("Body", [](TypeBuilder<Body>& b) {
     b.custom("bodyType", [](Body& body, const json& j, ReferenceResolver&) {
-      if (j == "driven") body.type = Body::Type::Driven;
-      else if (j == "dynamic") body.type = Body::Type::Dynamic;
-      else if (j == "static") body.type = Body::Type::Static;
+      if (j == "driven") body.setType(Body::Type::Driven);
+      else if (j == "dynamic") body.setType(Body::Type::Dynamic);
+      else if (j == "static") body.setType(Body::Type::Static);
       else throw SceneError("expected \"driven\", \"dynamic\" or \"static\"");
     });
     b.custom("gravityScale", [](Body& body, const json& j, ReferenceResolver&) {
@@ -199,6 +214,31 @@ void registerEngineTypes(TypeRegistry& types) {
       e.fromScale = content::number(j, "the entrance's first scale", 0, 10);
     });
   });
+  types.add<Confetti>("Confetti", [](TypeBuilder<Confetti>& b) {
+    widgetFields(b);
+    b.custom("pieces", [](Confetti& c, const json& j, ReferenceResolver&) {
+      c.pieces = static_cast<int>(content::number(j, "the number of pieces", 0, 400));
+    });
+    b.custom("seconds", [](Confetti& c, const json& j, ReferenceResolver&) {
+      c.seconds = content::number(j, "the confetti's seconds", 0.05f, 30);
+    });
+    b.custom("colors", [](Confetti& c, const json& j, ReferenceResolver&) {
+      if (!j.is_array()) throw SceneError("expected an array of colours");
+      c.colors.clear();
+      for (const json& colour : j) c.colors.push_back(readColor(colour));
+    });
+    b.custom("seed", [](Confetti& c, const json& j, ReferenceResolver&) {
+      c.seed = static_cast<uint32_t>(content::number(j, "the seed", 0, 1e9f));
+    });
+  });
+  types.add<DrawnField>("DrawnField", [](TypeBuilder<DrawnField>& b) {
+    b.custom("halfWidth", [](DrawnField& d, const json& j, ReferenceResolver&) {
+      d.halfWidth = content::number(j, "the half width", content::kMinExtent, content::kMaxExtent);
+    });
+    b.custom("halfHeight", [](DrawnField& d, const json& j, ReferenceResolver&) {
+      d.halfHeight = content::number(j, "the half height", content::kMinExtent, content::kMaxExtent);
+    });
+  });
   types.add<GrabArea>("GrabArea", [](TypeBuilder<GrabArea>& b) {
     b.custom("radius", [](GrabArea& g, const json& j, ReferenceResolver&) {
       g.radius = content::number(j, "the radius", content::kMinExtent, content::kMaxExtent);
@@ -208,6 +248,14 @@ void registerEngineTypes(TypeRegistry& types) {
     b.field("clip", &AudioSource::clip);
     b.field("loop", &AudioSource::loop);
     b.field("volume", &AudioSource::volume);
+    b.custom("bus", [](AudioSource& a, const json& j, ReferenceResolver&) {
+      if (j == "music")
+        a.bus = AudioBus::Music;
+      else if (j == "effects")
+        a.bus = AudioBus::Effects;
+      else
+        throw SceneError("expected \"music\" or \"effects\"");
+    });
   });
 }
 

@@ -47,6 +47,14 @@ uint32_t takeSlot() {
 
 Entity::Entity() : id_(gNextId++), slot_(takeSlot()) { gEntitySlots[slot_] = {this, id_}; }
 Entity::Entity(const Entity&) : Entity() {}
+void Entity::vacate() { gEntitySlots[slot_] = {}; }
+
+void Entity::renew() {
+  id_ = gNextId++;
+  gEntitySlots[slot_] = {this, id_};
+  pendingDestroy_ = false;
+}
+
 Entity::~Entity() {
   gEntitySlots[slot_] = {};
   gFree[gFreeCount++] = slot_;

@@ -4,6 +4,12 @@
 // process-wide table; a Handle keeps both the slot and the id, so following it is one
 // look at the slot: when the slot has been given to something newer, the ids differ and
 // the handle reads as empty instead of pointing at freed memory.
+//
+// An entity kept for reuse (a World keeps the parts of removed clones for the next clone
+// of the same template) is vacated: its slot reads as empty, so every handle to it is
+// stale. When it is used again it is renewed with a new id, taken in the order a new
+// entity would have taken it, and the old handles stay stale: a generation in all but
+// name.
 #include <cstddef>
 #include <cstdint>
 
@@ -25,7 +31,8 @@ class Entity {
  public:
   Entity();
   Entity(const Entity&);  // a copy is a new entity with a new id
-  Entity& operator=(const Entity&) = delete;
+  // Copies what an entity holds, never who it is: the id, the slot and the mark stay.
+  Entity& operator=(const Entity&) { return *this; }
   virtual ~Entity();
 
   uint64_t entityId() const { return id_; }
@@ -33,6 +40,12 @@ class Entity {
   // Marked for removal at the end of the frame; it gets no more calls.
   bool pendingDestroy() const { return pendingDestroy_; }
   void markPendingDestroy() { pendingDestroy_ = true; }
+
+  // Kept for reuse: every handle to it reads as empty from now on; it keeps its slot.
+  void vacate();
+  // Used again: a new id (the next one, as a new entity would get) in the same slot,
+  // not marked for removal.
+  void renew();
 
  private:
   uint64_t id_;

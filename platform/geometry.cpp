@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/content_numbers.h"
+#include "platform/portable_math.h"
 #include "platform/type_registry.h"
 
 namespace qf {
@@ -107,8 +108,8 @@ void checkConvex(std::vector<Vec2>& p) {
     const Vec2 a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
     if (cross(a, b, c) < -1e-7f)
       fail("polygon is not convex (vertex " + std::to_string((i + 1) % n) + " bends inwards)");
-    const float d1 = std::atan2(b.y - a.y, b.x - a.x);
-    float turn = std::atan2(c.y - b.y, c.x - b.x) - d1;
+    const float d1 = pm::atan2(b.y - a.y, b.x - a.x);
+    float turn = pm::atan2(c.y - b.y, c.x - b.x) - d1;
     while (turn <= -kPi) turn += 2 * kPi;
     while (turn > kPi) turn -= 2 * kPi;
     turning += turn;
@@ -117,7 +118,7 @@ void checkConvex(std::vector<Vec2>& p) {
 }
 
 Vec2 polar(float radius, float radians) {
-  return {radius * std::cos(radians), radius * std::sin(radians)};
+  return {radius * pm::cos(radians), radius * pm::sin(radians)};
 }
 
 void regularPolygon(float radius, int sides, Vec2 centre, ConvexPieces& out) {
@@ -256,7 +257,7 @@ void convexPieces(const Geometry& g, int circleSegments, ConvexPieces& out) {
     }
   }
 
-  const float c = std::cos(g.rotation * kPi / 180), s = std::sin(g.rotation * kPi / 180);
+  const float c = pm::cos(g.rotation * kPi / 180), s = pm::sin(g.rotation * kPi / 180);
   for (Vec2& v : out.points) v = {g.offset.x + c * v.x - s * v.y, g.offset.y + s * v.x + c * v.y};
 }
 

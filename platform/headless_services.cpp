@@ -17,6 +17,10 @@ bool SilentAudio::isPlaying(uint64_t source) const {
   return length == lengths_.end() || clock_->seconds() < s.startedAt + length->second;
 }
 
+void SilentAudio::setVolume(uint64_t source, float volume) {
+  if (auto it = playing_.find(source); it != playing_.end()) it->second.volume = volume;
+}
+
 std::vector<std::string> SilentAudio::playingClips() const {
   std::vector<std::string> clips;
   for (const auto& [source, sound] : playing_) clips.push_back(sound.clip);

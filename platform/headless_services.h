@@ -32,6 +32,7 @@ class SilentAudio : public AudioBackend {
   void play(uint64_t source, const std::string& clip, bool loop, float volume) override;
   void stop(uint64_t source) override;
   bool isPlaying(uint64_t source) const override;
+  void setVolume(uint64_t source, float volume) override;
 
   const std::map<uint64_t, Sound>& playing() const { return playing_; }
   // The clips now playing, in source order (one entry per playing source).
@@ -53,6 +54,17 @@ class FixedNetwork : public NetworkStatus {
   Reachability reachability_;
 };
 
+// A device whose accessibility settings ask for nothing unless told.
+class FixedPreferences : public SystemPreferences {
+ public:
+  explicit FixedPreferences(bool reducedMotion = false) : reducedMotion_(reducedMotion) {}
+  bool reducedMotion() const override { return reducedMotion_; }
+  void setReducedMotion(bool on) { reducedMotion_ = on; }
+
+ private:
+  bool reducedMotion_;
+};
+
 class RecordingShareSheet : public ShareSheet {
  public:
   struct Request {
@@ -69,6 +81,12 @@ class RecordingUrlOpener : public UrlOpener {
  public:
   void open(const std::string& url) override { opened.push_back(url); }
   std::vector<std::string> opened;
+};
+
+class RecordingHaptics : public Haptics {
+ public:
+  void vibrate(const std::vector<int>& pattern) override { patterns.push_back(pattern); }
+  std::vector<std::vector<int>> patterns;
 };
 
 class RecordingAppControl : public AppControl {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/portable_math.h"
+
 namespace qf {
 namespace {
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
@@ -20,8 +22,8 @@ Quat angleAxis(float degrees, Vec3 axis) {
   const float len = axis.length();
   if (len == 0) return Quat::identity();
   const double half = degrees * kDegToRad * 0.5;
-  const float s = static_cast<float>(std::sin(half)) / len;
-  return {axis.x * s, axis.y * s, axis.z * s, static_cast<float>(std::cos(half))};
+  const float s = static_cast<float>(pm::sin(half)) / len;
+  return {axis.x * s, axis.y * s, axis.z * s, static_cast<float>(pm::cos(half))};
 }
 
 Quat fromEuler(Vec3 d) {
@@ -38,12 +40,12 @@ Vec3 toEuler(const Quat& q) {
   double ex, ey, ez;
   if (std::abs(sinX) > 0.9999995) {
     ex = std::copysign(90.0, sinX);
-    ey = std::atan2(-2.0 * (x * z - w * y), 1.0 - 2.0 * (y * y + z * z)) * kRadToDeg;
+    ey = pm::atan2(-2.0 * (x * z - w * y), 1.0 - 2.0 * (y * y + z * z)) * kRadToDeg;
     ez = 0;
   } else {
-    ex = std::asin(sinX) * kRadToDeg;
-    ey = std::atan2(2.0 * (x * z + w * y), 1.0 - 2.0 * (x * x + y * y)) * kRadToDeg;
-    ez = std::atan2(2.0 * (x * y + w * z), 1.0 - 2.0 * (x * x + z * z)) * kRadToDeg;
+    ex = pm::asin(sinX) * kRadToDeg;
+    ey = pm::atan2(2.0 * (x * z + w * y), 1.0 - 2.0 * (x * x + y * y)) * kRadToDeg;
+    ez = pm::atan2(2.0 * (x * y + w * z), 1.0 - 2.0 * (x * x + z * z)) * kRadToDeg;
   }
   return {wrap360(ex), wrap360(ey), wrap360(ez)};
 }
@@ -52,7 +54,7 @@ float zAngleDegrees(const Quat& q) {
   const double x = q.x, y = q.y, z = q.z, w = q.w;
   const double sinX = std::clamp(2.0 * (w * x - y * z), -1.0, 1.0);
   if (std::abs(sinX) > 0.9999995) return wrap360(0.0);
-  return wrap360(std::atan2(2.0 * (x * y + w * z), 1.0 - 2.0 * (x * x + z * z)) * kRadToDeg);
+  return wrap360(pm::atan2(2.0 * (x * y + w * z), 1.0 - 2.0 * (x * x + z * z)) * kRadToDeg);
 }
 
 Quat fromToRotation(Vec3 from, Vec3 to) {

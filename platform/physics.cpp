@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
-#include <map>
+#include <limits>
+#include <unordered_map>
 
 #include "platform/collider_pieces.h"
 #include "platform/world.h"
@@ -17,6 +19,14 @@ namespace qf {
 
 void Collider::attached() { object().world().physics().add(*this); }
 void Collider::detaching() { object().world().physics().remove(*this); }
+void Collider::changed() {
+  if (hasObject()) object().world().physics().changed(*this);
+}
+
+void Body::setType(Type type) {
+  type_ = type;
+  if (hasObject()) object().world().componentChanged(*this);
+}
 
 // ---------------------------------------------------------------- physics
 
@@ -61,10 +71,26 @@ bool overlaps(Vec2 centre, float radius, const b2AABB& box) {
 struct Physics::Impl : b2ContactFilter, b2ContactListener {
   using Piece = pieces::Piece;
 
+  // A geometry as the primitives its bodies are made of, worked out once for each
+  // geometry version and shared by the colliders that hold it (the clones of a template,
+  // and those a level places again).
+  struct Outline {
+    std::vector<pieces::Primitive> primitives;
+    float reach = 0;
+    pieces::PlainLimits limits;
+    size_t users = 0;  // entries whose fixtures are made from it
+  };
+  // Outlines kept at most beyond those in use (scenes loaded again bring new versions).
+  static constexpr size_t kKeptOutlines = 1024;
+  // Fixtures an entry has room for from the start: a squashed circle's four fans.
+  static constexpr size_t kFixturesKept = 4;
+
   struct Entry {
     Collider* collider = nullptr;  // removed before its collider goes
     uint64_t colliderId = 0;
     uint64_t objectId = 0;
+    uint32_t objectSlot = 0;
+    Entry* nextOnObject = nullptr;  // another collider's entry on the same object
     b2Body* body = nullptr;
     // The body's type, gravity scale and switch as last set, so a part that keeps them
     // costs no look into Box2D's memory.
@@ -85,14 +111,11 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     bool dirty = false;   // in `dirty`
     // What the fixtures were made from, and the pieces they were made of.
     bool built = false;
-    uint64_t builtVersion = 0;                  // of the collider's geometry
-    std::vector<pieces::Primitive> primitives;  // of that geometry
-    float reach = 0;                            // of that geometry
-    pieces::PlainLimits limits;                 // of those primitives
+    uint64_t builtVersion = 0;  // of the collider's geometry
+    Outline* outline = nullptr;  // of that geometry
     Vec2 builtScale{};
     bool builtTrigger = false;
-    bool builtPlain = false;    // the fixtures are the plain pieces
-    std::vector<Piece> pieces;  // kept, so a pulse rebuilds into the same storage
+    bool builtPlain = false;  // the fixtures are the plain pieces
     // Falling bodies: the pose last written to the object, so a script that moves the
     // object is noticed and the body jumps there.
     Vec2 writtenPosition{};
@@ -105,9 +128,44 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     // and its broad-phase boxes there (with Box2D's slack).
     bool resting = false;
     b2AABB restingBox{};
-    // Where the object is, for an inert body that may rest this step.
+    // Where the object is, for an inert body that may rest this step (and, while it
+    // rests, where it was when its objects last said they moved).
     Vec3 pose{};
     Vec2 poseScale{};
+    uint32_t restSerial = 0;  // names its latest place in `restQueue`
+    uint32_t seenStep = 0;    // the step that last looked at it
+    // While it rests: where it came to rest, how far its reach stood out then, and how
+    // far (along x or y, reach growth included) it may move before it is looked at
+    // again. That is half its clearance from the listeners; the other half is theirs
+    // (see putToRest).
+    Vec2 restAt{};
+    float restRadius = 0;
+    double restLeeway = 0;
+    uint32_t movedStep = 0;  // the step whose sync last checked how far it moved
+    // A listener's broad-phase box in the step that last saw it as one.
+    b2AABB listenedBox{};
+    uint32_t listenedStep = 0;
+    bool removed = false;  // its collider went; still on a list until the next step
+
+    // Made again for another collider: as a new entry, but its list keeps its storage
+    // and its old places in `restQueue` stay stale.
+    void reset() {
+      std::vector<b2Fixture*> kept = std::move(fixtures);
+      const uint32_t serial = restSerial;
+      *this = Entry{};
+      fixtures = std::move(kept);
+      fixtures.clear();
+      restSerial = serial + 1;
+    }
+  };
+
+  // When a resting entry is to be looked at again: once the listeners have moved `at` in
+  // all (see listenerTravel). Stale when the entry's serial has moved on.
+  struct RestCheck {
+    double at;
+    Entry* entry;
+    uint32_t serial;
+    bool operator>(const RestCheck& o) const { return at > o.at; }
   };
 
   // A pair of colliders touching, by their ids (the smaller first).
@@ -132,16 +190,36 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // solve a step. With no contact ever solved (see PreSolve) and these joints doing
   // nothing, the solver needs no iterations.
   b2Body* hub = nullptr;
-  std::map<uint64_t, std::unique_ptr<Entry>> entries;  // by collider entity id
+  // Every entry made, those in use found by their collider's entity slot, and those free
+  // for the next collider.
+  std::vector<std::unique_ptr<Entry>> entries;
+  std::vector<Entry*> bySlot;
+  std::vector<Entry*> byObjectSlot;  // an object's entries, by its entity slot
+  std::vector<Entry*> freeEntries;
+  std::unordered_map<uint64_t, Outline> outlines;  // by geometry version
   // Entries taking part, in the order their colliders were made, and entries to look at
   // again in the next step.
   std::vector<Entry*> active, dirty, work;
   std::vector<Entry*> mayRest;     // inert entries whose following waits for the listeners
   std::vector<b2AABB> listenerBoxes;  // every listener's broad-phase boxes, this step
+  std::vector<Entry*> removed;        // since the last step, still on `active` or `dirty`
+  // Resting entries are on no list that a step walks. One is looked at again when the
+  // transform of its object or of one above it changes (those objects are watched and
+  // say so: `moved`), when something about it changes (changed()), when the listeners
+  // have moved as far as it stood from them when it came to rest (`restQueue`), when a
+  // listener appears, and before a point is tested.
+  std::vector<RestCheck> restQueue;  // a heap, the soonest first
+  double listenerTravel = 0;  // the most any listener moved in a step, summed over the steps
+  size_t restingNow = 0;
+  uint32_t steps = 0;
+  std::vector<ObjectRef> moved;   // watched objects whose transforms changed since the last step
+  std::vector<uint32_t> movedIn;  // by entity slot: the step an object is queued for
+  std::vector<Entry*> late;       // resting entries looked at after the listeners moved
   std::vector<Touch> touching, now, started;  // touching: after the last step
   std::vector<Sent> sent;
   std::vector<b2Body*> doomed;  // removed while the world was locked
   ConvexPieces cut;              // a geometry cut into pieces, while its primitives are made
+  std::vector<pieces::Piece> madePieces;  // a body's pieces while its fixtures are made
   std::vector<ContactEvent> events;
 
   Impl() {
@@ -155,10 +233,140 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
 
   static bool byId(const Entry* a, const Entry* b) { return a->colliderId < b->colliderId; }
 
+  // The entry of a collider; null when it has none.
+  Entry* find(const Collider& c) const;
+
   // Fixtures carry their entry (Box2D has no const getter for it).
   static Entry* entryOf(const b2Fixture* f) {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): Box2D keeps user data as a uintptr_t
     return reinterpret_cast<Entry*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+  }
+
+  // Looked at in the next step; nothing about it is looked up again.
+  void wake(Entry& e) {
+    if (e.dirty) return;
+    e.dirty = true;
+    dirty.push_back(&e);
+  }
+
+  void setResting(Entry& e, bool on) {
+    if (e.resting == on) return;
+    e.resting = on;
+    if (on)
+      ++restingNow;
+    else
+      --restingNow;
+    ++e.restSerial;
+  }
+
+  // How far (along x or y) the places where a resting part could touch anything (its
+  // object's reach and its body's boxes) stand from the nearest listener box.
+  double clearance(const Entry& e, float radius) const {
+    auto gap = [](const b2AABB& a, const b2AABB& b) {
+      return std::max({0.0f, b.lowerBound.x - a.upperBound.x, a.lowerBound.x - b.upperBound.x,
+                       b.lowerBound.y - a.upperBound.y, a.lowerBound.y - b.upperBound.y});
+    };
+    b2AABB reach;
+    reach.lowerBound.Set(e.pose.x - radius, e.pose.y - radius);
+    reach.upperBound.Set(e.pose.x + radius, e.pose.y + radius);
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const b2AABB& l : listenerBoxes)
+      nearest = std::min<double>(nearest, std::min(gap(reach, l), gap(e.restingBox, l)));
+    return nearest;
+  }
+
+  // How far a part reaches from its object's place at this scale, Box2D's skin included.
+  static float reachAt(const Entry& e, Vec2 scale) {
+    const float maxScale = std::max(std::fabs(scale.x), std::fabs(scale.y));
+    return e.outline->reach * maxScale * 1.001f + 2 * b2_polygonRadius;
+  }
+
+  // The entry rests: it leaves the lists, its objects are watched, and it waits. Its
+  // clearance from the listeners is split in two: the listeners may move half of it in
+  // all (`restQueue`), and the part itself the other half (checked when its objects say
+  // they moved), before it is looked at again; together they never close the gap.
+  void putToRest(Entry& e, float radius) {
+    setResting(e, true);
+    ++e.restSerial;
+    // A little less than the clearance, for the rounding of the boxes.
+    const double half = std::max(0.0, clearance(e, radius) - 1e-4) / 2;
+    e.restAt = {e.pose.x, e.pose.y};
+    e.restRadius = radius;
+    e.restLeeway = half;
+    restQueue.push_back({listenerTravel + half, &e, e.restSerial});
+    std::push_heap(restQueue.begin(), restQueue.end(), std::greater<>());
+    for (SceneObject* o = &e.collider->object(); o; o = o->parent()) o->setWatched(true);
+    // Stale places go now and then, so the queue stays as long as what rests.
+    if (restQueue.size() > 2 * restingNow + 64) {
+      restQueue.erase(std::remove_if(restQueue.begin(), restQueue.end(),
+                                     [](const RestCheck& r) { return !due(r); }),
+                      restQueue.end());
+      std::make_heap(restQueue.begin(), restQueue.end(), std::greater<>());
+    }
+  }
+
+  // A place in the queue that still stands for its entry.
+  static bool due(const RestCheck& r) {
+    return r.entry->resting && r.serial == r.entry->restSerial;
+  }
+
+  // Whether a resting part whose object `o` moved still keeps within its leeway; its
+  // pose is then brought up to date.
+  static bool keepsResting(Entry& e, const SceneObject& o) {
+    const Vec3 pos = o.position();
+    const Vec3 s = o.lossyScale();
+    const Vec2 scale{s.x, s.y};
+    if (!pieces::surelyPlainAt(e.outline->limits, scale)) return false;
+    const double moved = std::max(std::fabs(pos.x - e.restAt.x), std::fabs(pos.y - e.restAt.y)) +
+                         std::max(0.0f, reachAt(e, scale) - e.restRadius);
+    if (!(moved < e.restLeeway)) return false;
+    e.pose = pos;
+    e.poseScale = scale;
+    return true;
+  }
+
+  // Resting entries at or below a watched object that moved: those that went beyond
+  // their leeway are looked at in this step. False when there are none (the object need
+  // not be watched any more).
+  bool wakeUnder(SceneObject& o) {
+    bool any = false;
+    const uint32_t slot = o.entitySlot();
+    Entry* first = slot < byObjectSlot.size() ? byObjectSlot[slot] : nullptr;
+    for (Entry* e = first; e; e = e->nextOnObject) {
+      if (!e->resting) continue;
+      any = true;
+      if (e->dirty || e->movedStep == steps) continue;
+      e->movedStep = steps;
+      if (!keepsResting(*e, o)) wake(*e);
+    }
+    for (const auto& child : o.children()) any = wakeUnder(*child) || any;
+    return any;
+  }
+
+  // Every resting entry, into `dirty` (before a step's work is made) or `late`.
+  void wakeAllResting(bool intoLate) {
+    for (const RestCheck& r : restQueue) {
+      if (!due(r) || r.entry->seenStep == steps) continue;
+      if (intoLate) {
+        r.entry->seenStep = steps;
+        late.push_back(r.entry);
+      } else {
+        wake(*r.entry);
+      }
+    }
+  }
+
+  // Entries whose collider went, off the lists at last, for other colliders.
+  void dropRemoved() {
+    if (removed.empty()) return;
+    auto gone = [](const Entry* e) { return e->removed; };
+    active.erase(std::remove_if(active.begin(), active.end(), gone), active.end());
+    dirty.erase(std::remove_if(dirty.begin(), dirty.end(), gone), dirty.end());
+    for (Entry* e : removed) {
+      e->removed = e->active = e->dirty = false;
+      freeEntries.push_back(e);
+    }
+    removed.clear();
   }
 
   void markDirty(Entry& e) {
@@ -231,33 +439,53 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     return false;
   }
 
+  // The entry's fixtures are to be made from the collider's geometry as it is now.
+  void useOutline(Entry& e, const Collider& c) {
+    releaseOutline(e);
+    auto it = outlines.find(c.geometryVersion());
+    if (it == outlines.end()) {
+      if (outlines.size() >= kKeptOutlines)
+        for (auto o = outlines.begin(); o != outlines.end();)
+          o = o->second.users == 0 ? outlines.erase(o) : std::next(o);
+      it = outlines.try_emplace(c.geometryVersion()).first;
+      Outline& made = it->second;
+      made.primitives = pieces::primitivesOf(c.geometry(), cut);
+      made.reach = pieces::reachOf(made.primitives);
+      made.limits = pieces::limitsOf(made.primitives);
+    }
+    ++it->second.users;
+    e.outline = &it->second;
+  }
+
+  void releaseOutline(Entry& e) {
+    if (e.outline) --e.outline->users;
+    e.outline = nullptr;
+  }
+
   // Parts that pulse in scale change their shapes every frame: when the pieces still
   // line up with the fixtures (same kinds, same vertex counts) the shapes are resized in
   // place, which keeps the contacts; otherwise the fixtures are made afresh. `moving`:
   // the body is moved right after, which brings its bounds up to date anyway.
   void buildFixtures(Entry& e, const Collider& c, Vec2 scale, bool moving) {
     b2Body* body = e.body;
-    if (!e.built || c.geometryVersion() != e.builtVersion) {
-      e.builtVersion = c.geometryVersion();
-      e.primitives = pieces::primitivesOf(c.geometry(), cut);
-      e.reach = pieces::reachOf(e.primitives);
-      e.limits = pieces::limitsOf(e.primitives);
-    }
+    if (!e.outline || c.geometryVersion() != e.builtVersion) useOutline(e, c);
+    e.builtVersion = c.geometryVersion();
     e.built = true;
     e.builtScale = scale;
-    e.builtTrigger = c.trigger;
-    if (pieces::surelyPlainAt(e.limits, scale))
-      pieces::buildPlain(e.primitives, scale, e.pieces);
+    e.builtTrigger = c.trigger();
+    Outline& outline = *e.outline;
+    if (pieces::surelyPlainAt(outline.limits, scale))
+      pieces::buildPlain(outline.primitives, scale, madePieces);
     else
-      pieces::build(e.primitives, scale, e.pieces);
-    const std::vector<Piece>& pieces = e.pieces;
-    e.builtPlain = pieces::plain(e.primitives, pieces);
+      pieces::build(outline.primitives, scale, madePieces);
+    const std::vector<Piece>& pieces = madePieces;
+    e.builtPlain = pieces::plain(outline.primitives, pieces);
 
     const std::vector<b2Fixture*>& fixtures = e.fixtures;
     bool inPlace = fixtures.size() == pieces.size() && !fixtures.empty();
     for (size_t i = 0; inPlace && i < pieces.size(); ++i) {
       const b2Fixture* f = fixtures[i];
-      if (f->IsSensor() != c.trigger)
+      if (f->IsSensor() != c.trigger())
         inPlace = false;
       else if (pieces[i].isCircle)
         inPlace = f->GetType() == b2Shape::e_circle;
@@ -284,7 +512,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     b2FixtureDef def;
     def.density = 1;
     def.friction = 0;
-    def.isSensor = c.trigger;
+    def.isSensor = c.trigger();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
     for (const Piece& p : pieces) {
       def.shape = p.isCircle ? static_cast<const b2Shape*>(&p.circle) : &p.polygon;
@@ -317,7 +545,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
                     std::fabs(angleDelta(angle, e.writtenAngle)) > 1e-5f
               : at.x != pos.x || at.y != pos.y || body->GetAngle() != angle;
     if (!e.built || scale.x != e.builtScale.x || scale.y != e.builtScale.y ||
-        c.trigger != e.builtTrigger || c.geometryVersion() != e.builtVersion)
+        c.trigger() != e.builtTrigger || c.geometryVersion() != e.builtVersion)
       buildFixtures(e, c, scale, moving);
     if (refilter)
       for (b2Fixture* f : e.fixtures) f->Refilter();
@@ -351,6 +579,15 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   void sync(bool everyone = false) {
     for (b2Body* b : doomed) world.DestroyBody(b);
     doomed.clear();
+    ++steps;
+    dropRemoved();
+    for (const ObjectRef& ref : moved)
+      if (SceneObject* o = ref.get(); o && !wakeUnder(*o)) o->setWatched(false);
+    moved.clear();
+    if (everyone) wakeAllResting(false);
+    late.clear();
+    double travel = 0;     // the most a listener moved since the last step
+    bool newListener = false;
 
     std::sort(dirty.begin(), dirty.end(), byId);
     work.clear();
@@ -366,6 +603,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     for (Entry* entry : work) {
       Entry& e = *entry;
       e.active = false;
+      e.seenStep = steps;
       const Collider* c = e.collider;
       SceneObject& o = c->object();
       const bool enabled = !c->pendingDestroy() && !o.pendingDestroy() && o.activeInHierarchy();
@@ -374,7 +612,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
           e.body->SetEnabled(false);
           e.bodyEnabled = false;
         }
-        e.resting = false;
+        setResting(e, false);
         continue;
       }
       e.active = true;
@@ -386,7 +624,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         e.hasBehaviourNow = o.getComponent<Behaviour>() != nullptr;
       }
       const Body* settings = e.settings.get();
-      const Body::Type type = settings ? settings->type : Body::Type::Driven;
+      const Body::Type type = settings ? settings->type() : Body::Type::Driven;
       const bool hasBehaviour = e.hasBehaviourNow;
       const bool filterChanged = e.body && (type != e.type || hasBehaviour != e.hasBehaviour);
       e.type = type;
@@ -397,7 +635,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       // their objects are dynamic bodies with no gravity and no speed, except the inert
       // ones: those are static, so the solver never visits them.
       const bool falls = type == Body::Type::Dynamic;
-      e.inert = !falls && !c->trigger && !hasBehaviour;
+      e.inert = !falls && !c->trigger() && !hasBehaviour;
       const b2BodyType b2type = e.inert ? b2_staticBody : b2_dynamicBody;
       const float gravityScale = falls ? settings->gravityScale : 0.0f;
 
@@ -443,8 +681,8 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
       const Vec2 scale{s.x, s.y};
       // An inert body whose fixtures only ever change in place waits for the listeners.
       if (e.inert && !fresh && !everyone && e.built && e.builtPlain && !e.fixtures.empty() &&
-          c->trigger == e.builtTrigger && c->geometryVersion() == e.builtVersion &&
-          pieces::surelyPlainAt(e.limits, scale)) {
+          c->trigger() == e.builtTrigger && c->geometryVersion() == e.builtVersion &&
+          pieces::surelyPlainAt(e.outline->limits, scale)) {
         if (filterChanged)
           for (b2Fixture* f : e.fixtures) f->Refilter();
         e.pose = pos;
@@ -452,24 +690,79 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         mayRest.push_back(&e);
         continue;
       }
-      e.resting = false;
+      setResting(e, false);
       follow(e, *c, pos, angleOf(e, o, false), scale, filterChanged);
-      if (!e.inert && !falls && !e.fixtures.empty()) listenerBoxes.push_back(broadPhaseBox(e));
+      if (!e.inert && !falls && !e.fixtures.empty()) {
+        const b2AABB box = broadPhaseBox(e);
+        listenerBoxes.push_back(box);
+        if (e.listenedStep + 1 != steps) {
+          newListener = true;
+        } else {
+          const b2AABB& was = e.listenedBox;
+          travel = std::max<double>(
+              travel, std::max({std::fabs(box.lowerBound.x - was.lowerBound.x),
+                                std::fabs(box.lowerBound.y - was.lowerBound.y),
+                                std::fabs(box.upperBound.x - was.upperBound.x),
+                                std::fabs(box.upperBound.y - was.upperBound.y)}));
+        }
+        e.listenedBox = box;
+        e.listenedStep = steps;
+      }
+    }
+
+    // Resting entries that nothing has moved, now that the listeners may have come near:
+    // where they are is as they were last looked at.
+    listenerTravel += travel;
+    if (newListener) {
+      wakeAllResting(true);
+    } else {
+      while (!restQueue.empty() && restQueue.front().at < listenerTravel) {
+        std::pop_heap(restQueue.begin(), restQueue.end(), std::greater<>());
+        const RestCheck r = restQueue.back();
+        restQueue.pop_back();
+        if (!due(r) || r.entry->seenStep == steps) continue;
+        r.entry->seenStep = steps;
+        late.push_back(r.entry);
+      }
+    }
+    if (!late.empty()) {
+      for (Entry* e : late) {
+        const SceneObject& o = e->collider->object();
+        const Vec3 s = o.lossyScale();
+        e->pose = o.position();
+        e->poseScale = {s.x, s.y};
+        e->active = true;
+        active.push_back(e);
+        mayRest.push_back(e);
+      }
+      std::sort(active.begin(), active.end(), byId);
+      std::sort(mayRest.begin(), mayRest.end(), byId);
     }
 
     for (Entry* entry : mayRest) {
       Entry& e = *entry;
-      const float maxScale = std::max(std::fabs(e.poseScale.x), std::fabs(e.poseScale.y));
-      const float radius = e.reach * maxScale * 1.001f + 2 * b2_polygonRadius;
+      const float radius = reachAt(e, e.poseScale);
       const b2AABB box = e.resting ? e.restingBox : broadPhaseBox(e);
-      if (!nearAListener({e.pose.x, e.pose.y}, radius, box)) {
-        e.resting = true;
+      // (A late entry's scale was plain when its object last moved, so this holds.)
+      const bool plain = pieces::surelyPlainAt(e.outline->limits, e.poseScale);
+      if (plain && !nearAListener({e.pose.x, e.pose.y}, radius, box)) {
         e.restingBox = box;
+        putToRest(e, radius);
         continue;
       }
-      e.resting = false;
+      setResting(e, false);
       follow(e, *e.collider, e.pose, angleOf(e, e.collider->object(), false), e.poseScale, false);
     }
+
+    // What rests is on no list until something wakes it.
+    if (restingNow > 0)
+      active.erase(std::remove_if(active.begin(), active.end(),
+                                  [](Entry* e) {
+                                    if (!e->resting) return false;
+                                    e->active = false;
+                                    return true;
+                                  }),
+                   active.end());
   }
 
   // Falling bodies whose time is held: still for this step, with their speed kept.
@@ -573,35 +866,92 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   }
 };
 
-Physics::Physics() : impl_(std::make_unique<Impl>()) {}
+// platform/box2d_trigonometry.cpp: Box2D's sines and cosines are the game's own.
+void useTheGamesTrigonometryInBox2D();
+
+Physics::Physics() : impl_(std::make_unique<Impl>()) { useTheGamesTrigonometryInBox2D(); }
 Physics::~Physics() = default;
 
+Physics::Impl::Entry* Physics::Impl::find(const Collider& c) const {
+  const uint32_t slot = c.entitySlot();
+  Entry* e = slot < bySlot.size() ? bySlot[slot] : nullptr;
+  return e && e->colliderId == c.entityId() ? e : nullptr;
+}
+
 void Physics::add(Collider& c) {
-  auto& slot = impl_->entries[c.entityId()];
-  if (!slot) slot = std::make_unique<Impl::Entry>();
-  Impl::Entry& e = *slot;
-  e.collider = &c;
-  e.colliderId = c.entityId();
-  e.objectId = c.object().entityId();
-  impl_->markDirty(e);
+  Impl& impl = *impl_;
+  Impl::Entry* e = impl.find(c);
+  if (!e) {
+    if (impl.freeEntries.empty()) {
+      impl.entries.push_back(std::make_unique<Impl::Entry>());
+      e = impl.entries.back().get();
+      e->fixtures.reserve(Impl::kFixturesKept);
+    } else {
+      // One that was last made of the same geometry holds as many fixtures.
+      std::vector<Impl::Entry*>& free = impl.freeEntries;
+      size_t pick = free.size() - 1;
+      for (size_t i = free.size(); i-- > 0;)
+        if (free[i]->builtVersion == c.geometryVersion()) {
+          pick = i;
+          break;
+        }
+      e = free[pick];
+      free[pick] = free.back();
+      free.pop_back();
+      e->reset();
+    }
+    const uint32_t slot = c.entitySlot();
+    if (slot >= impl.bySlot.size()) impl.bySlot.resize(slot + 1, nullptr);
+    impl.bySlot[slot] = e;
+    const uint32_t objectSlot = c.object().entitySlot();
+    if (objectSlot >= impl.byObjectSlot.size()) impl.byObjectSlot.resize(objectSlot + 1, nullptr);
+    e->objectSlot = objectSlot;
+    e->nextOnObject = impl.byObjectSlot[objectSlot];
+    impl.byObjectSlot[objectSlot] = e;
+  }
+  e->collider = &c;
+  e->colliderId = c.entityId();
+  e->objectId = c.object().entityId();
+  impl.markDirty(*e);
 }
 
 void Physics::remove(Collider& c) {
-  auto it = impl_->entries.find(c.entityId());
-  if (it == impl_->entries.end()) return;
-  Impl::Entry& e = *it->second;
-  if (e.body) impl_->destroyBody(e);
-  auto drop = [&](std::vector<Impl::Entry*>& list) {
-    list.erase(std::remove(list.begin(), list.end(), &e), list.end());
-  };
-  if (e.active) drop(impl_->active);
-  if (e.dirty) drop(impl_->dirty);
-  impl_->entries.erase(it);
+  Impl& impl = *impl_;
+  Impl::Entry* found = impl.find(c);
+  if (!found) return;
+  Impl::Entry& e = *found;
+  if (e.body) impl.destroyBody(e);
+  impl.setResting(e, false);
+  impl.bySlot[c.entitySlot()] = nullptr;
+  for (Impl::Entry** at = &impl.byObjectSlot[e.objectSlot]; *at; at = &(*at)->nextOnObject)
+    if (*at == &e) {
+      *at = e.nextOnObject;
+      break;
+    }
+  e.nextOnObject = nullptr;
+  impl.releaseOutline(e);
+  e.collider = nullptr;
+  e.colliderId = 0;
+  if (e.active || e.dirty) {
+    // Taken off its lists before the next step, all at once.
+    e.removed = true;
+    impl.removed.push_back(&e);
+  } else {
+    impl.freeEntries.push_back(&e);
+  }
 }
 
 void Physics::changed(Collider& c) {
-  auto it = impl_->entries.find(c.entityId());
-  if (it != impl_->entries.end()) impl_->markDirty(*it->second);
+  if (Impl::Entry* e = impl_->find(c)) impl_->markDirty(*e);
+}
+
+void Physics::moved(SceneObject& o) {
+  Impl& impl = *impl_;
+  const uint32_t slot = o.entitySlot();
+  if (slot >= impl.movedIn.size()) impl.movedIn.resize(slot + 1, 0);
+  if (impl.movedIn[slot] == impl.steps + 1) return;  // queued already
+  impl.movedIn[slot] = impl.steps + 1;
+  impl.moved.push_back(&o);
 }
 
 void Physics::step(float dt, const HeldTime& held) {
@@ -653,13 +1003,29 @@ std::vector<SceneObject*> Physics::hitTest(Vec2 point) {
   return out;
 }
 
+std::vector<SceneObject*> Physics::touching(const SceneObject& object) const {
+  std::vector<SceneObject*> out;
+  // By id: a collider removed since the step has left its pair behind, and its entry may
+  // serve another collider by now.
+  auto entry = [](const Impl::Entry* e, uint64_t id) -> const Impl::Entry* {
+    return e && e->colliderId == id ? e : nullptr;
+  };
+  for (const Impl::Touch& t : impl_->touching) {
+    const Impl::Entry* ea = entry(t.ea, t.a);
+    const Impl::Entry* eb = entry(t.eb, t.b);
+    if (!ea || !eb || !ea->collider || !eb->collider) continue;
+    SceneObject& a = ea->collider->object();
+    SceneObject& b = eb->collider->object();
+    SceneObject* other = &a == &object ? &b : &b == &object ? &a : nullptr;
+    if (other && std::find(out.begin(), out.end(), other) == out.end()) out.push_back(other);
+  }
+  return out;
+}
+
 size_t Physics::bodyCount() const {
   return static_cast<size_t>(impl_->world.GetBodyCount()) - (impl_->hub ? 1 : 0);
 }
-size_t Physics::activeCount() const { return impl_->active.size(); }
-size_t Physics::restingCount() const {
-  return static_cast<size_t>(std::count_if(impl_->active.begin(), impl_->active.end(),
-                                           [](const Impl::Entry* e) { return e->resting; }));
-}
+size_t Physics::activeCount() const { return impl_->active.size() + impl_->restingNow; }
+size_t Physics::restingCount() const { return impl_->restingNow; }
 
 }  // namespace qf

@@ -11,7 +11,8 @@ World& Component::world() const { return object_->world(); }
 SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
-  for (auto& c : components_) c->detaching();
+  if (!retired_)
+    for (auto& c : components_) c->detaching();
   children_.clear();
   components_.clear();
 }
@@ -58,8 +59,10 @@ void SceneObject::setPositionUnder(const Vec3& world) {
   const Vec3 rel = parent_->rotation().inverse().rotate(world - parent_->position());
   const Vec3 s = parent_->lossyScale();
   auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-  localPosition_ = {div(rel.x, s.x), div(rel.y, s.y), div(rel.z, s.z)};
+  writePosition({div(rel.x, s.x), div(rel.y, s.y), div(rel.z, s.z)});
 }
+
+void SceneObject::transformChanged() { world_->objectMoved(*this); }
 
 Component* SceneObject::getComponentByType(const std::string& typeName) const {
   for (auto& c : components_)

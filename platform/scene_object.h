@@ -1,4 +1,5 @@
 #pragma once
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,11 +46,11 @@ class SceneObject : public Entity {
 
   // Local transform, relative to the parent.
   const Vec3& localPosition() const { return localPosition_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void setLocalPosition(const Vec3& p) { writePosition(p); }
   const Quat& localRotation() const { return localRotation_; }
-  void setLocalRotation(const Quat& q) { localRotation_ = q; }
+  void setLocalRotation(const Quat& q) { writeRotation(q); }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalScale(const Vec3& s) { writeScale(s); }
 
   // World transform.
   Vec3 position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
@@ -57,7 +58,7 @@ class SceneObject : public Entity {
     if (parent_)
       setPositionUnder(world);
     else
-      localPosition_ = world;
+      writePosition(world);
   }
   // The world x alone; y and z stay as they are.
   void setPositionX(float x) {
@@ -66,13 +67,18 @@ class SceneObject : public Entity {
       p.x = x;
       setPositionUnder(p);
     } else {
-      localPosition_.x = x;
+      writePosition({x, localPosition_.y, localPosition_.z});
     }
   }
   Quat rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
   void setRotation(const Quat& world) {
-    localRotation_ = parent_ ? parent_->rotation().inverse() * world : world;
+    writeRotation(parent_ ? parent_->rotation().inverse() * world : world);
   }
+
+  // Watched by the physics, which has parts resting at or below it: a change of its
+  // transform (not a write of what it already holds) is reported to the World.
+  bool watched() const { return watched_; }
+  void setWatched(bool on) { watched_ = on; }
   // The product of the scales up the chain (rotation and scale kept apart, as 2D art needs).
   Vec3 lossyScale() const {
     return parent_ ? hadamard(parent_->lossyScale(), localScale_) : localScale_;
@@ -121,10 +127,32 @@ class SceneObject : public Entity {
  private:
   friend class World;
   void setPositionUnder(const Vec3& world);
+  // Every change of the transform goes through these.
+  template <class T>
+  static bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  }
+  void writePosition(const Vec3& p) {
+    if (watched_ && !sameBits(p, localPosition_)) transformChanged();
+    localPosition_ = p;
+  }
+  void writeRotation(const Quat& q) {
+    if (watched_ && !sameBits(q, localRotation_)) transformChanged();
+    localRotation_ = q;
+  }
+  void writeScale(const Vec3& s) {
+    if (watched_ && !sameBits(s, localScale_)) transformChanged();
+    localScale_ = s;
+  }
+  void transformChanged();
 
   World* world_;
   uint64_t attachOrder_ = 0;  // when it became a root or a child: orders siblings
   bool eraseQueued_ = false;  // the World will drop what is marked here
+  bool watched_ = false;
+  // Kept by the World for reuse (see clone_pool.h): its components were told they go.
+  bool retired_ = false;
+  Handle<const SceneObject> clonedFrom_;  // a clone's original, at its root
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_ = true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qf {
 
@@ -22,6 +23,8 @@ class AudioBackend {
   virtual void play(uint64_t source, const std::string& clip, bool loop, float volume) = 0;
   virtual void stop(uint64_t source) = 0;
   virtual bool isPlaying(uint64_t source) const = 0;
+  // A playing source sounds at `volume` from now on (a volume slider moved meanwhile).
+  virtual void setVolume(uint64_t source, float volume) = 0;
 };
 
 enum class Reachability { NotReachable, Carrier, LocalArea };
@@ -36,6 +39,9 @@ class ShareSheet {
  public:
   virtual ~ShareSheet() = default;
   virtual void share(const std::string& subject, const std::string& text) = 0;
+  // Where the running copy itself can be reached, when it has an address of its own (a
+  // web page's); empty when it has none.
+  virtual std::string ownAddress() const { return {}; }
 };
 
 class UrlOpener {
@@ -50,6 +56,23 @@ class AppControl {
   virtual void quit() = 0;
 };
 
+// What the player asked of the device as a whole, in its accessibility settings.
+class SystemPreferences {
+ public:
+  virtual ~SystemPreferences() = default;
+  // Less movement on screen (a browser's prefers-reduced-motion).
+  virtual bool reducedMotion() const = 0;
+};
+
+// The device's vibration motor: `pattern` is on and off times in milliseconds, on first
+// (a phone's navigator.vibrate, a game controller's rumble). A device without one does
+// nothing.
+class Haptics {
+ public:
+  virtual ~Haptics() = default;
+  virtual void vibrate(const std::vector<int>& pattern) = 0;
+};
+
 class AdService;  // the advertising service (platform/ads.h)
 
 // Non-owning; the backend keeps them alive for the World's lifetime. Null entries get
@@ -62,6 +85,8 @@ struct Services {
   UrlOpener* urls = nullptr;
   AppControl* app = nullptr;
   AdService* ads = nullptr;
+  SystemPreferences* preferences = nullptr;
+  Haptics* haptics = nullptr;
 };
 
 }  // namespace qf

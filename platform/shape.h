@@ -31,6 +31,11 @@ class Shape : public Cloneable<Shape> {
   Color color{};
   Color outline{0, 0, 0, 0};
   float outlineWidth = 0;
+  // Diagonal stripes of this colour across the fill, `stripeWidth` world units wide with
+  // gaps twice as wide, so the fill still shows most (in the object's own space, so they
+  // turn and scale with it).
+  Color stripes{0, 0, 0, 0};
+  float stripeWidth = 0;
   int layer = 0;
   std::string collider = "none";  // none, solid, trigger
   void loaded(ReferenceResolver& content) override;
@@ -42,8 +47,12 @@ class Shape : public Cloneable<Shape> {
     uint64_t version = 0;
     int sides = 0;
     const void* pieces = nullptr;
-    Color fillFrom{-1, -1, -1, -1}, edgeFrom{-1, -1, -1, -1};
-    Rgba fill{}, edge{};
+    Color fillFrom{-1, -1, -1, -1}, edgeFrom{-1, -1, -1, -1}, stripesFrom{-1, -1, -1, -1};
+    Rgba fill{}, edge{}, stripes{};
+    // The draw that showed it last, and when it came into sight beyond the picture (it
+    // fades in there); a shape that was not in the draw before comes into sight again.
+    uint64_t lastDraw = 0;
+    double appeared = -1e9;
   };
   mutable Drawn drawn;
 

@@ -31,6 +31,10 @@ class Widget : public Component {
   int layer = 100;
 };
 
+// The widget's rectangle as it shows and takes presses: scaled with its object about the
+// rectangle's centre.
+Rect shownRect(const Widget& widget);
+
 // Text that fits its rectangle: drawn at `fontSize` when it fits inside the rectangle
 // less `padding` at its left and right, else smaller, down to `minFontSize`; a
 // `multiLine` label wraps at spaces rather than shrink much. What does not fit even then
@@ -117,6 +121,27 @@ class Entrance : public Cloneable<Entrance> {
  public:
   float seconds = 0.2f;
   float fromScale = 0.85f;
+};
+
+// A small celebration when its panel is shown: `pieces` bits of paper in `colors` are
+// thrown up from the middle of `rect`'s top edge and fall, turning, fading out by the end
+// of `seconds` of game time. Drawing only. Where less motion is asked for, a soft glow over
+// the rectangle fades in and out instead.
+class Confetti : public Cloneable<Confetti, Widget> {
+ public:
+  int pieces = 36;
+  float seconds = 1.6f;
+  std::vector<Color> colors;
+  uint32_t seed = 1;
+};
+
+// How far the play field is drawn beyond the picture on a screen of another shape: out
+// to `halfWidth` and `halfHeight` world units from its centre, or to the screen's edge
+// when that is nearer. Beyond it the background shows, a little darker. Without one the
+// field is drawn to the screen's edges.
+class DrawnField : public Cloneable<DrawnField> {
+ public:
+  float halfWidth = 1e6f, halfHeight = 1e6f;
 };
 
 // Makes an object easier to take hold of: a press within `radius` world units of its

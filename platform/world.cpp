@@ -56,14 +56,19 @@ World::World(const TypeRegistry& types, Services services, const Stage& stage,
   if (!services_.share) services_.share = keep(std::make_shared<RecordingShareSheet>());
   if (!services_.urls) services_.urls = keep(std::make_shared<RecordingUrlOpener>());
   if (!services_.app) services_.app = keep(std::make_shared<RecordingAppControl>());
+  if (!services_.preferences) services_.preferences = keep(std::make_shared<FixedPreferences>());
+  if (!services_.haptics) services_.haptics = keep(std::make_shared<RecordingHaptics>());
   tweens_ = std::make_unique<Tweens>(clock_, heldTime_);
   physics_ = std::make_unique<Physics>();
 }
 
 World::~World() {
   routines_.clear();
+  for (const KeptRoutine& k : keptRoutines_) ::operator delete(k.storage);
+  keptRoutines_.clear();
   invokes_.clear();
   roots_.clear();
+  clonePool_.clear();
   physics_.reset();
   tweens_.reset();
   contexts_.clear();
@@ -313,6 +318,19 @@ void World::pressDown(const Pointer& pointer) {
   if (b && !settling(activeModal())) press.button = b;
 }
 
+bool World::held(const Button& button) const {
+  for (const auto& [id, press] : presses_) {
+    if (press.button.get() != &button) continue;
+    const Vec3 s = button.object().lossyScale();
+    const Rect& r = button.rect;
+    const float w = r.w * s.x, h = r.h * s.y;
+    if (Rect{r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h}.contains(press.pointer.canvas.x,
+                                                                       press.pointer.canvas.y))
+      return true;
+  }
+  return false;
+}
+
 void World::pressUp(int id, bool taps) {
   auto it = presses_.find(id);
   if (it == presses_.end()) return;
@@ -327,6 +345,23 @@ void World::pressUp(int id, bool taps) {
   SceneObject* t = dragTarget_.get();
   dragTarget_.reset();
   if (t) forEachCallable(*t, [&](Behaviour& b) { b.onPointerRelease(press.pointer); });
+}
+
+const SceneObject* World::heldBy(int id) const {
+  if (id != dragPointer_ || !presses_.count(id)) return nullptr;
+  return dragTarget_.get();
+}
+
+void World::setBusVolume(AudioBus bus, float volume) {
+  float& kept = busVolumes_[static_cast<size_t>(bus)];
+  volume = volume > 0 ? std::min(volume, 1.0f) : 0.0f;  // NaN too
+  if (volume == kept) return;
+  kept = volume;
+  forEachObject([&](SceneObject& o) {
+    for (AudioSource* source : o.getComponents<AudioSource>())
+      if (source->bus == bus && source->isPlaying())
+        audio().setVolume(source->entityId(), source->volume * volume);
+  });
 }
 
 void World::pressKey(const std::string& name) {
@@ -431,13 +466,58 @@ void World::schedule(RoutineSlot& slot, const Wait& wait) {
 
 void World::startRoutine(SceneObject& host, std::unique_ptr<Routine> routine) {
   if (!routine || host.pendingDestroy() || !host.activeInHierarchy()) return;
-  routines_.push_back(std::make_unique<RoutineSlot>());
+  if (spareSlots_.empty()) {
+    routines_.push_back(std::make_unique<RoutineSlot>());
+  } else {
+    routines_.push_back(std::move(spareSlots_.back()));
+    spareSlots_.pop_back();
+    *routines_.back() = RoutineSlot{};
+  }
   RoutineSlot& slot = *routines_.back();
   slot.host = &host;
   slot.routine = std::move(routine);
   slot.kind = Wait::Kind::Seconds;
   const Wait w = slot.routine->step(*this);
   schedule(slot, w);
+}
+
+void* World::takeRoutineStorage(const std::type_info& kind) {
+  for (size_t i = keptRoutines_.size(); i-- > 0;) {
+    if (*keptRoutines_[i].kind != kind) continue;
+    void* storage = keptRoutines_[i].storage;
+    keptRoutines_.erase(keptRoutines_.begin() + static_cast<std::ptrdiff_t>(i));
+    return storage;
+  }
+  return nullptr;
+}
+
+// Finished routines end here, as they did when their slots were dropped; their slots and
+// their storage are kept for the routines started later.
+void World::retireRoutines() {
+  constexpr size_t kKeptAtMost = 32;
+  size_t kept = 0;
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    std::unique_ptr<RoutineSlot>& slot = routines_[i];
+    if (!slot->done && slot->host.get()) {
+      if (kept++ != i) routines_[kept - 1] = std::move(slot);
+      continue;
+    }
+    if (Routine* r = slot->routine.release()) {
+      const std::type_info& kind = typeid(*r);
+      void* storage = dynamic_cast<void*>(r);
+      r->~Routine();
+      if (keptRoutines_.size() < kKeptAtMost)
+        keptRoutines_.push_back({&kind, storage});
+      else
+        ::operator delete(storage);
+    }
+    slot->host.reset();
+    if (spareSlots_.size() < kKeptAtMost)
+      spareSlots_.push_back(std::move(slot));
+    else
+      slot.reset();
+  }
+  routines_.resize(kept);
 }
 
 void World::runRoutines(bool endOfFrame) {
@@ -621,6 +701,10 @@ void World::activationChanged(SceneObject& object) {
   walk(walk, object);
 }
 
+void World::componentChanged(Component& c) { collidersChanged(c.object()); }
+
+void World::objectMoved(SceneObject& object) { physics_->moved(object); }
+
 void World::componentAdded(Component& c) {
   collidersChanged(c.object());  // a body or a behaviour changes how its colliders take part
   if (loading_) return;          // the loader wakes the scene once its fields are set
@@ -635,51 +719,25 @@ void World::componentAdded(Component& c) {
 }
 
 void World::awakeTree(SceneObject& root) {
-  std::vector<Behaviour*> all;
-  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-    for (Behaviour* b : o.getComponents<Behaviour>()) all.push_back(b);
-    for (auto& c : o.children()) walk(*c);
+  // An awake() may clone more (and so wake more) before this list is done: each call
+  // works at the end of the list and leaves it as it found it.
+  const size_t first = awakening_.size();
+  auto walk = [&](auto& self, SceneObject& o) -> void {
+    for (auto& c : o.components())
+      if (!c->pendingDestroy() && c->is<Behaviour>())
+        awakening_.push_back(static_cast<Behaviour*>(c.get()));
+    for (auto& c : o.children()) self(self, *c);
   };
-  walk(root);
-  for (Behaviour* b : all) {
+  walk(walk, root);
+  const size_t end = awakening_.size();
+  for (size_t i = first; i < end; ++i) {
+    Behaviour* b = awakening_[i];
     if (b->pendingDestroy() || b->awoken_) continue;
     b->awoken_ = true;
     b->awake();
     waitForStart(*b);
   }
-}
-
-namespace {
-std::unique_ptr<SceneObject> cloneTree(World& world, const SceneObject& src) {
-  auto o = std::make_unique<SceneObject>(world, src.name());
-  o->setTag(src.tag());
-  o->setTimeGroup(src.timeGroup());
-  o->setActive(src.activeSelf());
-  o->setLocalPosition(src.localPosition());
-  o->setLocalRotation(src.localRotation());
-  o->setLocalScale(src.localScale());
-  for (auto& c : src.components()) {
-    if (c->pendingDestroy()) continue;
-    if (auto copy = c->clone()) o->addComponent(std::move(copy), c->typeName());
-  }
-  for (auto& child : src.children())
-    if (!child->pendingDestroy()) o->addChild(cloneTree(world, *child));
-  return o;
-}
-}  // namespace
-
-SceneObject& World::instantiate(const SceneObject& original, Vec3 worldPosition) {
-  loading_ = true;
-  std::unique_ptr<SceneObject> copy = cloneTree(*this, original);
-  loading_ = false;
-  copy->setName(original.name() + "(Clone)");
-  copy->setActive(true);
-  copy->setLocalPosition(worldPosition);
-  copy->setLocalRotation(Quat::identity());
-  addRoot(std::move(copy));
-  SceneObject& root = *roots_.back();
-  awakeTree(root);
-  return root;
+  awakening_.resize(first);
 }
 
 void World::destroy(SceneObject& object) {
@@ -766,6 +824,7 @@ Component* World::findComponentByType(const std::string& typeName) const {
 }
 
 void World::click(Button& button) {
+  lastClicked_ = &button.object();
   for (const ClickCall& call : button.onClick) {
     Component* target = call.target.get();
     if (!target || target->pendingDestroy()) continue;
@@ -779,9 +838,7 @@ void World::click(Button& button) {
 
 void World::flushDestroyed() {
   removeDestroyed();
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                 [](auto& s) { return s->done || !s->host.get(); }),
-                  routines_.end());
+  retireRoutines();
   invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                 [](auto& s) { return s->cancelled || !s->owner.get(); }),
                  invokes_.end());
@@ -812,12 +869,14 @@ bool World::loadSceneNow(const std::string& name, std::string* error) {
                               [](auto& r) { return !r->surviveLoads() || r->pendingDestroy(); }),
                roots_.end());
   for (auto& r : roots_) r->eraseDestroyed();
+  clonePool_.clear();  // what it kept was cloned from the old scene
   toErase_.clear();  // everything was looked at
   updateListStale_ = true;
   dragTarget_.reset();
   presses_.clear();
 
   sceneName_ = name;
+  ++sceneLoads_;
   trace("scene " + name);
   std::vector<SceneObject*> added;
   for (auto& s : staged) {
@@ -836,9 +895,14 @@ void World::removeDestroyed() {
   // As a walk over everything would, in scene order: the marked roots first, then each
   // object with something marked, above what is below it. Nothing unmarked goes, so the
   // objects looked at stay.
-  roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
-                              [](auto& r) { return r->pendingDestroy(); }),
-               roots_.end());
+  size_t kept = 0;
+  for (size_t i = 0; i < roots_.size(); ++i) {
+    if (roots_[i]->pendingDestroy())
+      removeRoot(std::move(roots_[i]));
+    else if (kept++ != i)
+      roots_[kept - 1] = std::move(roots_[i]);
+  }
+  roots_.resize(kept);
   erasing_.clear();
   for (const ObjectRef& ref : toErase_)
     if (SceneObject* o = ref.get(); o && !o->pendingDestroy()) erasing_.push_back(o);

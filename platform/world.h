@@ -21,12 +21,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
+#include "platform/clone_pool.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/routine.h"
@@ -75,7 +80,26 @@ class World {
   SceneObject& createObject(const std::string& name, SceneObject* parent = nullptr);
   // A copy of `original` with its children and components, at the top level, at the
   // world position with the identity rotation, keeping the original's scale; active.
+  // A clone removed earlier lends its parts (see clone_pool.h): the copy is the same as
+  // one made afresh, its ids new and in the same order.
   SceneObject& instantiate(const SceneObject& original, Vec3 worldPosition);
+  // A new component of kind T, to be added to an object: made in the storage of one the
+  // World kept from a removed clone when it has one.
+  template <class T>
+  std::unique_ptr<Component> newComponent() {
+    if (std::unique_ptr<Component> spare = clonePool_.takeSpare(typeIdOf<T>())) {
+      T* at = static_cast<T*>(spare.release());
+      at->~T();
+      try {
+        return std::unique_ptr<Component>(new (at) T());
+      } catch (...) {
+        ::operator delete(at);
+        throw;
+      }
+    }
+    return std::make_unique<T>();
+  }
+  const ClonePool& clonePool() const { return clonePool_; }
   // Removed with its children at the end of the frame.
   void destroy(SceneObject& object);
   void destroyComponent(Component& component);
@@ -104,6 +128,8 @@ class World {
   // current scene then stays as it was.
   bool loadSceneNow(const std::string& name, std::string* error = nullptr);
   const std::string& sceneName() const { return sceneName_; }
+  // How many scenes were loaded: a change says a new one has begun.
+  uint64_t sceneLoads() const { return sceneLoads_; }
   const TypeRegistry& types() const { return types_; }
   // The sprite names the backend can draw, for the loader's check of scene files (none
   // given: every name passes).
@@ -115,6 +141,21 @@ class World {
   // ---- timed routines
   // Runs the first step at once. Nothing happens when the host is inactive.
   void startRoutine(SceneObject& host, std::unique_ptr<Routine> routine);
+  // A new routine of kind T, made from `args` in the storage of a finished one of the
+  // same kind when the World keeps one (a timer that starts its successor every second
+  // then costs no allocation).
+  template <class T, class... Args>
+  std::unique_ptr<Routine> newRoutine(Args&&... args) {
+    if (void* at = takeRoutineStorage(typeid(T))) {
+      try {
+        return std::unique_ptr<Routine>(new (at) T(std::forward<Args>(args)...));
+      } catch (...) {
+        ::operator delete(at);
+        throw;
+      }
+    }
+    return std::make_unique<T>(std::forward<Args>(args)...);
+  }
   void stopAllRoutines(const SceneObject& host);
   size_t routineCount(const SceneObject* host = nullptr) const;
   // Live routines (on `host`, or anywhere when null) for which `match` holds.
@@ -140,6 +181,9 @@ class World {
   // Collision-start calls on or off (the simulator's invulnerable mode); triggers stay.
   void setCollisionEvents(bool on) { collisionEvents_ = on; }
 
+  // The object the pointer `id` holds and drags now; null when it holds none.
+  const SceneObject* heldBy(int id) const;
+
   // ---- buttons
   // Runs a button's click list (what a press and release on it does).
   void click(Button& button);
@@ -148,6 +192,11 @@ class World {
   // been in sight for its press delay. Empty when it can, else why not ("hidden", "not
   // interactable", "covered by <panel>", "on <panel>, which has only just come in").
   std::string whyNotPressable(const Button& button) const;
+  // A pointer went down on the button and is still over it: the press has not been let
+  // go of yet (what the button looks like while a finger is on it).
+  bool held(const Button& button) const;
+  // The object of the button clicked last; empty once that object is gone.
+  const ObjectRef& lastClicked() const { return lastClicked_; }
 
   // ---- subsystems and services
   Tweens& tweens() { return *tweens_; }
@@ -164,6 +213,13 @@ class World {
   UrlOpener& urlOpener() { return *services_.urls; }
   AppControl& app() { return *services_.app; }
   AdService* ads() { return services_.ads; }
+  const SystemPreferences& preferences() const { return *services_.preferences; }
+  Haptics& haptics() { return *services_.haptics; }
+
+  // ---- loudness: each bus's volume (0 to 1, at first 1) scales its sources' own; a change
+  // reaches the sources that play now as well as later ones.
+  void setBusVolume(AudioBus bus, float volume);
+  float busVolume(AudioBus bus) const { return busVolumes_[static_cast<size_t>(bus)]; }
 
   // ---- state of the game's own kinds
   // One T per World, made (value-initialised) on first use and kept until the World ends,
@@ -188,6 +244,10 @@ class World {
   // The object became active or inactive in the hierarchy (with everything under it).
   void activationChanged(SceneObject& object);
   void componentAdded(Component& component);
+  // A component changed how its object's colliders take part (a body's type).
+  void componentChanged(Component& component);
+  // A watched object's transform changed (see SceneObject::watched).
+  void objectMoved(SceneObject& object);
   // Orders siblings: each object gets one when it becomes a root or a child.
   uint64_t nextAttachOrder() { return ++attachOrders_; }
 
@@ -204,6 +264,8 @@ class World {
   void flushDestroyed();
   void removeDestroyed();
   void schedule(RoutineSlot& slot, const Wait& wait);
+  void* takeRoutineStorage(const std::type_info& kind);
+  void retireRoutines();
   void awakeTree(SceneObject& root);
   void waitForStart(Behaviour& b);
   void unpark(Behaviour& b);
@@ -212,6 +274,11 @@ class World {
   static bool updatesBefore(const Behaviour* a, const Behaviour* b);
   static bool sceneOrderBefore(const SceneObject* a, const SceneObject* b);
   void queueErase(SceneObject& object);
+  // Clones removed and made again (world_clones.cpp).
+  void retire(SceneObject& root);
+  bool keptFits(const SceneObject& kept, const SceneObject& original) const;
+  void rebuild(SceneObject& kept, const SceneObject& original);
+  void removeRoot(std::unique_ptr<SceneObject> root);
   void collidersChanged(SceneObject& object);
   void markDestroyed(SceneObject& object);
   void addRoot(std::unique_ptr<SceneObject> object);
@@ -251,6 +318,8 @@ class World {
   std::unique_ptr<Tweens> tweens_;
   std::unique_ptr<Physics> physics_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
+  ClonePool clonePool_;
+  std::vector<Behaviour*> awakening_;  // awakeTree's, kept
   uint64_t attachOrders_ = 0;
   // Behaviours waiting for their start, in the order they woke. One whose object is
   // inactive when its turn comes is parked (taken off) until the object is activated.
@@ -273,6 +342,13 @@ class World {
   std::vector<Input::Event> inputEvents_;
   std::vector<ContactEvent> contactEvents_;
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
+  std::vector<std::unique_ptr<RoutineSlot>> spareSlots_;  // of finished routines
+  // The storage of finished routines (their objects ended), by their kind.
+  struct KeptRoutine {
+    const std::type_info* kind;
+    void* storage;
+  };
+  std::vector<KeptRoutine> keptRoutines_;
   std::vector<std::unique_ptr<InvokeSlot>> invokes_;
   // Orders the waits asked for: a routine that asked during a pass waits for the next.
   uint64_t routineSerial_ = 0;
@@ -285,6 +361,7 @@ class World {
   bool collisionEvents_ = true;
   std::optional<std::string> pendingScene_;
   std::string sceneName_;
+  uint64_t sceneLoads_ = 0;
   std::string assetsDir_;
   // Each pointer that is down, where it is, and the button it went down on.
   struct Press {
@@ -292,6 +369,7 @@ class World {
     Handle<Component> button;
   };
   std::map<int, Press> presses_;
+  ObjectRef lastClicked_;
   // How many times a Modal came into sight, and whether this frame's input has been cut
   // off by one (or by an ad) coming in.
   uint64_t modalsShown_ = 0;
@@ -301,6 +379,7 @@ class World {
   int dragPointer_ = 0;
   std::function<void(const std::string&)> trace_;
   std::function<bool(const std::string&)> spriteKnown_;
+  float busVolumes_[2] = {1, 1};
   // Stand-ins for services the backend did not give.
   std::vector<std::shared_ptr<void>> fallbacks_;
   // Made on first use, also through a const World (what it holds is the game's, not the

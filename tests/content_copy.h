@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "game/game_config.h"
 #include "game/game_types.h"
 #include "platform/type_registry.h"
@@ -22,8 +24,8 @@ class ContentCopy : public ::testing::Test {
  protected:
   void SetUp() override {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / ("quillfen-content-" + std::string(test->test_suite_name()) +
-                                       "-" + test->name());
+    dir = fs::temp_directory_path() / ("quillfen-content-" + std::to_string(::getpid()) + "-" +
+                                       test->test_suite_name() + "-" + test->name());
     fs::remove_all(dir);
     fs::copy(QUILLFEN_ASSETS_DIR, dir, fs::copy_options::recursive);
     registerGameTypes(types);

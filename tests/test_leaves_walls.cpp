@@ -82,7 +82,7 @@ TEST_F(WallFixture, AnObstacleTakesItsWholeWaveCloneAlongALeafGoesAloneAndTheRes
   sibling.setTag("obstacle");
   qf::SceneObject& leaf = solid("leaf", {5.5f, 0, 0});  // inside the right wall
   leaf.setTag("leaves");
-  leaf.add<qf::Body>("Body").type = qf::Body::Type::Dynamic;
+  leaf.add<qf::Body>("Body").setType(qf::Body::Type::Dynamic);
   leaf.getComponent<qf::Body>()->gravityScale = 0;
   qf::SceneObject& stray = solid("stray", {-5.5f, 0, 0});
   stray.setTag("Player");

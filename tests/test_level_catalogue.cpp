@@ -123,8 +123,8 @@ TEST_F(LevelCatalogue, ATwentyFirstLevelIsContentOnly) {
   EXPECT_EQ(tile.findChild("Marker")->child(0)->findChild("LockedNumber")->getComponent<qf::Label>()->text,
             "21");
   const qf::Rect r = tile.getComponent<qf::Button>()->rect;
-  EXPECT_LE(r.y + r.h, object("LockHint").getComponent<qf::Label>()->rect.y)
-      << "the rows drew closer to stay above the hint";
+  EXPECT_LE(r.y + r.h, object("LockBack").getComponent<qf::Button>()->rect.y)
+      << "the rows drew closer to stay above the BACK button";
   tap("PlayButton");
   tap("Level21");
   runUntil(world().time() + 0.1);

@@ -106,7 +106,7 @@ TEST(LevelContent, WhatCanHitIsAnObstaclePartShapedAsItIsDrawn) {
         if (collider) {
           // The walls take a part's parent along: parts hang right under the wave.
           EXPECT_EQ(o.parent(), wave.get()) << o.path();
-          EXPECT_FALSE(collider->trigger) << o.path();
+          EXPECT_FALSE(collider->trigger()) << o.path();
           const qf::Shape* shape = o.getComponent<qf::Shape>();
           ASSERT_TRUE(shape) << o.path() << " hits but is not drawn";
           EXPECT_EQ(shape->collider, "solid") << o.path();

@@ -59,10 +59,10 @@ class PhysicsTest : public ::testing::Test {
     o.setLocalPosition(at);
     auto& c = o.add<Collider>("Collider");
     c.setGeometry(g);
-    c.trigger = trigger;
+    c.setTrigger(trigger);
     if (type) {
       auto& b = o.add<Body>("Body");
-      b.type = *type;
+      b.setType(*type);
       b.gravityScale = gravityScale;
     }
     return o;
@@ -138,10 +138,10 @@ TEST(PhysicsPairs, OnlyPairsWithATriggerOrABehaviourEverTouch) {
       SceneObject& o = w.createObject(name);
       auto& col = o.add<Collider>("Collider");
       col.setGeometry(box(1, 1));
-      col.trigger = trigger;
+      col.setTrigger(trigger);
       if (type) {
         auto& b = o.add<Body>("Body");
-        b.type = *type;
+        b.setType(*type);
         b.gravityScale = 0;
       }
       return o;
@@ -345,20 +345,22 @@ TEST_F(PhysicsTest, DestroyedObjectsLoseTheirBodiesAtTheEndOfTheFrame) {
 namespace {
 
 // A field of parts that swing, pulse, squash and turn past a moving character, a wall and
-// falling leaves, played for ten seconds. The contacts, frame by frame.
+// falling leaves, with a wave that carries its parts and parts that stand still, played
+// for ten seconds. The contacts, frame by frame.
 std::vector<std::string> playField(bool everyBodyFollowsEveryFrame, size_t* mostResting = nullptr) {
   qf::TypeRegistry types;
   qf::World w(types, qf::Services{}, gameConfig().stage, 60);
   auto make = [&](const std::string& name, const Geometry& g, Vec3 at, bool trigger = false,
-                  std::optional<Body::Type> type = std::nullopt) -> SceneObject& {
-    SceneObject& o = w.createObject(name);
+                  std::optional<Body::Type> type = std::nullopt,
+                  SceneObject* parent = nullptr) -> SceneObject& {
+    SceneObject& o = w.createObject(name, parent);
     o.setLocalPosition(at);
     auto& c = o.add<Collider>("Collider");
     c.setGeometry(g);
-    c.trigger = trigger;
+    c.setTrigger(trigger);
     if (type) {
       auto& b = o.add<Body>("Body");
-      b.type = *type;
+      b.setType(*type);
       b.gravityScale = 0.3f;
     }
     return o;
@@ -376,6 +378,14 @@ std::vector<std::string> playField(bool everyBodyFollowsEveryFrame, size_t* most
     parts.push_back(&make("part" + std::to_string(i), g, {}));
   }
   for (int i = 0; i < 4; ++i) make("leaf" + std::to_string(i), box(0.2f, 0.1f), {i - 1.5f, 5, 0}, false, Body::Type::Dynamic);
+  SceneObject& wave = w.createObject("wave");
+  for (int i = 0; i < 4; ++i)
+    make("carried" + std::to_string(i), i % 2 ? star : box(0.5f, 0.5f), {1.2f * i - 1.8f, 0, 0}, false,
+         std::nullopt, &wave);
+  make("still0", circle(0.4f), {-1.31f, -1.48f, 0});  // on the character's path
+  make("still1", box(0.6f, 0.6f), {1.48f, 0.81f, 0});
+  // Drifts a little way while the character is far, then waits where it will pass.
+  SceneObject& drifter = make("drifter", circle(0.3f), {-0.94f, -3.0f, 0});
 
   std::vector<std::string> log;
   for (int f = 0; f < 600; ++f) {
@@ -389,6 +399,11 @@ std::vector<std::string> playField(bool everyBodyFollowsEveryFrame, size_t* most
       parts[i]->setLocalScale({pulse, i % 4 == 0 ? pulse * 0.6f : pulse, 1});  // some squash
       parts[i]->setLocalRotation(qf::fromEuler({0, 0, 40 * t * (k - 5)}));
     }
+    drifter.setLocalPosition({-0.94f, -3.0f + 1.9f * std::min(t / 2, 1.0f), 0});
+    // Down from far above, through the field, slowly turning and swelling.
+    wave.setLocalPosition({0.3f * std::sin(t), 4 - 0.9f * t, 0});
+    wave.setLocalRotation(qf::fromEuler({0, 0, 9 * t}));
+    wave.setLocalScale({1 + 0.05f * t, 1 + 0.05f * t, 1});
     if (everyBodyFollowsEveryFrame) w.physics().hitTest({100, 100});  // brings every body along
     w.physics().step(1.0f / 60);
     if (mostResting) *mostResting = std::max(*mostResting, w.physics().restingCount());

@@ -30,6 +30,7 @@ using Values = std::map<std::string, int32_t>;
 
 TEST(ProgressMerge, UnlocksOnlyOpenBestsOnlyRiseAndTheSoundIsTheLastWritersValue) {
   const std::string best = keys::highestScore(3), unlock = keys::unlocked(2);
+  const std::string slower = keys::slowerHighestScore(3);
   struct Case {
     const char* what;
     Values stored, ours;
@@ -39,6 +40,12 @@ TEST(ProgressMerge, UnlocksOnlyOpenBestsOnlyRiseAndTheSoundIsTheLastWritersValue
   const std::vector<Case> cases = {
       {"a lower best of ours", {{best, 40}}, {{best, 30}}, {best}, {{best, 40}}},
       {"a higher best of ours", {{best, 30}}, {{best, 41}}, {best}, {{best, 41}}},
+      {"a lower slower best of ours", {{slower, 60}}, {{slower, 20}}, {slower}, {{slower, 60}}},
+      {"a game speed set later",
+       {{keys::kGameSpeed, 70}},
+       {{keys::kGameSpeed, 100}},
+       {keys::kGameSpeed},
+       {{keys::kGameSpeed, 100}}},
       {"their unlock, ours unread", {{unlock, 1}}, {}, {}, {{unlock, 1}}},
       {"their unlock, ours locked", {{unlock, 1}}, {{unlock, 0}}, {unlock}, {{unlock, 1}}},
       {"our unlock over another value", {{unlock, 5}}, {{unlock, 1}}, {unlock}, {{unlock, 1}}},

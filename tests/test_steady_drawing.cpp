@@ -7,26 +7,14 @@
 
 #include "apps/host/session.h"
 #include "platform/log.h"
-#include "platform/render/painter.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "tests/counting_allocator.h"
+#include "tests/null_painter.h"
 
 namespace {
 
-// Takes every call and keeps nothing.
-class NullPainter : public qf::Painter {
- public:
-  size_t polygons = 0;
-  void polygon(const std::vector<qf::Vec2>&, qf::Rgba) override { ++polygons; }
-  void polygonGradient(const std::vector<qf::Vec2>&, qf::Rgba, qf::Rgba, float, float) override {
-    ++polygons;
-  }
-  void text(const std::string&, const qf::Rect&, float, qf::Rgba, qf::TextAlign, qf::Vec2) override {}
-  bool image(const std::string&, const qf::Rect&, qf::Rgba) override { return true; }
-  void setClip(const std::optional<qf::Rect>&) override {}
-  void clear(qf::Rgba) override {}
-};
+using testpaint::NullPainter;
 
 uint64_t newestRoot(const qf::World& w) {
   uint64_t newest = 0;

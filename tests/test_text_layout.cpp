@@ -42,6 +42,14 @@ TEST_P(Fitting, GivesTheLargestSizeThatFitsAndTheLinesAtIt) {
   EXPECT_EQ(f.pixelSize, c.wantSize);
   EXPECT_EQ(f.lines, c.wantLines);
   EXPECT_EQ(f.shortened, c.wantShortened);
+  // Laid out in the storage of another text's layout (a label's next text), the same.
+  qf::TextFit kept = qf::fitText("an earlier text\nof two lines", 40, 40, 10, 4, true, kFont);
+  qf::fitTextInto(kept, c.text, c.width, c.height, c.size, c.minSize, c.wrap, kFont);
+  EXPECT_EQ(kept.pixelSize, f.pixelSize);
+  EXPECT_EQ(kept.lines, f.lines);
+  EXPECT_EQ(kept.width, f.width);
+  EXPECT_EQ(kept.height, f.height);
+  EXPECT_EQ(kept.shortened, f.shortened);
   // Whatever happens, the block is no bigger than the box once the size is legible.
   if (f.pixelSize * 1.25f <= c.height) {
     EXPECT_LE(f.width, c.width + 0.5f);

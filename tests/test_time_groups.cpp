@@ -22,7 +22,7 @@ SceneObject& movingPart(World& world, const char* name, TimeGroup group) {
   o.setTimeGroup(group);
   SceneObject& falling = world.createObject(std::string(name) + "-falling", &o);
   falling.add<Collider>("Collider").editGeometry().radius = 0.1f;
-  falling.add<Body>("Body").type = Body::Type::Dynamic;
+  falling.add<Body>("Body").setType(Body::Type::Dynamic);
   o.add<Drift>("Drift").velocity = {0, -0.7f, 0};
   TweenSpec swing;
   swing.kind = TweenKind::MoveX;

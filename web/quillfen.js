@@ -1,8 +1,8 @@
 // The page around the game: it loads the game (the wasm compiled while it streams in, a
 // progress bar meanwhile), sizes the canvas to the screen at the device's pixel ratio,
 // replays the game's drawing on a Canvas 2D context (backgrounds kept in offscreen
-// canvases), turns pointer events, the Escape key and the phone's back button into the
-// game's input, plays the clips that its audio worker renders, keeps settings in
+// canvases), turns pointer events, the keyboard, gamepads and the phone's back button into
+// the game's input, plays the clips that its audio worker renders, keeps settings in
 // localStorage, pauses when hidden or turned sideways, keeps the screen awake during an
 // attempt, installs the service worker that makes it playable offline, and offers
 // window.quillfen for tests and debugging.
@@ -19,7 +19,7 @@
   let core = null;  // the WebAssembly module, once it runs
   let api = null;   // wrapped entry points of the game
 
-  // ---- the log: every line of the game goes to the console
+  // ---- the log: the page's own lines, and the game's with ?log, go to the console
   const logLines = [];
   function log(line) {
     logLines.push(line);
@@ -35,6 +35,21 @@
   const host = {};
   globalThis.pageHost = host;
   host.log = log;
+  // A file for the player (the popups' SAVE): the browser's download.
+  host.saveFile = function (name, text) {
+    try {
+      const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+      const a = document.createElement('a');
+      a.href = url;
+      a.download = name;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    } catch (e) {
+      log('page: the recording could not be saved (' + describe(e) + ')');
+    }
+  };
 
   // Settings: "v<value>", "n" for nothing stored, "e<why>" when the browser refuses.
   host.storageRead = function (key) {
@@ -62,6 +77,10 @@
   window.addEventListener('storage', function () { if (api) api.settingsChanged(); });
 
   host.online = function () { return navigator.onLine !== false; };
+  // The system's accessibility setting for less movement on screen.
+  host.reducedMotion = function () {
+    return !!window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  };
 
   // ---- sharing: the share sheet where there is one, else the clipboard
   const shared = { copied: [], sheets: [] };
@@ -102,6 +121,17 @@
     }
     copyText(body);
     return false;
+  };
+
+  // What SHARE recommends: this page, without the options it was opened with.
+  host.ownAddress = function () { return location.origin + location.pathname; };
+
+  // The game's buzzes (a pattern of on and off milliseconds), where the phone has a motor.
+  const buzzes = [];
+  host.vibrate = function (pattern) {
+    buzzes.push(pattern);
+    if (typeof navigator.vibrate !== 'function') return;
+    try { navigator.vibrate(pattern); } catch (e) { /* not here */ }
   };
 
   const opened = [];
@@ -228,6 +258,12 @@
       entry.node.disconnect();
       entry.gain.disconnect();
     }
+  };
+  host.audioVolume = function (id, volume) {
+    const entry = audio.sources.get(id);
+    if (!entry) return;
+    entry.volume = Math.max(0, Math.min(1, volume));
+    if (entry.gain) entry.gain.gain.value = entry.volume;
   };
   // A source waiting for the first gesture counts as playing.
   host.audioIsPlaying = function (id) {
@@ -710,14 +746,77 @@
   canvas.addEventListener('pointercancel', function (e) { pointer(PHASE.cancel, e); });
   canvas.addEventListener('lostpointercapture', function (e) { pointer(PHASE.cancel, e); });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  // The keyboard's keys for the game, by their place (a layout's letters move): the game's
+  // names for them (apps/host/control_names.h).
+  const KEYS = {
+    ArrowLeft: 'left', ArrowRight: 'right', ArrowUp: 'up', ArrowDown: 'down',
+    KeyW: 'w', KeyA: 'a', KeyS: 's', KeyD: 'd', KeyZ: 'z', ShiftLeft: 'shift', ShiftRight: 'shift',
+    Enter: 'enter', NumpadEnter: 'enter', Tab: 'tab', KeyP: 'p', Space: 'space',
+  };
+  const keysDown = new Set();
+  function control(line) { if (api) api.control(line); }
   window.addEventListener('keydown', function (e) {
     gesture();
-    if (e.repeat) return;
     if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
       e.preventDefault();
-      if (api) api.back();
+      if (!e.repeat && api) api.back();
+      return;
     }
+    const name = KEYS[e.code];
+    if (!name || e.ctrlKey || e.altKey || e.metaKey) return;
+    e.preventDefault();  // no scrolling, no focus moving off the game
+    if (keysDown.has(e.code)) return;  // the system's repeats add nothing
+    keysDown.add(e.code);
+    control('key down ' + name);
   });
+  window.addEventListener('keyup', function (e) {
+    if (!keysDown.delete(e.code)) return;
+    control('key up ' + KEYS[e.code]);
+  });
+  // Keys held when the page loses the keyboard never come up: they are let go of now.
+  function releaseKeys() {
+    keysDown.forEach(function (code) { control('key up ' + KEYS[code]); });
+    keysDown.clear();
+  }
+  window.addEventListener('blur', releaseKeys);
+
+  // ---- gamepads (the Gamepad API's standard layout), read every frame
+  const PAD_BUTTONS = ['a', 'b', 'x', 'y', 'leftshoulder', 'rightshoulder', 'lefttrigger', 'righttrigger',
+                       'back', 'start', null, null, 'dpup', 'dpdown', 'dpleft', 'dpright'];
+  const pad = { down: new Set(), stick: [0, 0], connected: new Set() };
+  function pollPads() {
+    if (!api || typeof navigator.getGamepads !== 'function') return;
+    let pads = [];
+    try { pads = Array.from(navigator.getGamepads() || []); } catch (e) { return; }
+    const down = new Set();
+    const connected = new Set();
+    let stick = [0, 0];
+    pads.forEach(function (p, slot) {
+      if (!p || !p.connected) return;
+      connected.add(slot);
+      PAD_BUTTONS.forEach(function (name, i) {
+        const b = p.buttons[i];
+        // A trigger counts once pulled half way, and lets go nearly back.
+        const limit = pad.down.has(name) ? 0.25 : 0.5;
+        if (name && b && (b.pressed || b.value > limit)) down.add(name);
+      });
+      const x = p.axes.length > 1 ? p.axes[0] : 0, y = p.axes.length > 1 ? -p.axes[1] : 0;
+      if (Math.hypot(x, y) > Math.hypot(stick[0], stick[1])) stick = [x, y];
+    });
+    // A pad pulled out pauses an attempt first, so letting go of what it held ends nothing.
+    let unplugged = false;
+    pad.connected.forEach(function (slot) { if (!connected.has(slot)) unplugged = true; });
+    pad.connected = connected;
+    if (unplugged) api.padUnplugged();
+    pad.down.forEach(function (name) { if (!down.has(name)) control('pad up ' + name); });
+    down.forEach(function (name) { if (!pad.down.has(name)) control('pad down ' + name); });
+    pad.down = down;
+    stick = stick.map(function (v) { return Math.round(Math.max(-1, Math.min(1, v)) * 100) / 100; });
+    if (stick[0] !== pad.stick[0] || stick[1] !== pad.stick[1]) {
+      pad.stick = stick;
+      control('pad stick ' + stick[0] + ' ' + stick[1]);
+    }
+  }
 
   // ---- a hidden page, or a phone turned sideways, pauses the attempt; on return the frame
   // time starts afresh
@@ -743,9 +842,22 @@
   }
   window.addEventListener('orientationchange', fit);
   document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') releaseKeys();
     audioVisibility(document.visibilityState !== 'hidden');
     updatePause();
   });
+
+  // ---- less motion: the game reads the browser's wish (host.reducedMotion); the page's own
+  // animations (the turn screen's phone) follow what the game then shows (the player's
+  // setting decides)
+  let still = null;
+  function showMotion() {
+    const now = api.reducedMotion() === 1;
+    if (now === still) return;
+    still = now;
+    document.documentElement.classList.toggle('still', still);
+    document.documentElement.classList.toggle('moving', !still);
+  }
 
   // ---- the screen stays awake while an attempt is under way
   const wake = { wanted: false, sentinel: null, asking: false, taken: 0 };
@@ -770,15 +882,15 @@
 
   // ---- frames
   let firstFrame = true;
+  let held = false;  // a test runs the frames itself (window.quillfen.hold)
   function frame(now) {
     requestAnimationFrame(frame);
     // Browsers stop animation frames in hidden pages; some only slow them down.
-    if (paused) return;
+    if (paused || held) return;
+    pollPads();
     runAndDraw(now);
     if (api.attemptUnderWay() === 1 ? !wake.wanted : wake.wanted) updateWakeLock();
-    if (api.takeGameOverBuzz() === 1 && typeof navigator.vibrate === 'function') {
-      try { navigator.vibrate(120); } catch (e) { /* not here */ }
-    }
+    showMotion();
     if (firstFrame) {
       firstFrame = false;
       performance.mark('quillfen-first-frame');
@@ -868,7 +980,7 @@
     });
   }
   // Options from the page's address, as the simulator takes them: ?level=3&ads=nofill.
-  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'invulnerable', 'trace'];
+  const OPTIONS = ['level', 'seed', 'ads', 'ad-latency', 'game-speed', 'invulnerable', 'trace', 'bot', 'log'];
   // The address's options as [key, value] pairs; the game checks each against its option.
   function optionsFromAddress() {
     const pairs = [];
@@ -912,14 +1024,19 @@
         advance: core._qf_advance,
         pointer: core._qf_pointer,
         back: core._qf_back,
+        control: core.cwrap('qf_control', 'number', ['string']),
+        padUnplugged: core._qf_pad_unplugged,
         settingsChanged: core._qf_settings_changed,
         visibility: core._qf_visibility,
         attemptUnderWay: core._qf_attempt_under_way,
-        takeGameOverBuzz: core._qf_take_game_over_buzz,
+        reducedMotion: core._qf_reduced_motion,
         send: core.cwrap('qf_send', 'string', ['string']),
         widget: core.cwrap('qf_widget', 'string', ['string']),
         worldToPage: core.cwrap('qf_world_to_page', 'string', ['number', 'number']),
         text: core.cwrap('qf_text', 'string', ['string']),
+        recording: core.cwrap('qf_recording', 'string', []),
+        replay: core.cwrap('qf_replay', 'string', ['string']),
+        restart: core.cwrap('qf_restart', 'number', ['string']),
       };
       loaded.wasm = files.sizes['quillfen-core.wasm'];
       showProgress();
@@ -938,10 +1055,44 @@
           if (paused) api.visibility(0);
           requestAnimationFrame(frame);
           markReady();
+          playFromAddress();
         });
       });
     });
   }).catch(failed);
+
+  // ---- recordings: dropped on the page, or in its address (?replay=<the recording> or
+  // ?replay=<where it is>)
+  function playRecording(text) {
+    if (!api) return 'the game is not running yet';
+    const why = api.replay(String(text));
+    fit();
+    if (why) log('page: ' + why);
+    return why;
+  }
+  function playFromAddress() {
+    const given = new URLSearchParams(location.search).get('replay');
+    if (!given) return;
+    if (given.startsWith('quillfen-recording')) {
+      playRecording(given);
+      return;
+    }
+    fetch(given).then(function (r) {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.text();
+    }).then(playRecording).catch(function (e) {
+      log('page: the recording ' + given + ' could not be fetched (' + describe(e) + ')');
+    });
+  }
+  document.addEventListener('dragover', function (e) { e.preventDefault(); });
+  document.addEventListener('drop', function (e) {
+    e.preventDefault();
+    const file = e.dataTransfer && e.dataTransfer.files && e.dataTransfer.files[0];
+    if (!file) return;
+    file.text().then(playRecording).catch(function (err) {
+      log('page: the dropped file could not be read (' + describe(err) + ')');
+    });
+  });
   function step(work) {
     return new Promise(function (resolve, reject) {
       setTimeout(function () {
@@ -962,7 +1113,8 @@
   window.quillfen = {
     ready: ready,
     // One simulator script event without its time (press X Y, drag X Y, release, back,
-    // call Class.method [n], click NAME, state, ad watch, ad close). Returns what `state`
+    // call Class.method [n], click NAME, state, ad watch, ad close, key down|up NAME,
+    // pad down|up BUTTON, pad stick X Y). Returns what `state`
     // prints, "" for the rest; throws on a line the game does not take.
     send: function (line) {
       if (!api) throw new Error('the game is not running yet');
@@ -971,8 +1123,23 @@
       return answer.slice(1);
     },
     state: function () { return JSON.parse(window.quillfen.send('state')); },
-    // Runs `seconds` of game time at once in frames of 1/60 s.
+    // Runs `seconds` of the player's time (the game's at full speed) at once in frames of
+    // 1/60 s.
     advance: function (seconds) { if (api) api.advance(seconds); },
+    // While held, only advance() runs the game's frames: a test's run is the same every time.
+    hold: function (on) { held = !!on; },
+    // The last attempt's recording as text ("" before one has ended).
+    recording: function () { return api ? api.recording() : ''; },
+    // Plays a recording's text; "" when it plays, otherwise why not.
+    replay: playRecording,
+    // The game afresh with the page options given as {key: value} ("" for a flag).
+    restart: function (options) {
+      if (!api) throw new Error('the game is not running yet');
+      const pairs = Object.keys(options || {}).map(function (k) { return [k, String(options[k])]; });
+      const failed = api.restart(JSON.stringify(pairs)) !== 0;
+      fit();
+      if (failed) throw new Error('the game did not start again (see the log)');
+    },
     // Where the widget of the named object is, in page CSS pixels, or null.
     widget: function (name) { return api ? onPage(JSON.parse(api.widget(String(name)))) : null; },
     // How the last frame set the named label's text, in CSS pixels (size, width, height,
@@ -981,6 +1148,8 @@
     // Where a world point (x -2.8..2.8, y -5..5) is, in page CSS pixels.
     worldToPage: function (x, y) { return api ? onPage(JSON.parse(api.worldToPage(x, y))) : null; },
     log: logLines,
+    buzzes: buzzes,
+    reducedMotion: function () { return api ? api.reducedMotion() === 1 : null; },
     shared: shared,
     opened: opened,
     canvasSize: function () { return size; },
@@ -1009,7 +1178,7 @@
     sounds: function () {
       const out = [];
       audio.sources.forEach(function (entry) {
-        if (!entry.ended) out.push({ clip: entry.clip, loop: entry.loop, sounding: !!entry.node });
+        if (!entry.ended) out.push({ clip: entry.clip, loop: entry.loop, sounding: !!entry.node, volume: entry.volume });
       });
       return out;
     },

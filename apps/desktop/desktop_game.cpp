@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 
 #include "apps/host/bot.h"
 #include "apps/host/install_paths.h"
@@ -44,23 +46,43 @@ int64_t frameTicks(uint64_t counterDelta, uint64_t counterFrequency) {
   return std::clamp<int64_t>(static_cast<int64_t>(micros), 1, qf::kMaxFrameMicros);
 }
 
-DesktopGame::DesktopGame(host::Options options, std::vector<host::ScriptEvent> script)
-    : options_(std::move(options)), session_(std::make_unique<host::Session>(options_)) {
+// The wall-clock moment, for the names of kept recordings.
+static std::string stampNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  return buf;
+}
+
+DesktopGame::DesktopGame(host::Options options, std::vector<host::ScriptEvent> script,
+                         std::optional<host::Recording> replay)
+    : settingsFile_(options.settingsFile),
+      options_(replay ? host::Session::optionsFor(*replay, options) : std::move(options)),
+      session_(std::make_unique<host::Session>(options_)),
+      replay_(std::move(replay)) {
   session_->setScript(std::move(script), options_.fast ? options_.fps : 0);
   if (options_.bot)
-    session_->setAutoPlayer(std::make_unique<host::Bot>(*session_, options_.seed));
+    session_->setAutoPlayer(std::make_unique<host::Bot>(
+        *session_, options_.seed, host::Bot::handsNamed(options_.botHands)));
   until_ = options_.until;
   if (!until_ && options_.fast && !session_->script().empty())
     until_ = std::max(4.0, session_->script().lastTime() + 1.0);
+  if (!until_ && options_.fast && replay_)
+    until_ = static_cast<double>(replay_->endTick()) / static_cast<double>(replay_->ticksPerSecond);
 }
 
 DesktopGame::~DesktopGame() {
   painter_.reset();
   text_.reset();
   session_.reset();
+  haptics_.reset();
   audio_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
+  controls_.close();
+  if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (sdlStarted_) SDL_Quit();
 }
 
@@ -85,6 +107,13 @@ bool DesktopGame::open(std::string& error) {
   if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
     error = "no display (SDL: no video device, only its " + driver + " driver)";
     return false;
+  }
+  // Game controllers: a missing subsystem leaves the keyboard, the mouse and touch.
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+      padsStarted_ = true;
+    else
+      qf::warn(std::string("gamepads: none can be used (SDL: ") + SDL_GetError() + ")");
   }
   windowShown_ = SDL_GetPerformanceCounter();
   window_ = SDL_CreateWindow(gameConfig().title.c_str(), SDL_WINDOWPOS_CENTERED,
@@ -113,11 +142,23 @@ bool DesktopGame::open(std::string& error) {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
     refreshSeconds_ = 1.0 / mode.refresh_rate;
 
+  // The settings file asked for (a replay's session has none: it reads and writes none).
   const std::string settingsPath =
-      options_.settingsFile
-          ? *options_.settingsFile
-          : qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
-  settings_ = std::make_unique<qf::FileSettings>(settingsPath, gameConfig().settingsMerge);
+      settingsFile_ ? *settingsFile_
+                    : qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
+  // A replay keeps its recording's settings in memory: watching changes no progress.
+  if (!replay_) settings_ = std::make_unique<qf::FileSettings>(settingsPath, gameConfig().settingsMerge);
+  // The last attempts' recordings go beside the settings, in recordings/.
+  const std::filesystem::path dataFolder = std::filesystem::path(settingsPath).parent_path();
+  kept_ = std::make_unique<host::KeptRecordings>((dataFolder / "recordings").string());
+  // An attempt watched again from a recording is not kept again: only attempts played here
+  // take the places of the oldest.
+  session_->onAttemptRecorded([this](const host::Recording& r) {
+    if (!watchingFrame_) kept_->keep(r, stampNow());
+  });
+  session_->onSaveAsked([this](const host::Recording&) {
+    session_->toast().show("Kept in " + kept_->folder(), session_->world().time());
+  });
   audio_ = std::make_unique<qf::SdlAudio>(host::audioDir());
   share_ = std::make_unique<qf::ClipboardShare>(session_->toast());
 
@@ -125,7 +166,7 @@ bool DesktopGame::open(std::string& error) {
     printLine("# renderer: " + path.name);
     session_->setTrace([this](const std::string& line) {
       char stamp[32];
-      std::snprintf(stamp, sizeof stamp, "# %.3f ", session_->world().time());
+      std::snprintf(stamp, sizeof stamp, "# %.3f ", session_->playSeconds());
       printLine(stamp + line);
     });
   }
@@ -134,7 +175,15 @@ bool DesktopGame::open(std::string& error) {
   services.audio = audio_.get();
   services.share = share_.get();
   services.urls = &urls_;
-  const bool started = session_->start(services, options_.fast ? 0 : qf::kMicrosPerSecond, error);
+  services.haptics = haptics_.get();
+  bool started = false;
+  if (replay_) {
+    session_->prepareReplay(*replay_, services);
+    started = session_->begin(error);
+    replayer_ = std::make_unique<host::Replayer>(*replay_);
+  } else {
+    started = session_->start(services, options_.fast ? 0 : qf::kMicrosPerSecond, error);
+  }
   if (session_->started()) share_->attachClock(world().clock());
   if (!started) return false;
 
@@ -180,16 +229,30 @@ void DesktopGame::handleEvent(const SDL_Event& e) {
       if (e.type == SDL_RENDER_DEVICE_RESET) text_->clear();
       return;
     case SDL_KEYDOWN:
-      if (qf::PointerInput::isBackKey(e))
+      // While the recording plays, the back key ends the window; nothing else is taken.
+      if (replaying()) {
+        if (qf::PointerInput::isBackKey(e)) quit_ = true;
+        return;
+      }
+      if (qf::PointerInput::isBackKey(e)) {
         session_->back();
-      else if (const std::string key = qf::PointerInput::buttonKey(e); !key.empty())
+        return;
+      }
+      if (const std::string key = qf::PointerInput::buttonKey(e); !key.empty()) {
         session_->key(key);
-      return;
+        return;
+      }
+      break;
     default:
       break;
   }
+  const std::vector<host::ScriptEvent> controls = controls_.translate(e);
+  if (!replaying())
+    for (const host::ScriptEvent& c : controls) session_->post(c);
+  if (controls_.takeUnplugged()) pauseAttempt();
+  if (!controls.empty() || e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) return;
   if (const std::optional<qf::PointerEvent> p = pointer_.translate(e, letterbox()))
-    session_->pointer(*p);
+    if (!replaying()) session_->pointer(*p);
 }
 
 int64_t DesktopGame::nextFrameTicks() {
@@ -205,11 +268,34 @@ void DesktopGame::frame() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(e);
 
-  const host::FrameRequests asked = session_->frame(nextFrameTicks());
-  for (size_t i = 0; i < asked.states; ++i) printLine(session_->stateJson());
+  const int64_t ticks = nextFrameTicks();
+  std::vector<std::string> screenshots;
+  if (replaying()) {
+    // The recorded frames that fit in the time that passed, each as long as it was.
+    const double rate = static_cast<double>(replay_->ticksPerSecond);
+    owed_ += options_.fast ? static_cast<double>(replayer_->nextTicks()) / rate
+                           : static_cast<double>(ticks) / static_cast<double>(qf::kMicrosPerSecond);
+    while (replaying() && owed_ + 1e-9 >= static_cast<double>(replayer_->nextTicks()) / rate) {
+      owed_ -= static_cast<double>(replayer_->nextTicks()) / rate;
+      const int64_t recorded = replayer_->nextTicks();
+      replayer_->post(*session_);
+      watchingFrame_ = true;
+      const host::FrameRequests asked = session_->frame(recorded);
+      watchingFrame_ = false;
+      for (size_t i = 0; i < asked.states; ++i) printLine(session_->stateJson());
+      screenshots.insert(screenshots.end(), asked.screenshots.begin(), asked.screenshots.end());
+    }
+  } else {
+    const host::FrameRequests asked =
+        session_->frame(replay_ ? std::max<int64_t>(1, ticks * replay_->ticksPerSecond / qf::kMicrosPerSecond)
+                                : ticks);
+    for (size_t i = 0; i < asked.states; ++i) printLine(session_->stateJson());
+    screenshots = asked.screenshots;
+  }
 
+  haptics_->update();
   draw();
-  for (const std::string& path : asked.screenshots) saveScreenshot(path);
+  for (const std::string& path : screenshots) saveScreenshot(path);
   SDL_RenderPresent(renderer_);
   if (windowShown_ && options_.trace) {
     // How long the player looked at an empty window.
@@ -249,7 +335,7 @@ bool DesktopGame::saveScreenshot(const std::string& path) {
 
 bool DesktopGame::finished() const {
   if (quit_ || session_->quitRequested() || !session_->scriptRefusal().empty()) return true;
-  return until_ && session_->world().time() >= *until_ - 1e-9;
+  return until_ && session_->playSeconds() >= *until_ - 1e-9;
 }
 
 int DesktopGame::run() {

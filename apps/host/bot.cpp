@@ -251,7 +251,15 @@ void distanceTransform(const std::vector<uint8_t>& covered, std::vector<float>& 
 
 }  // namespace
 
-Bot::Bot(Session& session, uint64_t seed) : session_(session), seed_(seed), random_(seed) {}
+Bot::Bot(Session& session, uint64_t seed, Hands hands)
+    : session_(session), seed_(seed), hands_(hands), random_(seed) {}
+
+Bot::Hands Bot::handsNamed(const std::string& name) {
+  return name == "pad" ? Hands::Pad : name == "keys" ? Hands::Keys : Hands::Finger;
+}
+
+// The pad's stick at full push moves the held character as fast as the bot's finger.
+static_assert(Bot::kFingerSpeed == Controls::kTopSpeed);
 
 void Bot::think() {
   // A careful player closes an ad that covers the game after a look at it.
@@ -288,6 +296,11 @@ void Bot::think() {
     return;
   }
   survived_ = std::min(game::score(w), 60);
+  if (hands_ == Hands::Keys) {
+    // Keys cannot put the finger anywhere: plan from where the character is.
+    const qf::Vec3 at = character.position();
+    finger_ = {at.x, at.y};
+  }
 
   const float dt = 1.0f / static_cast<float>(std::max(1, session_.options().fps));
   ++frame_;
@@ -331,11 +344,63 @@ void Bot::think() {
 }
 
 void Bot::moveFinger(ScriptEvent::Kind how) {
-  // As a script would: the session places it on the field and the canvas.
   ScriptEvent e;
-  e.kind = how;
-  e.x = finger_.x;
-  e.y = finger_.y;
+  if (hands_ == Hands::Finger) {
+    // As a script would: the session places it on the field and the canvas.
+    e.kind = how;
+    e.x = finger_.x;
+    e.y = finger_.y;
+    session_.post(e);
+    return;
+  }
+  if (how == ScriptEvent::Kind::Press) {
+    e.kind = hands_ == Hands::Keys ? ScriptEvent::Kind::KeyDown : ScriptEvent::Kind::PadDown;
+    e.name = hands_ == Hands::Keys ? "z" : "rightshoulder";
+    session_.post(e);
+    return;
+  }
+  if (hands_ == Hands::Keys) {
+    // The arrows towards the finger's next place, each axis held while it is more than
+    // half a slow step away.
+    const qf::SceneObject* player = game::character(session_.world());
+    if (!player) return;
+    const qf::Vec3 at = player->position();
+    const float half = Controls::kStartSpeed * 0.5f / static_cast<float>(session_.options().fps);
+    std::vector<std::string> want;
+    if (finger_.x < at.x - half) want.push_back("left");
+    if (finger_.x > at.x + half) want.push_back("right");
+    if (finger_.y < at.y - half) want.push_back("down");
+    if (finger_.y > at.y + half) want.push_back("up");
+    auto send = [&](ScriptEvent::Kind kind, const std::string& name) {
+      ScriptEvent k;
+      k.kind = kind;
+      k.name = name;
+      session_.post(k);
+    };
+    for (const std::string& k : keysDown_)
+      if (std::find(want.begin(), want.end(), k) == want.end()) send(ScriptEvent::Kind::KeyUp, k);
+    for (const std::string& k : want)
+      if (std::find(keysDown_.begin(), keysDown_.end(), k) == keysDown_.end())
+        send(ScriptEvent::Kind::KeyDown, k);
+    keysDown_ = want;
+    return;
+  }
+  // The stick pushed so that the character goes where the finger would be after this
+  // frame, which lasts 1 / fps of the player's time at full speed, longer at a slower one.
+  const qf::SceneObject* player = game::character(session_.world());
+  if (!player) return;
+  const qf::Vec3 at = player->position();
+  const Vec2 d = finger_ - Vec2{at.x, at.y};
+  const float seconds = 100.0f / static_cast<float>(session_.options().fps) /
+                        static_cast<float>(session_.timeScalePercent());
+  const float speed = std::min(length(d) / seconds, Controls::kTopSpeed);
+  e.kind = ScriptEvent::Kind::PadStick;
+  if (speed > 1e-4f) {
+    const float push = Controls::kStickDeadZone +
+                       (1 - Controls::kStickDeadZone) * std::sqrt(speed / Controls::kTopSpeed);
+    e.x = d.x / length(d) * push;
+    e.y = d.y / length(d) * push;
+  }
   session_.post(e);
 }
 

@@ -2,7 +2,9 @@
 // The simulator's own player (the --bot option): presses the character and then, every
 // frame, moves the finger at most 15 world units per second towards a point that keeps
 // far from the obstacles now on the field and from where they will be a moment later.
-// It is the designer's check that every level's waves leave a way through.
+// It is the designer's check that every level's waves leave a way through. With a pad's
+// hands it holds with a shoulder button and steers with the left stick, within the same
+// speed, through the keys' and pad's path to the game (controls.h).
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -18,7 +20,10 @@ namespace host {
 
 class Bot : public AutoPlayer {
  public:
-  Bot(Session& session, uint64_t seed);
+  enum class Hands { Finger, Pad, Keys };
+  // "finger", "pad" or "keys" (--bot-hands); a finger for anything else.
+  static Hands handsNamed(const std::string& name);
+  Bot(Session& session, uint64_t seed, Hands hands = Hands::Finger);
   // Called before every frame: queues this frame's pointer input.
   void think() override;
   // "bot level <n> seed <s> survived <seconds>"
@@ -85,6 +90,7 @@ class Bot : public AutoPlayer {
 
   Session& session_;
   uint64_t seed_;
+  Hands hands_;
   qf::Random random_;
   bool pressed_ = false;
   int adFrames_ = 0;  // frames an ad has covered the game
@@ -92,6 +98,7 @@ class Bot : public AutoPlayer {
   int survived_ = 0;
   int64_t frame_ = 0;
   qf::Vec2 finger_{};
+  std::vector<std::string> keysDown_;  // with the keys' hands: the arrows held
   qf::Vec2 goal_{};
   float playerRadius_ = 0.28f;
   float lag_ = 0;  // seconds between the sighting in use and now

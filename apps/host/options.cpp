@@ -35,6 +35,8 @@ constexpr ValueOption kValueOptions[] = {
     {"level", "N"},         {"settings", "FILE"},      {"network", "none|carrier|lan"},
     {"ads", "fill|nofill"}, {"ad-latency", "SECONDS"}, {"assets", "DIR"},
     {"script", "FILE"},     {"font", "FILE"},          {"window", "WxH"},
+    {"record", "FILE"},     {"replay", "FILE"},
+    {"game-speed", "100|90|80|70"}, {"bot-hands", "finger|pad|keys"},
 };
 
 }  // namespace
@@ -65,6 +67,14 @@ bool setValueOption(const std::string& name, const std::string& value, Options& 
     needs = "needs a level number";
     if (!wholeNumber(value, INT32_MIN, INT32_MAX, n)) return false;
     out.level = static_cast<int>(n);
+  } else if (name == "game-speed") {
+    needs = "needs a game speed in percent: 100, 90, 80 or 70";
+    if (!wholeNumber(value, 70, 100, n) || n % 10 != 0) return false;
+    out.gameSpeed = static_cast<int>(n);
+  } else if (name == "bot-hands") {
+    needs = "needs finger, pad or keys";
+    if (value != "finger" && value != "pad" && value != "keys") return false;
+    out.botHands = value;
   } else if (name == "network") {
     needs = "needs none, carrier or lan";
     if (value == "none")
@@ -83,12 +93,15 @@ bool setValueOption(const std::string& name, const std::string& value, Options& 
     needs = "needs seconds (0 to 3600)";
     if (!seconds(value, 3600, d)) return false;
     out.adLatency = d;
-  } else if (name == "settings" || name == "script" || name == "font") {
+  } else if (name == "settings" || name == "script" || name == "font" || name == "record" ||
+             name == "replay") {
     needs = "needs a file name";
     if (value.empty()) return false;
     if (name == "settings") out.settingsFile = value;
     if (name == "script") out.scriptFile = value;
     if (name == "font") out.font = value;
+    if (name == "record") out.recordFile = value;
+    if (name == "replay") out.replayFile = value;
   } else if (name == "assets") {
     needs = "needs a folder";
     if (value.empty()) return false;
@@ -118,6 +131,10 @@ bool setFlag(const std::string& name, Options& out) {
     out.bot = true;
   else if (name == "fast")
     out.fast = true;
+  else if (name == "log")
+    out.log = true;
+  else if (name == "reduced-motion")
+    out.reducedMotion = true;
   else
     return false;
   return true;

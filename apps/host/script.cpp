@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "apps/host/control_names.h"
 #include "apps/host/options.h"
 #include "platform/content_file.h"
 
@@ -115,6 +116,35 @@ std::string parseEvent(const std::string& text, bool withTime, ScriptEvent& out)
       return "'ad' needs 'watch', 'close' or 'tap'";
     out.kind = what == "watch" ? K::AdWatch : what == "close" ? K::AdClose : K::AdTap;
     return atEnd(in) ? "" : "too many arguments for 'ad'";
+  }
+  if (word == "key" || word == "pad") {
+    const bool key = word == "key";
+    std::string how;
+    if (!(in >> how) || (how != "down" && how != "up" && (key || how != "stick")))
+      return key ? "'key' needs 'down' or 'up' and a key's name"
+                 : "'pad' needs 'down' or 'up' and a button's name, or 'stick' X Y";
+    if (how == "stick") {
+      double x, y;
+      if (!readNumber(in, x) || !readNumber(in, y) || x < -1 || x > 1 || y < -1 || y > 1)
+        return "'pad stick' needs the stick's X Y, each from -1 to 1";
+      out.kind = K::PadStick;
+      out.x = static_cast<float>(x);
+      out.y = static_cast<float>(y);
+      return atEnd(in) ? "" : "too many arguments for 'pad stick'";
+    }
+    if (!(in >> out.name) || !(key ? isKeyName(out.name) : isPadButtonName(out.name))) {
+      std::string names;
+      auto list = [&](const auto& all) {
+        for (const char* n : all) names += std::string(names.empty() ? "" : " ") + n;
+      };
+      if (key)
+        list(kKeyNames);
+      else
+        list(kPadButtonNames);
+      return std::string(key ? "a key" : "a pad button") + " is one of: " + names;
+    }
+    out.kind = key ? (how == "down" ? K::KeyDown : K::KeyUp) : (how == "down" ? K::PadDown : K::PadUp);
+    return atEnd(in) ? "" : "too many arguments for '" + word + "'";
   }
   if (word == "screenshot") {
     out.kind = K::Screenshot;

@@ -3,7 +3,8 @@
 // the web page's test hook and the tests. One event per line:
 //   <game time in s> <event> [args]
 // Events: press X Y [ID] | drag X Y [ID] | release [ID] | back | call Class.method [int] |
-//         click NAME | state | ad watch | ad close | ad tap | screenshot FILE
+//         click NAME | state | ad watch | ad close | ad tap | screenshot FILE |
+//         key down|up NAME | pad down|up BUTTON | pad stick X Y
 // ID is a pointer (a finger): 0 unless given, so one-finger scripts need none.
 // Blank lines and lines starting with '#' are ignored.
 #include <cstddef>
@@ -29,13 +30,20 @@ struct ScriptEvent {
     AdWatch,
     AdClose,
     AdTap,
-    Screenshot
+    Screenshot,
+    KeyDown,
+    KeyUp,
+    PadDown,
+    PadUp,
+    PadStick
   };
   double time = 0;
   Kind kind = Kind::State;
-  float x = 0, y = 0;      // press, drag: world point
+  float x = 0, y = 0;      // press, drag: world point; pad stick: its deflection
   int pointer = 0;         // press, drag, release: which finger
-  std::string name;        // call: "Class.method"; click: object name; screenshot: file
+  // call: "Class.method"; click: object name; screenshot: file; key, pad: the key's or
+  // the button's name (control_names.h)
+  std::string name;
   std::optional<int> arg;  // call
   int line = 0;
 };

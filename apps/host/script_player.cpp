@@ -25,11 +25,14 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, int fps)
 
 double ScriptPlayer::lastTime() const { return events_.empty() ? 0 : events_.back().time; }
 
-std::vector<ScriptEvent> ScriptPlayer::due(int64_t frame, double frameEnd) {
+std::vector<ScriptEvent> ScriptPlayer::due(double frame, double frameEnd) {
   std::vector<ScriptEvent> out;
   while (next_ < events_.size()) {
     const ScriptEvent& e = events_[next_];
-    const bool now = fps_ > 0 ? frameOf(e.time, fps_) <= frame : e.time <= frameEnd + 1e-9;
+    // As frameOf: the frame that ends at or after the event (the first at the earliest),
+    // the time's float error forgiven; at full speed exactly frameOf's frame.
+    const bool now =
+        fps_ > 0 ? std::max(e.time * fps_ - 1e-6, 1.0) <= frame : e.time <= frameEnd + 1e-9;
     if (!now) break;
     out.push_back(e);
     ++next_;

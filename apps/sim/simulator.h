@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "apps/host/options.h"
+#include "apps/host/recording.h"
 #include "apps/host/script.h"
 
 namespace sim {
@@ -15,6 +16,9 @@ namespace sim {
 // that is hidden or covered).
 int runSimulation(const host::Options& options, const std::vector<host::ScriptEvent>& events,
                   std::ostream& out, std::ostream& err);
+// The same with the input of `replay` (null: none): the run made as the recording says.
+int runSimulation(const host::Options& options, const std::vector<host::ScriptEvent>& events,
+                  const host::Recording* replay, std::ostream& out, std::ostream& err);
 
 // The command line front end: arguments, script, run. Messages about bad input go to
 // `err` with exit status 2.

@@ -10,7 +10,10 @@ deps=${1:?usage: fetch_box2d.sh DEPS}
 mkdir -p "$deps"
 deps=$(cd "$deps" && pwd)
 prefix=$deps/box2d
-if [[ -f $prefix/lib/cmake/box2d/box2dConfig.cmake && -f $prefix/lib/libbox2d.a ]]; then
+# Built as the game is: no multiply and add fused into one (-ffp-contract=off), so its
+# steps are the native build's to the bit. The stamp tells a build made so.
+stamp=$prefix/built-without-contraction
+if [[ -f $prefix/lib/cmake/box2d/box2dConfig.cmake && -f $prefix/lib/libbox2d.a && -f $stamp ]]; then
   exit 0
 fi
 for tool in apt-get dpkg-source emcmake; do
@@ -46,9 +49,11 @@ dpkg-source --no-check -x "$dsc" "$deps/box2d-src" >/dev/null
 echo "box2d: building $(basename "$dsc" .dsc) for WebAssembly"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 emcmake cmake -S "$deps/box2d-src" -B "$deps/box2d-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS=-ffp-contract=off \
   -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_DOCS=OFF \
   -DCMAKE_INSTALL_PREFIX="$prefix" >"$deps/box2d-configure.log" 2>&1 ||
   { cat "$deps/box2d-configure.log" >&2; exit 1; }
 cmake --build "$deps/box2d-build" >"$deps/box2d-build.log" 2>&1 || { cat "$deps/box2d-build.log" >&2; exit 1; }
 cmake --install "$deps/box2d-build" >/dev/null
+touch "$stamp"
 echo "box2d: ready in $prefix"

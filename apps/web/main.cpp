@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/host/content_hash.h"
 #include "apps/host/options.h"
+#include "apps/host/recording.h"
 #include "apps/web/page_options.h"
 #include "apps/web/web_game.h"
 #include "platform/diagnostics.h"
@@ -18,6 +20,19 @@ namespace {
 
 std::unique_ptr<web::WebGame> game;
 std::string answer;  // what the last call that answers with text returned
+host::Options pageOptions;  // what the page's address chose
+
+// The game as the options say, prepared and started; false with the reason in the console.
+bool startGame(const host::Options& options, std::optional<host::Recording> replay) {
+  game = std::make_unique<web::WebGame>(options, std::move(replay));
+  std::string error;
+  if (!game->prepare(error) || !game->start(error)) {
+    qf::reportError("quillfen: " + error);
+    game.reset();
+    return false;
+  }
+  return true;
+}
 
 const char* give(std::string text) {
   answer = std::move(text);
@@ -34,7 +49,6 @@ extern "C" {
 // the session and its services, without a scene yet (the page draws its progress in
 // between). 0 when prepared; otherwise the reason is in the console.
 EMSCRIPTEN_KEEPALIVE int qf_prepare(const char* options) {
-  qf::setLogSink(qf::logToConsole);
   qf::setDiagnosticSink(qf::diagnosticToConsole);
   std::vector<std::pair<std::string, std::string>> pairs;
   if (!web::readPagePairs(options ? options : "", pairs))
@@ -42,6 +56,9 @@ EMSCRIPTEN_KEEPALIVE int qf_prepare(const char* options) {
   host::Options chosen;
   chosen.assetsDir = "/assets";
   for (const std::string& refusal : web::applyPageOptions(pairs, chosen)) qf::warn(refusal);
+  pageOptions = chosen;
+  // The game's log lines reach the console only when the address asks (?log).
+  qf::setLogSink(chosen.log ? qf::LogSink(qf::logToConsole) : qf::LogSink());
   game = std::make_unique<web::WebGame>(chosen);
   std::string error;
   if (!game->prepare(error)) {
@@ -98,6 +115,17 @@ EMSCRIPTEN_KEEPALIVE void qf_back() {
   if (game) game->back();
 }
 
+// A key or gamepad event: "key down NAME", "key up NAME", "pad down|up BUTTON", "pad stick
+// X Y" (the names of the simulator's scripts). 0 when taken.
+EMSCRIPTEN_KEEPALIVE int qf_control(const char* line) {
+  return game && game->control(line ? line : "") ? 0 : 1;
+}
+
+// A gamepad was disconnected (the page sees it missing from navigator.getGamepads()).
+EMSCRIPTEN_KEEPALIVE void qf_pad_unplugged() {
+  if (game) game->padUnplugged();
+}
+
 EMSCRIPTEN_KEEPALIVE void qf_visibility(int visible) {
   if (game) game->visibility(visible != 0);
 }
@@ -105,8 +133,8 @@ EMSCRIPTEN_KEEPALIVE void qf_visibility(int visible) {
 // 1 while an attempt is under way (the page holds a screen wake lock then).
 EMSCRIPTEN_KEEPALIVE int qf_attempt_under_way() { return game && game->attemptUnderWay() ? 1 : 0; }
 
-// 1 once after a game over with the sound on (the page gives a short buzz).
-EMSCRIPTEN_KEEPALIVE int qf_take_game_over_buzz() { return game && game->takeGameOverBuzz() ? 1 : 0; }
+// 1 while the game shows less motion (the page then keeps its own animations still).
+EMSCRIPTEN_KEEPALIVE int qf_reduced_motion() { return game && game->reducedMotion() ? 1 : 0; }
 
 // Another tab changed the site's storage (the page's `storage` event).
 EMSCRIPTEN_KEEPALIVE void qf_settings_changed() {
@@ -115,6 +143,39 @@ EMSCRIPTEN_KEEPALIVE void qf_settings_changed() {
 
 EMSCRIPTEN_KEEPALIVE void qf_share_copied() {
   if (game) game->shareCopied();
+}
+
+// The last attempt's recording as text ("" before an attempt has ended).
+EMSCRIPTEN_KEEPALIVE const char* qf_recording() { return give(game ? game->lastRecording() : ""); }
+
+// Plays a recording (a file dropped on the page, one named in its address, a test's):
+// the game starts again as it says, plays it, and goes on from its end. "" when it plays,
+// otherwise why not (and the game goes on as it was).
+EMSCRIPTEN_KEEPALIVE const char* qf_replay(const char* text) {
+  host::Recording r;
+  std::string error;
+  if (!host::readRecording(text ? text : "", r, error)) {
+    qf::warn("quillfen: the recording cannot be played: " + error);
+    return give("the recording cannot be played: " + error);
+  }
+  if (const std::string why = host::replayRefusal(r, host::contentHash(pageOptions.assetsDir)); !why.empty()) {
+    qf::warn("quillfen: the recording cannot be played: " + why);
+    return give("the recording cannot be played: " + why);
+  }
+  if (!startGame(pageOptions, std::move(r))) return give("the game did not start (see the log)");
+  return give("");
+}
+
+// The game afresh with other options of the page (a JSON array of [key, value] pairs), as
+// a new visit to the address with them would start it; 0 when it runs.
+EMSCRIPTEN_KEEPALIVE int qf_restart(const char* options) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (!web::readPagePairs(options ? options : "", pairs)) return 1;
+  host::Options chosen;
+  chosen.assetsDir = "/assets";
+  for (const std::string& refusal : web::applyPageOptions(pairs, chosen)) qf::warn(refusal);
+  pageOptions = chosen;
+  return startGame(chosen, std::nullopt) ? 0 : 1;
 }
 
 // "0<answer>" when the line was taken, "1<why not>" otherwise.

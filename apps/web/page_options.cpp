@@ -4,9 +4,9 @@
 
 namespace web {
 namespace {
-constexpr const char* kPageValues[] = {"level", "seed", "ads", "ad-latency"};
+constexpr const char* kPageValues[] = {"level", "seed", "ads", "ad-latency", "game-speed"};
 // No "network": the page asks the browser whether it is online.
-constexpr const char* kPageFlags[] = {"invulnerable", "trace"};
+constexpr const char* kPageFlags[] = {"invulnerable", "trace", "bot", "log"};
 
 template <size_t N>
 bool among(const std::string& key, const char* const (&names)[N]) {

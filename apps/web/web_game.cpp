@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "apps/host/bot.h"
 #include "apps/host/script.h"
 #include "game/game_config.h"
 #include "game/game_interface.h"
@@ -18,9 +19,10 @@ namespace {
 constexpr const char* kCopied = "Copied to clipboard";
 }  // namespace
 
-WebGame::WebGame(host::Options options)
-    : session_(std::move(options)),
-      painter_([](const qf::CanvasPainter& p) { qf::drawOnCanvas(p); }) {
+WebGame::WebGame(host::Options options, std::optional<host::Recording> replay)
+    : session_(replay ? host::Session::optionsFor(*replay, options) : std::move(options)),
+      painter_([](const qf::CanvasPainter& p) { qf::drawOnCanvas(p); }),
+      replay_(std::move(replay)) {
   painter_.imageAvailable = qf::canvasImageAvailable;
   painter_.measureText = qf::canvasTextWidth;
   painter_.enableKeptPictures(true);
@@ -41,9 +43,24 @@ bool WebGame::prepare(std::string&) {
   services.share = share_.get();
   services.urls = &urls_;
   services.app = &app_;
+  services.preferences = &preferences_;
+  services.haptics = &haptics_;
   if (session_.options().trace)
     session_.setTrace([](const std::string& line) { qf::log("# " + line); });
-  session_.prepare(services, qf::kMicrosPerSecond);
+  if (session_.options().bot)
+    session_.setAutoPlayer(std::make_unique<host::Bot>(session_, session_.options().seed));
+  session_.onSaveAsked([](const host::Recording& r) {
+    const std::string level = r.level ? std::to_string(*r.level) : "menu";
+    qf::saveTextFile("quillfen-level" + level + ".recording", host::writeRecording(r));
+  });
+  if (replay_) {
+    // Watching changes no progress: the recording's settings, in memory.
+    services.settings = nullptr;
+    session_.prepareReplay(*replay_, services);
+    replayer_ = std::make_unique<host::Replayer>(*replay_);
+  } else {
+    session_.prepare(services, qf::kMicrosPerSecond);
+  }
   return true;
 }
 
@@ -87,13 +104,30 @@ void WebGame::frame(double nowMs) {
   draw();
 }
 
+void WebGame::step(int64_t micros) {
+  if (!replay_) {
+    session_.frame(micros);
+    return;
+  }
+  if (!replaying()) {
+    session_.frame(std::max<int64_t>(1, micros * replay_->ticksPerSecond / qf::kMicrosPerSecond));
+    return;
+  }
+  // The recorded frames that fit in the time that passed, each as long as it was.
+  const double rate = static_cast<double>(replay_->ticksPerSecond);
+  owed_ += static_cast<double>(micros) / static_cast<double>(qf::kMicrosPerSecond);
+  while (replaying() && owed_ + 1e-9 >= static_cast<double>(replayer_->nextTicks()) / rate) {
+    owed_ -= static_cast<double>(replayer_->nextTicks()) / rate;
+    replayer_->step(session_);
+  }
+}
+
+std::string WebGame::lastRecording() const {
+  return started_ && session_.lastAttempt() ? host::writeRecording(*session_.lastAttempt()) : "";
+}
+
 void WebGame::runFrame(int64_t micros) {
-  session_.frame(micros);
-  // A game over with the sound on gives the phone a short buzz.
-  const bool underWay = attemptUnderWay();
-  if (wasUnderWay_ && !underWay && game::attemptLost(world()) && game::soundOn(world()))
-    buzz_ = true;
-  wasUnderWay_ = underWay;
+  step(micros);
   // A test's event that could not be carried out is said once in the console.
   if (session_.scriptRefusal() != reportedRefusal_) {
     reportedRefusal_ = session_.scriptRefusal();
@@ -113,17 +147,17 @@ void WebGame::advance(double seconds) {
 void WebGame::draw() { session_.draw(painter_, box_); }
 
 void WebGame::pointer(qf::WebPointer::Phase phase, int id, qf::Vec2 css) {
-  if (!started_) return;
+  if (!started_ || replaying()) return;
   if (const std::optional<qf::PointerEvent> p = pointer_.handle(phase, id, css, box_))
     session_.pointer(*p);
 }
 
 void WebGame::back() {
-  if (started_) session_.back();
+  if (started_ && !replaying()) session_.back();
 }
 
 void WebGame::visibility(bool visible) {
-  if (!started_) return;
+  if (!started_ || (replaying() && !visible)) return;
   if (visible) {
     // Whatever time passed while hidden is not the game's: the next frame is a short one.
     lastMs_.reset();
@@ -144,6 +178,10 @@ bool WebGame::send(const std::string& line, std::string& answer) {
     return false;
   }
   host::ScriptEvent e;
+  if (replaying() && line != "state") {
+    answer = "the page is playing a recording: it takes no input until its end";
+    return false;
+  }
   const std::string error = host::parseEvent(line, false, e);
   if (!error.empty()) {
     answer = error;
@@ -162,9 +200,25 @@ bool WebGame::send(const std::string& line, std::string& answer) {
   }
 }
 
+bool WebGame::control(const std::string& line) {
+  if (!started_) return false;
+  host::ScriptEvent e;
+  if (!host::parseEvent(line, false, e).empty()) return false;
+  using K = host::ScriptEvent::Kind;
+  if (e.kind != K::KeyDown && e.kind != K::KeyUp && e.kind != K::PadDown && e.kind != K::PadUp &&
+      e.kind != K::PadStick)
+    return false;
+  session_.post(e);
+  return true;
+}
+
+void WebGame::padUnplugged() {
+  if (started_) session_.pauseAttempt();
+}
+
 bool WebGame::attemptUnderWay() const { return started_ && game::attemptUnderWay(session_.world()); }
 
-bool WebGame::takeGameOverBuzz() { return std::exchange(buzz_, false); }
+bool WebGame::reducedMotion() const { return prepared_ && game::reducedMotion(session_.world()); }
 
 void WebGame::settingsChanged() {
   if (settings_) settings_->storedElsewhere();

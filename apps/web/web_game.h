@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "apps/host/options.h"
+#include "apps/host/recording.h"
+#include "apps/host/replayer.h"
 #include "apps/host/session.h"
 #include "platform/render/letterbox.h"
 #include "platform/web/browser.h"
@@ -21,7 +23,9 @@ namespace web {
 
 class WebGame {
  public:
-  explicit WebGame(host::Options options);
+  // With `replay`, the page plays that recording again (its settings in memory: nothing
+  // is saved), then the game goes on from where it ended.
+  explicit WebGame(host::Options options, std::optional<host::Recording> replay = std::nullopt);
   ~WebGame();
   WebGame(const WebGame&) = delete;
   WebGame& operator=(const WebGame&) = delete;
@@ -42,7 +46,8 @@ class WebGame {
   void resize(float cssWidth, float cssHeight, float pixelWidth, float pixelHeight, Insets safe);
   // One animation frame at page time `nowMs`, then the drawing.
   void frame(double nowMs);
-  // Frames of 1/60 s for `seconds` of game time, at once, then the drawing.
+  // Frames of 1/60 s for `seconds` of the player's time (the game's at full speed), at
+  // once, then the drawing.
   void advance(double seconds);
   void pointer(qf::WebPointer::Phase phase, int id, qf::Vec2 css);
   void back();
@@ -51,14 +56,24 @@ class WebGame {
   // One script event without a time; `state` answers with the state line. False with a
   // message when the line is not an event the page can take.
   bool send(const std::string& line, std::string& answer);
+  // A key or gamepad event of the page ("key down z", "pad stick 0.5 0"), as a script
+  // gives it; false for anything else.
+  bool control(const std::string& line);
+  // A gamepad went away: an attempt under way pauses (as on the desktop), rather than end
+  // by the release of what the pad held.
+  void padUnplugged();
   void shareCopied();
   // Another tab saved the settings.
   void settingsChanged();
   // An attempt under way: the first drag has started it and no pause, game over or level
   // completion has stopped it (the page keeps the screen awake meanwhile).
   bool attemptUnderWay() const;
-  // True once after each game over while the sound setting is on (the page buzzes).
-  bool takeGameOverBuzz();
+  // The last attempt's recording as text; empty before an attempt has ended.
+  std::string lastRecording() const;
+  bool replaying() const { return replayer_ && !replayer_->finished(); }
+  // Whether the game now shows less motion (the browser's prefers-reduced-motion, or the
+  // player's own setting).
+  bool reducedMotion() const;
 
   // For tests: where a widget of the named object is, or where a world point is, in CSS
   // pixels of the canvas element.
@@ -78,6 +93,7 @@ class WebGame {
  private:
   void draw();
   void runFrame(int64_t micros);
+  void step(int64_t micros);
   qf::Vec2 canvasOnPage(qf::Vec2 canvas) const;
 
   host::Session session_;
@@ -87,16 +103,19 @@ class WebGame {
   qf::BrowserNetwork network_;
   std::unique_ptr<qf::BrowserShare> share_;
   qf::BrowserUrls urls_;
+  qf::WebHaptics haptics_;
   qf::BrowserApp app_;
+  qf::BrowserPreferences preferences_;
   qf::CanvasPainter painter_;
   qf::WebPointer pointer_;
   qf::Letterbox box_;
+  std::optional<host::Recording> replay_;
+  std::unique_ptr<host::Replayer> replayer_;
+  double owed_ = 0;  // seconds of the replay due
   std::optional<double> lastMs_;
   std::string reportedRefusal_;
   bool prepared_ = false;
   bool started_ = false;
-  bool wasUnderWay_ = false;
-  bool buzz_ = false;
 };
 
 }  // namespace web

@@ -75,3 +75,71 @@ run allcomplete '{}' --level 20 --invulnerable --network none <<'S'
 0.5 drag 0 -1.83
 62 screenshot @all-levels-complete.png
 S
+run replay '{}' --level 1 <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+7.8 screenshot @game-over-replay-button.png
+8 click ReplayButton
+18.4 screenshot @replay-contact.png
+S
+# The settings panel, walked with the keys (the focus frame shows).
+run settings '{}' <<'S'
+4 click SettingsButton
+4.2 click MusicDown
+4.3 click MusicDown
+4.4 click SpeedDown
+4.5 click SpeedDown
+4.6 click SpeedDown
+4.7 key down down
+4.75 key up down
+4.8 key down down
+4.85 key up down
+5.2 screenshot @settings.png
+S
+# Levels won at a slower game speed: the best shown with the mark while it beats the
+# full-speed one (level 2, and level 3 not yet won); the focus frame on level 2.
+run slower '{"Quillfen_Level_is_Unlocked_0": 1, "Quillfen_Level_is_Unlocked_1": 1,
+ "Quillfen_Level_is_Unlocked_2": 1, "Quillfen_Level_is_Unlocked_3": 1,
+ "Quillfen_Level_highestScore_1": 60, "Quillfen_Level_highestScore_2": 12,
+ "Quillfen_Level_slowerHighestScore_2": 60, "Quillfen_Level_slowerHighestScore_3": 31,
+ "Quillfen_Level_highestScore_3": 9, "gameSpeed": 70}' <<'S'
+4 click PlayButton
+4.5 key down right
+4.55 key up right
+4.6 key down right
+4.65 key up right
+5 screenshot @levels-slower.png
+S
+run held '{}' --level 4 --invulnerable <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+2.9 drag 0.4 -2.2
+3 screenshot @held.png
+S
+run danger '{}' --level 8 --invulnerable <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+11.9 drag 0.6 -2.6
+12 screenshot @danger.png
+S
+run pressed '{}' <<'S'
+3.5 press 0 0.25 1
+3.6 screenshot @pressed.png
+S
+run dimmed '{}' --level 2 <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+4 release
+5.2 screenshot @dimmed.png
+S
+run tall '{}' --level 19 --invulnerable --window 390x844 <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+11.9 drag 0 -1.83
+12 screenshot @tall.png
+S
+run celebration '{}' --level 7 --invulnerable --network none <<'S'
+0.5 press 0 -1.83
+0.5 drag 0 -1.83
+61.9 screenshot @celebration.png
+S

@@ -14,6 +14,12 @@ namespace {
 using choreography::LevelScript;
 using choreography::Step;
 
+// The clones a step placed, in the order of its waves (kept by the World, so a step
+// allocates nothing for them).
+struct PlacedClones {
+  std::vector<qf::SceneObject*> clones;
+};
+
 struct Located {
   const LevelScript* script = nullptr;
   const Step* step = nullptr;  // null: the level's restart state
@@ -93,7 +99,12 @@ bool SpawningRun::MoveNext(qf::World& world) {
 bool SpawningRun::enter(qf::World& world) {
   state = -1;
   game::GameState& game = game::gameState(world);
-  qf::setText(stage_.levelCompleteText, "LEVEL " + std::to_string(game.level) + " completed");
+  if (qf::Label* line = stage_.levelCompleteText.get()) {
+    // Written in place: every pass writes it again.
+    line->text.assign("LEVEL ");
+    line->text += std::to_string(game.level);
+    line->text += " completed";
+  }
   if (!game.running()) return false;
   const choreography::LevelSource* levels = stage_.levels.get();
   level_ = levels && game.level >= 1 && game.level <= levels->lastLevel() ? game.level : 0;
@@ -115,7 +126,9 @@ bool SpawningRun::play(qf::World& world, const LevelScript& script, const Step& 
 
   // Waves: a missing template or template child places nothing (and the animations
   // aimed at that clone are skipped).
-  std::vector<qf::SceneObject*> placed;
+  // This step's clones start at `first` (a clone's wake-up could place more meanwhile).
+  std::vector<qf::SceneObject*>& placed = world.context<PlacedClones>().clones;
+  const size_t first = placed.size();
   qf::SceneObject* templ = levelTemplate(script.level);
   // A script whose clones never leave the field would fill the memory: past the limit a
   // step places nothing more, as if its wave were missing.
@@ -140,10 +153,10 @@ bool SpawningRun::play(qf::World& world, const LevelScript& script, const Step& 
     ++alive;
     child->setActive(true);
     qf::SceneObject& clone = world.instantiate(*child, wave.position);
-    auto mark = std::make_unique<WaveMark>();
-    mark->level = script.level;
-    mark->templateChild = wave.templateChild;
-    clone.addComponent(std::move(mark), "WaveMark");
+    WaveMark& mark =
+        static_cast<WaveMark&>(clone.addComponent(world.newComponent<WaveMark>(), "WaveMark"));
+    mark.level = script.level;
+    mark.templateChild = wave.templateChild;
     if (world.tracing())
       world.trace("clone " + std::to_string(script.level) + "/" +
                   std::to_string(wave.templateChild) + " at " + format(wave.position.x) + " " +
@@ -158,8 +171,9 @@ bool SpawningRun::play(qf::World& world, const LevelScript& script, const Step& 
     qf::SceneObject* base = nullptr;
     switch (a.target.source) {
       case choreography::Target::Source::StepClone:
-        if (a.target.cloneIndex >= 0 && static_cast<size_t>(a.target.cloneIndex) < placed.size())
-          base = placed[static_cast<size_t>(a.target.cloneIndex)];
+        if (a.target.cloneIndex >= 0 &&
+            static_cast<size_t>(a.target.cloneIndex) < placed.size() - first)
+          base = placed[first + static_cast<size_t>(a.target.cloneIndex)];
         break;
       case choreography::Target::Source::Saved1:
         base = object1.get();
@@ -171,6 +185,7 @@ bool SpawningRun::play(qf::World& world, const LevelScript& script, const Step& 
     // A saved clone that a wall has removed, or a child the content lacks: skipped.
     if (base && !base->pendingDestroy()) choreography::startAnimation(world, *base, a);
   }
+  placed.resize(first);
   current = step.wait;
   state = step.next;
   return true;
@@ -179,7 +194,7 @@ bool SpawningRun::play(qf::World& world, const LevelScript& script, const Step& 
 bool SpawningRun::restart(qf::World& world, const LevelScript& script) {
   state = -1;
   if (qf::SceneObject* host = stage_.host.get())
-    world.startRoutine(*host, std::make_unique<SpawningRun>(stage_));
+    world.startRoutine(*host, world.newRoutine<SpawningRun>(stage_));
   if (script.restartClearsObject1) object1.reset();
   if (script.restartClearsObject2) object2.reset();
   return false;

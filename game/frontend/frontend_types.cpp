@@ -3,7 +3,9 @@
 #include "game/frontend/level_bests.h"
 #include "game/frontend/level_grid.h"
 #include "game/frontend/mainscreen.h"
+#include "game/frontend/menu_life.h"
 #include "game/frontend/rating_app.h"
+#include "game/frontend/settings_panel.h"
 #include "game/frontend/sharing_control.h"
 #include "game/frontend/store_page.h"
 #include "game/frontend/ui_manager.h"
@@ -22,7 +24,8 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
         .required("PopUp", &U::PopUp)
         .required("PopUP_text", &U::PopUP_text)
         .required("videoPrompt", &U::videoPrompt)
-        .required("videoPromptText", &U::videoPromptText);
+        .required("videoPromptText", &U::videoPromptText)
+        .field("settingsPanel", &U::settingsPanel);
     b.method("OpenLockScreen", &U::OpenLockScreen)
         .method("closeLockScreen", &U::closeLockScreen)
         .method("gotoPlayscreen", &U::gotoPlayscreen)
@@ -73,7 +76,8 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
         .field("bottom", &G::bottom)
         .field("numberLabels", &G::numberLabels)
         .required("marker", &G::marker)
-        .required("best", &G::best);
+        .required("best", &G::best)
+        .field("slowerMark", &G::slowerMark);
   });
   types.add<LevelBests>("LevelBests", [](qf::TypeBuilder<LevelBests>& b) {
     b.required("levelGrid", &LevelBests::levelGrid);
@@ -81,6 +85,31 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
       if (!j.is_string()) throw qf::SceneError("expected a colour like \"#ff8800\"");
       l.completedColor = qf::Color::parse(j.get<std::string>());
     });
+  });
+  types.add<SettingsPanel>("SettingsPanel", [](qf::TypeBuilder<SettingsPanel>& b) {
+    using P = SettingsPanel;
+    b.required("menu", &P::menu)
+        .required("soundValue", &P::soundValue)
+        .required("musicValue", &P::musicValue)
+        .required("effectsValue", &P::effectsValue)
+        .required("hapticsValue", &P::hapticsValue)
+        .required("speedValue", &P::speedValue)
+        .required("motionValue", &P::motionValue);
+    b.method("open", &P::open)
+        .method("close", &P::close)
+        .method("toggleSound", &P::toggleSound)
+        .method("musicVolume", &P::musicVolume)
+        .method("effectsVolume", &P::effectsVolume)
+        .method("toggleHaptics", &P::toggleHaptics)
+        .method("gameSpeed", &P::gameSpeed)
+        .method("toggleReducedMotion", &P::toggleReducedMotion);
+  });
+  types.add<MenuLife>("MenuLife", [](qf::TypeBuilder<MenuLife>& b) {
+    b.required("character", &MenuLife::character)
+        .field("eyes", &MenuLife::eyes)
+        .field("leaves", &MenuLife::leaves)
+        .field("top", &MenuLife::top)
+        .field("bottom", &MenuLife::bottom);
   });
   types.add<ClosePanel>(
       "ClosePanel", [](qf::TypeBuilder<ClosePanel>& b) { b.method("close", &ClosePanel::close); });

@@ -65,8 +65,8 @@ void LevelGrid::loaded(qf::ReferenceResolver& content) {
       if (!label) throw qf::SceneError("the tile has no label at '" + path + "'");
       label->text = std::to_string(n);
     }
-    for (const std::string* path : {&marker, &best})
-      if (!findUnder(t, *path)) throw qf::SceneError("the tile has nothing at '" + *path + "'");
+    for (const std::string* path : {&marker, &best, &slowerMark})
+      if (!path->empty() && !findUnder(t, *path)) throw qf::SceneError("the tile has nothing at '" + *path + "'");
     tiles_.emplace_back(&t);
   }
 }

@@ -20,17 +20,23 @@ class LevelGrid : public qf::Cloneable<LevelGrid> {
   qf::Vec2 step{};        // canvas pixels from one tile to the next across and down
   // The canvas y that no tile goes below: rows are drawn closer to stay above it.
   float bottom = 0;
-  // Paths inside a tile: the labels that show its level's number, its lock marker and the
-  // label of its level's best score.
+  // Paths inside a tile: the labels that show its level's number, its lock marker, the
+  // label of its level's best score and (when given) the mark shown beside a best reached
+  // at a slower game speed.
   std::vector<std::string> numberLabels;
   std::string marker;
   std::string best;
+  std::string slowerMark;
 
   void loaded(qf::ReferenceResolver& content) override;
 
   // Entry k is level k + 1's.
   std::vector<qf::ObjectRef> markers() const { return parts(marker); }
   std::vector<qf::Handle<qf::Label>> bestLabels() const;
+  // Empty handles when the grid names no mark.
+  std::vector<qf::ObjectRef> slowerMarks() const {
+    return slowerMark.empty() ? std::vector<qf::ObjectRef>(tiles_.size()) : parts(slowerMark);
+  }
 
  private:
   std::vector<qf::ObjectRef> parts(const std::string& path) const;

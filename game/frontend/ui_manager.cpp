@@ -55,7 +55,9 @@ void UIManager::showMessage(const std::string& text) {
 
 void UIManager::update() {
   if (!world().input().backPressed()) return;
-  if (isActive(videoPrompt)) {
+  if (isActive(settingsPanel)) {
+    setActive(settingsPanel, false);
+  } else if (isActive(videoPrompt)) {
     closeVideoPrompt();
   } else if (isActive(Lockscreen)) {
     qf::log("lock");

@@ -32,6 +32,8 @@ class UIManager : public qf::Behaviour {
   // and the label that asks.
   qf::ObjectRef videoPrompt;
   qf::Handle<qf::Label> videoPromptText;
+  // The settings panel, when the menu has one: the back key closes it first.
+  qf::ObjectRef settingsPanel;
 
   void awake() override;
   void start() override;

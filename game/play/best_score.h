@@ -1,6 +1,7 @@
 #pragma once
 // The best-score update at the end of an attempt: a score above the level's stored best
-// becomes the best; the popups then show the best.
+// becomes the best; the popups then show the best. An attempt at a slower game speed
+// compares with, and keeps, the level's best at a slower speed.
 #include <cstdint>
 
 #include "platform/ui.h"

@@ -4,6 +4,7 @@
 
 #include "game/play/attempt_routines.h"
 #include "game/play/best_score.h"
+#include "game/play/buzz.h"
 #include "game/play/ending_cue.h"
 #include "game/play/moment.h"
 #include "game/state/game_state.h"
@@ -70,9 +71,12 @@ void Controllers::onCollisionStart(qf::SceneObject& other) {
 void Controllers::endAttempt(qf::SceneObject* hit) {
   const qf::Vec3 at = object().position();
   const qf::Vec2 where = hit ? EndingCue::contactPoint(object(), *hit) : qf::Vec2{at.x, at.y};
+  game::gameState(world()).end(hit ? game::AttemptEnd::Cause::Hit : game::AttemptEnd::Cause::LetGo,
+                               where, hit);
   gameOver();
   EndingCue::afterGameOver(world(), hit ? EndingCue::Cause::Hit : EndingCue::Cause::LetGo, where,
                            object(), hit);
+  buzz(world(), hit ? Buzz::Hit : Buzz::LetGo);
 }
 
 void Controllers::gameOver() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/state/player_settings.h"
 #include "platform/geometry.h"
 #include "platform/physics.h"
 #include "platform/world.h"
@@ -140,11 +141,13 @@ void EndingCue::animate(float progress) {
     burst->setActive(false);
     return;
   }
-  // Out fast, then slowing; fading all the way.
+  // Out fast, then slowing; fading all the way. With less motion it stays as it is and
+  // fades.
+  const bool still = game::reducedMotion(world());
   const float out = 1 - (1 - progress) * (1 - progress);
-  const float size = 0.55f + 0.9f * out;
+  const float size = still ? 1.0f : 0.55f + 0.9f * out;
   burst->setLocalScale({size, size, 1});
-  const float alpha = 1 - progress * progress;
+  const float alpha = still ? 1 - progress : 1 - progress * progress;
   for (Tint& t : tints_) {
     qf::Shape* s = t.shape.get();
     if (!s) continue;

@@ -4,7 +4,8 @@
 // where the character was when the finger let go), and the reason as a line of the
 // game-over popup ("HIT!" or "LET GO") that comes in over that picture. A win: the goal's
 // banner and a burst about the character on the cleared field. Presentation only: what
-// the attempt's ending does happens as before.
+// the attempt's ending does happens as before. Where less motion is asked for, a burst
+// does not grow: it only fades.
 #include <vector>
 
 #include "platform/component.h"

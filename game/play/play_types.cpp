@@ -1,8 +1,11 @@
 #include "game/play/controllers.h"
 #include "game/play/ending_cue.h"
 #include "game/play/game_controller.h"
+#include "game/play/danger_look.h"
 #include "game/play/goal_progress.h"
+#include "game/play/held_look.h"
 #include "game/play/hint_placement.h"
+#include "game/play/replay_control.h"
 #include "game/play/spawning_objects.h"
 #include "game/play/walls.h"
 #include "platform/content_numbers.h"
@@ -96,6 +99,42 @@ void registerPlayTypes(qf::TypeRegistry& types) {
         .field("partOutlineWidth", &E::partOutlineWidth)
         .field("goalBanner", &E::goalBanner)
         .field("winBurst", &E::winBurst);
+  });
+  types.add<ReplayControl>("ReplayControl", [](qf::TypeBuilder<ReplayControl>& b) {
+    b.field("watchButtons", &ReplayControl::watchButtons)
+        .field("saveButtons", &ReplayControl::saveButtons);
+    b.method("watchEnding", &ReplayControl::watchEnding)
+        .method("watchWhole", &ReplayControl::watchWhole)
+        .method("saveRecording", &ReplayControl::saveRecording);
+  });
+  auto readColour = [](const nlohmann::json& j) {
+    if (!j.is_string()) throw qf::SceneError("expected a colour like \"#ff8800\"");
+    return qf::Color::parse(j.get<std::string>());
+  };
+  types.add<HeldLook>("HeldLook", [readColour](qf::TypeBuilder<HeldLook>& b) {
+    b.required("halo", &HeldLook::halo)
+        .field("body", &HeldLook::body)
+        .custom("heldOutline", [readColour](HeldLook& h, const nlohmann::json& j,
+                                            qf::ReferenceResolver&) { h.heldOutline = readColour(j); });
+  });
+  types.add<DangerLook>("DangerLook", [readColour](qf::TypeBuilder<DangerLook>& b) {
+    using D = DangerLook;
+    auto colour = [readColour](qf::Color D::*member) {
+      return [readColour, member](D& d, const nlohmann::json& j, qf::ReferenceResolver&) {
+        d.*member = readColour(j);
+      };
+    };
+    b.required("templates", &D::templates)
+        .custom("color", colour(&D::color))
+        .custom("outline", colour(&D::outline))
+        .custom("stripes", colour(&D::stripes))
+        .custom("detail", colour(&D::detail))
+        .custom("outlineWidth", [](D& d, const nlohmann::json& j, qf::ReferenceResolver&) {
+          d.outlineWidth = qf::content::number(j, "the outline width", 0, 1);
+        })
+        .custom("stripeWidth", [](D& d, const nlohmann::json& j, qf::ReferenceResolver&) {
+          d.stripeWidth = qf::content::number(j, "the stripe width", 0, 10);
+        });
   });
   types.add<GameController>("GameController", [](qf::TypeBuilder<GameController>& b) {
     using G = GameController;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "game/play/buzz.h"
 #include "game/state/game_state.h"
 #include "game/state/level_goal.h"
 #include "platform/log.h"
@@ -16,13 +17,19 @@ qf::Wait ScoreTimer::step(qf::World& world) {
     game.score += 1;
     if (ties_.host.get()) {
       qf::setText(ties_.scoreLabel, std::to_string(game.score));
-      if (game.score == kLevelGoalPoints) game.won = true;
+      if (game.score == kLevelGoalPoints) {
+        game.won = true;
+        qf::Vec2 at{};
+        if (const qf::SceneObject* c = game.character.get()) at = {c->position().x, c->position().y};
+        game.end(game::AttemptEnd::Cause::Won, at);
+        buzz(world, Buzz::Win);
+      }
     }
     return qf::Wait::forSeconds(1);
   }
   if (state_ == 1) {
     if (qf::SceneObject* host = ties_.host.get())
-      world.startRoutine(*host, std::make_unique<ScoreTimer>(ties_));
+      world.startRoutine(*host, world.newRoutine<ScoreTimer>(ties_));
     return goalTest(world);
   }
   return qf::Wait::finished();

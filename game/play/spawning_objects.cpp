@@ -10,6 +10,7 @@
 #include "game/play/score_timer.h"
 #include "game/state/game_state.h"
 #include "game/state/level_number.h"
+#include "game/state/player_settings.h"
 #include "game/state/progress.h"
 #include "game/state/sound_switch.h"
 #include "platform/log.h"
@@ -133,6 +134,8 @@ void SpawningObjects::start() {
   game.won = false;
   game.lost = false;
   game.completed = false;
+  game.ending = {};
+  game.speed = game::gameSpeed(world());
   qf::setText(levelText, "LEVEL " + std::to_string(game.level));
   qf::setText(levelCompleteText, "LEVEL " + std::to_string(game.level) + " completed");
   game.goOn();
@@ -146,14 +149,14 @@ void SpawningObjects::sceneManager() {
 }
 
 std::unique_ptr<qf::Routine> SpawningObjects::Addscore() {
-  return std::make_unique<ScoreTimer>(ScoreTimer::Ties{
+  return world().newRoutine<ScoreTimer>(ScoreTimer::Ties{
       &object(), score, [director = qf::Handle<SpawningObjects>(this)] {
         if (SpawningObjects* d = director.get()) d->goalReached();
       }});
 }
 
 std::unique_ptr<qf::Routine> SpawningObjects::spawning() {
-  return std::make_unique<SpawningRun>(SpawningRun::Stage{*this, &object(), levelCompleteText});
+  return world().newRoutine<SpawningRun>(SpawningRun::Stage{*this, &object(), levelCompleteText});
 }
 
 void SpawningObjects::gameOver() { game::gameState(world()).stop(game::AttemptPhase::Over); }

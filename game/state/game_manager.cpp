@@ -1,6 +1,7 @@
 #include "game/state/game_manager.h"
 
 #include "game/state/game_state.h"
+#include "game/state/player_settings.h"
 #include "platform/world.h"
 
 void GameManager::awake() {
@@ -8,6 +9,8 @@ void GameManager::awake() {
   if (!holder.get()) {
     holder = this;
     object().setSurviveLoads(true);
+    // The player's volumes hold from the first sound on.
+    game::applyVolumes(world());
   } else {
     // A later holder gives way: only this component goes, its object stays.
     world().destroyComponent(*this);

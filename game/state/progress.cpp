@@ -19,4 +19,12 @@ void Progress::setBest(int32_t level, int32_t score) {
   settings_.setInt(keys::highestScore(level), score);
 }
 
+int32_t Progress::slowerBest(int32_t level, int32_t absent) const {
+  return settings_.getInt(keys::slowerHighestScore(level), absent);
+}
+
+void Progress::setSlowerBest(int32_t level, int32_t score) {
+  settings_.setInt(keys::slowerHighestScore(level), score);
+}
+
 }  // namespace game

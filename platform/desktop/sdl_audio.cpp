@@ -18,6 +18,10 @@ namespace qf {
 namespace {
 constexpr int kChannels = 24;
 
+int mixerVolume(float volume) {
+  return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
 // Sound libraries (ALSA above all) print screenfuls to standard error when there is no
 // sound card; the game says it in one line of its own instead.
 class QuietStderr {
@@ -109,7 +113,7 @@ void SdlAudio::play(uint64_t source, const std::string& clip, bool loop, float v
     warn("sound: no free channel for '" + clip + "'");
     return;
   }
-  Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  Mix_Volume(channel, mixerVolume(volume));
   // A channel now sounds for this source only.
   for (auto it = playing_.begin(); it != playing_.end();)
     it = it->second.channel == channel ? playing_.erase(it) : std::next(it);
@@ -133,6 +137,16 @@ bool SdlAudio::isPlaying(uint64_t source) const {
   auto it = playing_.find(source);
   if (it == playing_.end()) return false;
   return Mix_Playing(it->second.channel) && Mix_GetChunk(it->second.channel) == it->second.chunk;
+}
+
+void SdlAudio::setVolume(uint64_t source, float volume) {
+  if (!open_) {
+    silent_.setVolume(source, volume);
+    return;
+  }
+  auto it = playing_.find(source);
+  if (it != playing_.end() && Mix_GetChunk(it->second.channel) == it->second.chunk)
+    Mix_Volume(it->second.channel, mixerVolume(volume));
 }
 
 }  // namespace qf

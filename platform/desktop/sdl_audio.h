@@ -29,6 +29,7 @@ class SdlAudio : public AudioBackend {
   void play(uint64_t source, const std::string& clip, bool loop, float volume) override;
   void stop(uint64_t source) override;
   bool isPlaying(uint64_t source) const override;
+  void setVolume(uint64_t source, float volume) override;
 
  private:
   Mix_Chunk* chunk(const std::string& clip);

@@ -36,7 +36,7 @@ class AdOverlay {
   // In canvas pixels (top left origin): the card with its close button, and the banner
   // strip, as tall as a standard 320 x 50 banner, along the bottom.
   Rect cardRect() const { return {30, 100, stage_.canvasWidth - 60, stage_.canvasHeight - 200}; }
-  Rect closeButtonRect() const { return {stage_.canvasWidth - 94, 112, 52, 52}; }
+  Rect closeButtonRect() const { return {stage_.canvasWidth - 100, 112, 58, 58}; }
   Rect bannerRect() const { return {0, stage_.canvasHeight - 50, stage_.canvasWidth, 50}; }
   // Whether the close button works at `now`.
   bool closeEnabled(double now) const;

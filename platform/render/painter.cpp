@@ -58,7 +58,8 @@ void Painter::rect(float x, float y, float w, float h, Rgba color) {
 
 void Painter::gradientRect(float x, float y, float w, float h, Rgba top, Rgba bottom) {
   if (w <= 0 || h <= 0) return;
-  polygonGradient({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, top, bottom, y, y + h);
+  outline_.assign({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+  polygonGradient(outline_, top, bottom, y, y + h);
 }
 
 std::vector<Vec2> Painter::roundedRectOutline(float x, float y, float w, float h, float radius) {

@@ -3,6 +3,12 @@
 // widgets, all in one order: by layer, then by their place in the scene tree. Any
 // backend's Painter does the drawing; the layout of text (fitting, wrapping) is done here,
 // once for every backend.
+//
+// On a screen of another shape than the picture, the field (the world's shapes) and a
+// background (an image over the whole canvas whose sprite fills its rectangle) go on to
+// the screen's edges; widgets stay in the picture. A button shows it is held down while a
+// finger is on it; a panel that takes every press (a Modal) dims what is behind it, and
+// the buttons it covers look faded.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -29,8 +35,10 @@ class SceneObject;
 struct DrawItem {
   int layer;
   size_t order;                           // place in the scene tree, depth first
-  const Component* component;             // a Shape, an Image, a Label or a ProgressBar
+  const Component* component;             // a Shape, an Image, a Label, a ProgressBar or Confetti
   const SceneObject* entrance = nullptr;  // the nearest panel above it with an Entrance
+  const SceneObject* modal = nullptr;     // the nearest panel above it that takes every press
+  const SceneObject* control = nullptr;   // the nearest object above it (or its own) with a Button
 };
 // The active shapes, images, labels and bars of the world, sorted by layer, then scene
 // order.
@@ -56,8 +64,12 @@ class SceneRenderer {
  public:
   SceneRenderer(SpriteCatalogue& sprites, const Stage& stage);
 
-  // Clears the output (the bars black) and draws the scene into the letterboxed picture.
+  // Clears the output and draws the scene: widgets into the letterboxed picture, the field
+  // and its background out to the output's edges.
   void draw(const World& world, const Letterbox& box, Painter& painter);
+  // Less motion: panels fade in without growing, confetti is a glow that fades.
+  void setReducedMotion(bool on) { reducedMotion_ = on; }
+  bool reducedMotion() const { return reducedMotion_; }
   // One object and what is under it, in the same order, with no clearing and no clip: a
   // figure on its own (the game's icon is the character drawn this way).
   void drawObject(const SceneObject& object, const Letterbox& box, Painter& painter);
@@ -83,28 +95,58 @@ class SceneRenderer {
   const Stage& stage() const { return stage_; }
 
  private:
-  // Where an entrance puts a panel's widgets: scaled by `scale` about `centre` (canvas
-  // pixels), colours at `alpha`.
+  // Where an item's widget goes and how it looks: held down, it shrinks by `pressScale`
+  // about `pressCentre` and darkens by `shade`; then its panel's entrance scales it by
+  // `scale` about `centre` (canvas pixels); colours at `alpha`.
   struct Look {
     Vec2 centre{0, 0};
     float scale = 1;
     float alpha = 1;
+    Vec2 pressCentre{0, 0};
+    float pressScale = 1;
+    float shade = 1;
   };
   Look lookOf(const Item& item, double now);
-  // Draws items_ as they are sorted; entrances at the time `now`.
-  void drawItems(Painter& painter, const Letterbox& box, double now);
-  void drawShape(Painter& painter, const Letterbox& box, const Shape& shape);
+  // How far a panel's entrance has come at `now`, 0 to 1, eased.
+  float entranceProgress(const SceneObject& panel, double now);
+  // Game time since `object` was first drawn in an unbroken run of draws.
+  double shownFor(const SceneObject& object, double now);
+  // Draws items_ as they are sorted; entrances at the time `now`. `whole`: a scene's draw
+  // (clips, a dim behind a popup, held buttons); otherwise one figure on its own.
+  void drawItems(Painter& painter, const Letterbox& box, double now, bool whole);
+  void drawShape(Painter& painter, const Letterbox& box, const Shape& shape, double now, bool whole);
+  // Object space to output pixels.
+  struct Affine {
+    float a, b, c, d;
+    Vec2 origin;
+    Vec2 operator()(Vec2 v) const { return {origin.x + a * v.x + b * v.y, origin.y + c * v.x + d * v.y}; }
+  };
+  struct KeptPieces;
+  // The shape's stripes across `pieces` (its fill, in its own space), made once into
+  // `kept` for its geometry; a circle's, whose sides follow its size, every time.
+  void drawStripes(Painter& painter, const ConvexPieces& pieces, KeptPieces* kept,
+                   const Shape& shape, Rgba colour, const Affine& toScreen);
   void drawBar(Painter& painter, const Letterbox& box, const ProgressBar& bar, const Rect& rect,
                float alpha);
-  // A label's text as it was last set: what decided its layout, the layout (in fits_)
-  // and its lines joined, so a text that stays the same is set again at no cost.
+  // `t`: game time since it went off.
+  void drawConfetti(Painter& painter, const Letterbox& box, const Confetti& confetti,
+                    const Rect& rect, const Look& look, double t);
+  // Later drawing inside `clip` (output pixels); nothing is sent when it is the same.
+  void useClip(Painter& painter, const Rect& clip);
+  // An image over the whole canvas with a sprite that fills its rectangle: the screen's
+  // background.
+  bool isBackdrop(const Item& item) const;
+  // A label's text as it was last set: what decided its layout, the layout and its lines
+  // joined, so a text that stays the same is set again at no cost, and a new one (the
+  // next score) is laid out in the same storage.
   struct LabelText {
     uint64_t drawn = 0;  // the draw that last set it
     std::string text;
     float width = 0, height = 0;
     int size = 0, minSize = 0;
     bool wrap = false;
-    const TextFit* fit = nullptr;
+    bool fitted = false;  // `fit` is the layout of what is above
+    TextFit fit;
     std::string joined;
   };
   // Sets `text` for `layout` (canvas pixels, before any scaling) and draws it into
@@ -121,15 +163,22 @@ class SceneRenderer {
   SpriteCatalogue& sprites_;
   Stage stage_;
   std::vector<Item> items_;
-  std::map<std::string, TextFit> fits_;                // text layouts, by what decides them
+  std::map<std::string, TextFit> fits_;                // overlays' layouts, by what decides them
   std::unordered_map<uint64_t, LabelText> labelTexts_;  // by label
   uint64_t draws_ = 0;
   std::map<uint64_t, double> shownSince_;  // entrance panels, when first drawn
   std::vector<uint64_t> panels_;           // the panels with an entrance in this draw
   std::optional<Rect> clip_;               // the painter's clip while drawing
+  // This draw's regions in output pixels: the whole output, the picture, and where the
+  // field is drawn; the world drawn, its field's reach and the panel that takes every press.
+  Rect output_{}, picture_{}, field_{};
+  const World* world_ = nullptr;
+  const DrawnField* drawnField_ = nullptr;
+  const SceneObject* topModal_ = nullptr;
+  bool reducedMotion_ = false;
   // A shape's pieces on screen and grown by its outline, kept between calls.
-  std::vector<Vec2> onScreen_, piece_;
-  ConvexPieces circle_, grownLocal_;
+  std::vector<Vec2> onScreen_, piece_, stripe_, stripeCut_;
+  ConvexPieces circle_, grownLocal_, circleStripes_;
   // A geometry's pieces in its object's space and how far their corners move for an
   // outline one unit wide, kept for every geometry version (and number of sides, for
   // capsules' ends): the clones of a template, and the parts a level places again, share
@@ -137,6 +186,8 @@ class SceneRenderer {
   struct KeptPieces {
     ConvexPieces local;
     std::vector<Vec2> mitres;  // made when first needed
+    ConvexPieces stripes;      // the stripes across `local`, made when first needed
+    float stripesWidth = -1;   // the width they were made for
   };
   KeptPieces& piecesOf(const Geometry& geometry, uint64_t version, int segments, int sides);
   std::unordered_map<uint64_t, KeptPieces> pieces_;

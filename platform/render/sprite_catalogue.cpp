@@ -164,11 +164,14 @@ SpritePart parseSpritePart(const json& j) {
     const float seed = number(j, "seed", 1);
     if (!(seed >= 0 && seed < 4294967296.0f)) bad("'seed' must be 0 to 4294967295");
     Lcg rng{static_cast<uint32_t>(seed)};
-    float area[4] = {0, 0, 1, 1};
+    float* area = p.area;
     if (j.contains("area")) {
       const json& a = j["area"];
       if (!a.is_array() || a.size() != 4) bad("'area' must be [x, y, w, h]");
-      for (size_t i = 0; i < 4; ++i) area[i] = a[i].get<float>();
+      for (size_t i = 0; i < 4; ++i) {
+        if (!a[i].is_number()) bad("'area' must be [x, y, w, h]");
+        area[i] = a[i].get<float>();
+      }
     }
     const Vec2 r = pairOr(j, "radius", {0.003f, 0.006f});
     const Vec2 alpha = pairOr(j, "alpha", {0.5f, 1.0f});
@@ -264,35 +267,55 @@ bool opaqueBase(const std::vector<SpritePart>& parts) {
 }
 }  // namespace
 
+bool SpriteCatalogue::fillsItsRectangle(const std::string& name) const {
+  auto it = sprites_.find(name);
+  return it != sprites_.end() && opaqueBase(it->second);
+}
+
 bool SpriteCatalogue::drawKept(Painter& painter, const std::string& name,
                                const std::vector<SpritePart>& parts, float x, float y, float w,
-                               float h, float pixel, Rgba tint) {
+                               float h, float pixel, Rgba tint, const Rect* reach) {
   // Kept on whole output pixels: the picture covers every pixel the rectangle touches (a
   // fraction of a pixel wider at most), so it is copied pixel for pixel, never resampled.
-  const float x0 = std::floor(x + 0.01f), y0 = std::floor(y + 0.01f);
-  const int iw = static_cast<int>(std::ceil(x + w - 0.01f) - x0);
-  const int ih = static_cast<int>(std::ceil(y + h - 0.01f) - y0);
+  const Rect bounds = reach ? *reach : Rect{x, y, w, h};
+  const float x0 = std::floor(bounds.x + 0.01f), y0 = std::floor(bounds.y + 0.01f);
+  const int iw = static_cast<int>(std::ceil(bounds.x + bounds.w - 0.01f) - x0);
+  const int ih = static_cast<int>(std::ceil(bounds.y + bounds.h - 0.01f) - y0);
   if (!opaqueBase(parts) || tint.a != 255 || iw < 1 || ih < 1 || iw > 8192 || ih > 8192)
     return false;
   const long hundredths = std::lround(pixel * 100);
+  // A background's own rectangle inside the picture, when it goes on beyond it.
+  const long fx = reach ? std::lround((x - x0) * 100) : 0, fy = reach ? std::lround((y - y0) * 100) : 0;
+  const long fw = reach ? std::lround(w * 100) : 0, fh = reach ? std::lround(h * 100) : 0;
   auto kept = std::find_if(keptKeys_.begin(), keptKeys_.end(), [&](const KeptKey& k) {
-    return k.width == iw && k.height == ih && k.hundredths == hundredths && k.name == name;
+    return k.width == iw && k.height == ih && k.hundredths == hundredths && k.frameX == fx &&
+           k.frameY == fy && k.frameW == fw && k.frameH == fh && k.name == name;
   });
   if (kept == keptKeys_.end()) {
     if (keptKeys_.size() >= kMaxKeptKeys) keptKeys_.erase(keptKeys_.begin());
-    keptKeys_.push_back({name, iw, ih, hundredths,
-                         name + " " + std::to_string(iw) + "x" + std::to_string(ih) + " " +
-                             std::to_string(hundredths)});
+    std::string key = name + " " + std::to_string(iw) + "x" + std::to_string(ih) + " " +
+                      std::to_string(hundredths);
+    if (reach)
+      key += " @" + std::to_string(fx) + "," + std::to_string(fy) + " " + std::to_string(fw) +
+             "x" + std::to_string(fh);
+    keptKeys_.push_back({name, iw, ih, hundredths, fx, fy, fw, fh, std::move(key)});
     kept = keptKeys_.end() - 1;
   }
   // What painting it needs, behind one pointer: the call then fits in the function
   // object itself, with nothing allocated.
   struct Job {
     const std::string& name;
-    float w, h, pixel;
-  } job{name, static_cast<float>(iw), static_cast<float>(ih), pixel};
+    Rect frame, reach;
+    float pixel;
+    bool beyond;
+  } job{name,
+        reach ? Rect{x - x0, y - y0, w, h} : Rect{0, 0, static_cast<float>(iw), static_cast<float>(ih)},
+        Rect{0, 0, static_cast<float>(iw), static_cast<float>(ih)},
+        pixel,
+        reach != nullptr};
   return painter.keptPicture(kept->key, x0, y0, iw, ih, tint, [this, &job](Painter& into) {
-    drawParts(into, job.name, 0, 0, job.w, job.h, job.pixel, {255, 255, 255, 255}, 1);
+    drawParts(into, job.name, job.frame.x, job.frame.y, job.frame.w, job.frame.h, job.pixel,
+              {255, 255, 255, 255}, 1, job.beyond ? &job.reach : nullptr);
   });
 }
 
@@ -301,8 +324,18 @@ void SpriteCatalogue::draw(Painter& painter, const std::string& name, float x, f
   drawParts(painter, name, x, y, w, h, pixel, tint, 0);
 }
 
+void SpriteCatalogue::drawBackdrop(Painter& painter, const std::string& name, float x, float y,
+                                   float w, float h, float pixel, Rgba tint, const Rect& reach) {
+  auto it = sprites_.find(name);
+  if (it != sprites_.end() && tint.a != 0 && w > 0 && h > 0 &&
+      drawKept(painter, name, it->second, x, y, w, h, pixel, tint, &reach))
+    return;
+  drawParts(painter, name, x, y, w, h, pixel, tint, 0, &reach);
+}
+
 void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float x, float y,
-                                float w, float h, float pixel, Rgba tint, int depth) {
+                                float w, float h, float pixel, Rgba tint, int depth,
+                                const Rect* reach) {
   auto it = sprites_.find(name);
   if (it == sprites_.end()) {
     if (!broken_.count(name) && reported_.insert(name).second)
@@ -311,7 +344,7 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
     return;
   }
   if (tint.a == 0 || w <= 0 || h <= 0) return;
-  if (depth == 0 && drawKept(painter, name, it->second, x, y, w, h, pixel, tint)) return;
+  if (depth == 0 && !reach && drawKept(painter, name, it->second, x, y, w, h, pixel, tint)) return;
   if (depth > 8) {
     if (broken_.insert(name).second)
       warn("sprites: " + origin_ + ": sprite '" + name +
@@ -321,6 +354,10 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
     return;
   }
   auto at = [&](Vec2 u) { return Vec2{x + u.x * w, y + u.y * h}; };
+  // What goes on to the edges goes a pixel past them, so that no rasterizer leaves the
+  // last row or column out.
+  const Rect past = reach ? Rect{reach->x - 1, reach->y - 1, reach->w + 2, reach->h + 2} : Rect{};
+  if (reach) reach = &past;
   for (const SpritePart& p : it->second) {
     const Rgba top = multiply(p.top, tint), bottom = multiply(p.bottom, tint);
     switch (p.kind) {
@@ -329,6 +366,23 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
         const float ry = y + p.box[1] * h + p.inset[1] * pixel;
         const float rw = p.box[2] * w - (p.inset[0] + p.inset[2]) * pixel;
         const float rh = p.box[3] * h - (p.inset[1] + p.inset[3]) * pixel;
+        if (reach && p.corner == 0) {
+          // Out to the edges it meets, in the colour its gradient ends with there.
+          const bool left = p.box[0] <= 0 && p.inset[0] == 0;
+          const bool right = p.box[0] + p.box[2] >= 1 && p.inset[2] == 0;
+          const bool up = p.box[1] <= 0 && p.inset[1] == 0;
+          const bool down = p.box[1] + p.box[3] >= 1 && p.inset[3] == 0;
+          const float x0 = left ? std::min(rx, reach->x) : rx;
+          const float x1 = right ? std::max(rx + rw, reach->x + reach->w) : rx + rw;
+          const float bottomEdge = reach->y + reach->h;
+          // The pieces beyond overlap the fill by a pixel: edges that only meet would let
+          // a seam through where both are smoothed.
+          if (up && reach->y < ry) painter.rect(x0, reach->y, x1 - x0, ry + 1 - reach->y, top);
+          painter.roundedRect(x0, ry, x1 - x0, rh, 0, top, bottom);
+          if (down && bottomEdge > ry + rh)
+            painter.rect(x0, ry + rh - 1, x1 - x0, bottomEdge - (ry + rh - 1), bottom);
+          break;
+        }
         painter.roundedRect(rx, ry, rw, rh, p.corner * pixel, top, bottom);
         break;
       }
@@ -354,11 +408,25 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
         float highest = p.base;
         for (Vec2 u : p.points) highest = std::min(highest, u.y);
         const float y0 = y + highest * h, y1 = y + p.base * h;
-        for (size_t i = 0; i + 1 < p.points.size(); ++i) {
-          const Vec2 a = at(p.points[i]), b = at(p.points[i + 1]);
+        // Ground that reaches the bottom goes on down; its ends go on out flat.
+        const float ground = reach && p.base >= 1 ? std::max(y1, reach->y + reach->h) : y1;
+        auto piece = [&](Vec2 a, Vec2 b) {
           points_.assign({a, b, {b.x, y1}, {a.x, y1}});
           painter.polygonGradient(points_, top, bottom, y0, y1);
+        };
+        Vec2 first = at(p.points.front()), last = at(p.points.back());
+        if (reach && p.points.front().x <= 0 && reach->x < first.x) {
+          piece({reach->x, first.y}, first);
+          first.x = reach->x;
         }
+        for (size_t i = 0; i + 1 < p.points.size(); ++i)
+          piece(at(p.points[i]), at(p.points[i + 1]));
+        if (reach && p.points.back().x >= 1 && reach->x + reach->w > last.x) {
+          piece(last, {reach->x + reach->w, last.y});
+          last.x = reach->x + reach->w;
+        }
+        // Below its base, one piece in the colour it ends with (no seams between pieces).
+        if (ground > y1) painter.rect(first.x, y1 - 1, last.x - first.x, ground - y1 + 1, bottom);
         break;
       }
       case SpritePart::Kind::Star:
@@ -370,12 +438,35 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
       case SpritePart::Kind::Line:
         painter.line(at(p.points[0]), at(p.points[1]), p.width * w, top);
         break;
-      case SpritePart::Kind::Scatter:
+      case SpritePart::Kind::Scatter: {
         for (const SpritePart::Dot& d : p.dots) {
           const float r = std::max(d.radius * w, 0.6f);
           painter.ellipse(at(d.at), r, r, faded(mix(top, bottom, d.at.y), d.alpha));
         }
+        if (!reach) break;
+        // A sprinkle that meets an edge is repeated beyond it, copy beside copy.
+        const float* a = p.area;
+        if (a[2] <= 0 || a[3] <= 0) break;
+        auto reachOut = [](bool meets, float room, float step) {
+          return meets && room > 0 ? std::min(8, static_cast<int>(std::ceil(room / step))) : 0;
+        };
+        const int left = reachOut(a[0] <= 0, x - reach->x, a[2] * w);
+        const int right = reachOut(a[0] + a[2] >= 1, reach->x + reach->w - (x + w), a[2] * w);
+        const int up = reachOut(a[1] <= 0, y - reach->y, a[3] * h);
+        const int down = reachOut(a[1] + a[3] >= 1, reach->y + reach->h - (y + h), a[3] * h);
+        for (int j = -up; j <= down; ++j)
+          for (int i = -left; i <= right; ++i) {
+            if (i == 0 && j == 0) continue;
+            for (const SpritePart::Dot& d : p.dots) {
+              const Vec2 c = at({d.at.x + static_cast<float>(i) * a[2], d.at.y + static_cast<float>(j) * a[3]});
+              const bool inFrame = c.x >= x && c.x <= x + w && c.y >= y && c.y <= y + h;
+              if (inFrame || !reach->contains(c.x, c.y)) continue;
+              const float r = std::max(d.radius * w, 0.6f);
+              painter.ellipse(c, r, r, faded(mix(top, bottom, d.at.y), d.alpha));
+            }
+          }
         break;
+      }
       case SpritePart::Kind::Sprite:
         drawParts(painter, p.name, x + p.box[0] * w, y + p.box[1] * h, p.box[2] * w, p.box[3] * h,
                   pixel, top, depth + 1);

@@ -53,6 +53,7 @@ struct SpritePart {
   float base = 1;            // ridge
   std::vector<Vec2> points;  // polygon, ridge, line (two)
   std::vector<Dot> dots;     // scatter
+  float area[4] = {0, 0, 1, 1};  // scatter: where the dots are, x, y, w, h as fractions
   std::string name;          // sprite: its name; image: its file
 };
 
@@ -79,23 +80,35 @@ class SpriteCatalogue {
   void draw(Painter& painter, const std::string& name, float x, float y, float w, float h,
             float pixel, Rgba tint);
 
+  // A sprite that starts with an opaque fill of its whole rectangle: a background.
+  bool fillsItsRectangle(const std::string& name) const;
+  // A background painted into (x, y, w, h) and on out to `reach` around it, for a screen
+  // of another shape than its picture: a part that meets an edge of the rectangle goes on
+  // to the same edge of `reach` (a fill in the colour at its end, a ridge's ground down
+  // to the bottom, a sprinkle of dots repeated); the others stay as they are.
+  void drawBackdrop(Painter& painter, const std::string& name, float x, float y, float w, float h,
+                    float pixel, Rgba tint, const Rect& reach);
+
   static void drawPlaceholder(Painter& painter, float x, float y, float w, float h);
   // Where image parts' files are looked up (the catalogue file's folder by default).
   void setFolder(std::string folder) { folder_ = std::move(folder); }
 
  private:
+  // `reach`: the rectangle a background goes on to (none: its own).
   void drawParts(Painter& painter, const std::string& name, float x, float y, float w, float h,
-                 float pixel, Rgba tint, int depth);
+                 float pixel, Rgba tint, int depth, const Rect* reach = nullptr);
   // A sprite that starts with an opaque fill of its whole rectangle (a background) is
   // kept by the backend once per size, when it can: the same pixels, far less drawing.
   bool drawKept(Painter& painter, const std::string& name, const std::vector<SpritePart>& parts,
-                float x, float y, float w, float h, float pixel, Rgba tint);
+                float x, float y, float w, float h, float pixel, Rgba tint,
+                const Rect* reach = nullptr);
 
   // The names of kept pictures, made once for each sprite, size and pixel scale.
   struct KeptKey {
     std::string name;
     int width, height;
     long hundredths;  // the pixel scale in hundredths
+    long frameX, frameY, frameW, frameH;  // a background's own rectangle in it, in hundredths
     std::string key;
   };
   static constexpr size_t kMaxKeptKeys = 32;

@@ -210,4 +210,50 @@ TextFit fitText(const std::string& text, float boxWidth, float boxHeight, int si
   return f;
 }
 
+void fitTextInto(TextFit& out, const std::string& text, float boxWidth, float boxHeight,
+                 int size, int minSize, bool wrap, const TextMeasure& m) {
+  if (!text.empty() && size >= 1 && text.find_first_of("\n\r") == std::string::npos) {
+    // What fitText finds for its plain lines, here one line: the largest size from `size`
+    // down that fits, by the same measures, with no list of lines made on the way.
+    const int smallest = std::clamp(minSize, 1, size);
+    float width = 0, height = 0;
+    auto fitsAt = [&](int s) {
+      width = std::max(0.0f, m.width(text, s));
+      height = m.lineHeight(s);
+      return width <= boxWidth + kSlack && height <= boxHeight + kSlack;
+    };
+    int found = 0;
+    float foundWidth = 0, foundHeight = 0;
+    if (fitsAt(size)) {
+      found = size;
+      foundWidth = width;
+      foundHeight = height;
+    } else {
+      int lo = smallest, hi = size - 1;
+      while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (fitsAt(mid)) {
+          found = mid;
+          foundWidth = width;
+          foundHeight = height;
+          lo = mid + 1;
+        } else {
+          hi = mid - 1;
+        }
+      }
+    }
+    // A wrap is tried only below the full size; nothing that fits is cut short.
+    if (found > 0 && (!wrap || found == size)) {
+      out.pixelSize = found;
+      out.lines.resize(1);
+      out.lines[0].assign(text);
+      out.width = foundWidth;
+      out.height = foundHeight;
+      out.shortened = false;
+      return;
+    }
+  }
+  out = fitText(text, boxWidth, boxHeight, size, minSize, wrap, m);
+}
+
 }  // namespace qf

@@ -27,13 +27,32 @@ EM_JS(void, qf_js_audio_stop, (double source), { pageHost.audioStop(source); });
 EM_JS(int, qf_js_audio_playing, (double source), {
   return pageHost.audioIsPlaying(source) ? 1 : 0;
 });
+EM_JS(void, qf_js_audio_volume, (double source, double volume), {
+  pageHost.audioVolume(source, volume);
+});
+EM_JS(int, qf_js_reduced_motion, (), { return pageHost.reducedMotion() ? 1 : 0; });
 EM_JS(int, qf_js_online, (), { return pageHost.online() ? 1 : 0; });
 EM_JS(int, qf_js_share, (const char* subject, const char* text), {
   return pageHost.share(UTF8ToString(subject), UTF8ToString(text)) ? 1 : 0;
 });
+EM_JS(char*, qf_js_own_address, (), {
+  var answer = pageHost.ownAddress();
+  var size = lengthBytesUTF8(answer) + 1;
+  var copy = _malloc(size);
+  stringToUTF8(answer, copy, size);
+  return copy;
+});
+EM_JS(void, qf_js_vibrate, (const int* pattern, int count), {
+  var times = [];
+  for (var k = 0; k < count; ++k) times.push(HEAP32[(pattern >> 2) + k]);
+  pageHost.vibrate(times);
+});
 EM_JS(void, qf_js_open, (const char* url), { pageHost.openUrl(UTF8ToString(url)); });
 EM_JS(void, qf_js_quit, (), { pageHost.quit(); });
 EM_JS(void, qf_js_log, (const char* line), { pageHost.log(UTF8ToString(line)); });
+EM_JS(void, qf_js_save_file, (const char* name, const char* text), {
+  pageHost.saveFile(UTF8ToString(name), UTF8ToString(text));
+});
 EM_JS(void, qf_js_diagnostic, (int isError, const char* line), {
   var text = UTF8ToString(line);
   if (isError) console.error(text); else console.warn(text);
@@ -89,12 +108,29 @@ bool WebAudio::isPlaying(uint64_t source) const {
   return qf_js_audio_playing(static_cast<double>(source)) != 0;
 }
 
+void WebAudio::setVolume(uint64_t source, float volume) {
+  qf_js_audio_volume(static_cast<double>(source), volume);
+}
+
+bool BrowserPreferences::reducedMotion() const { return qf_js_reduced_motion() != 0; }
+
 Reachability BrowserNetwork::reachability() const {
   return qf_js_online() ? Reachability::LocalArea : Reachability::NotReachable;
 }
 
 void BrowserShare::share(const std::string& subject, const std::string& text) {
   if (!qf_js_share(subject.c_str(), text.c_str()) && copied_) copied_();
+}
+
+std::string BrowserShare::ownAddress() const {
+  char* answer = qf_js_own_address();
+  std::string address = answer ? answer : "";
+  std::free(answer);
+  return address;
+}
+
+void WebHaptics::vibrate(const std::vector<int>& pattern) {
+  if (!pattern.empty()) qf_js_vibrate(pattern.data(), static_cast<int>(pattern.size()));
 }
 
 void BrowserUrls::open(const std::string& url) { qf_js_open(url.c_str()); }
@@ -119,6 +155,10 @@ float canvasTextWidth(const std::string& line, int pixelSize) {
 }
 
 void logToConsole(const std::string& line) { qf_js_log(line.c_str()); }
+
+void saveTextFile(const std::string& name, const std::string& text) {
+  qf_js_save_file(name.c_str(), text.c_str());
+}
 
 void diagnosticToConsole(Severity severity, const std::string& message) {
   qf_js_diagnostic(severity == Severity::Error ? 1 : 0, message.c_str());

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/diagnostics.h"
 #include "platform/services.h"
@@ -31,6 +32,13 @@ class WebAudio : public AudioBackend {
   void play(uint64_t source, const std::string& clip, bool loop, float volume) override;
   void stop(uint64_t source) override;
   bool isPlaying(uint64_t source) const override;
+  void setVolume(uint64_t source, float volume) override;
+};
+
+// The page's media query (prefers-reduced-motion: reduce), asked each time.
+class BrowserPreferences : public SystemPreferences {
+ public:
+  bool reducedMotion() const override;
 };
 
 // navigator.onLine: online counts as a local network, offline as unreachable.
@@ -46,12 +54,21 @@ class BrowserShare : public ShareSheet {
  public:
   explicit BrowserShare(std::function<void()> copied) : copied_(std::move(copied)) {}
   void share(const std::string& subject, const std::string& text) override;
+  // The page's own address, without its query or fragment (the options it was opened
+  // with are not for whoever it is shared with).
+  std::string ownAddress() const override;
   void copiedLater() {
     if (copied_) copied_();
   }
 
  private:
   std::function<void()> copied_;
+};
+
+// navigator.vibrate, where the browser has it.
+class WebHaptics : public Haptics {
+ public:
+  void vibrate(const std::vector<int>& pattern) override;
 };
 
 // A new tab.
@@ -74,6 +91,8 @@ bool canvasImageAvailable(const std::string& file);
 float canvasTextWidth(const std::string& line, int pixelSize);
 // The game's log lines go to the browser console.
 void logToConsole(const std::string& line);
+// Hands the player a text file of that name (the browser's download).
+void saveTextFile(const std::string& name, const std::string& text);
 // The engine's warnings and errors: console.warn and console.error.
 void diagnosticToConsole(Severity severity, const std::string& message);
 

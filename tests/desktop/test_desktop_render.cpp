@@ -140,12 +140,11 @@ TEST(DesktopRender, LabelTextLeavesPixelsOnlyInsideItsRectangleOnItsSide) {
   }
 }
 
-TEST(DesktopRender, LetterboxKeepsBarsAndHitTestingRight) {
+TEST(DesktopRender, AnyWindowShapeShowsNoBarsAndHitTestingStaysRight) {
   struct Case {
     int width, height;
-    bool sideBars;
   };
-  for (const Case c : {Case{1200, 800, true}, Case{450, 1200, false}, Case{900, 1600, false}}) {
+  for (const Case c : {Case{1200, 800}, Case{450, 1200}, Case{900, 1600}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     auto game = makeGame(1, c.width, c.height);
     OPEN_GAME_OR_SKIP(game);
@@ -155,18 +154,16 @@ TEST(DesktopRender, LetterboxKeepsBarsAndHitTestingRight) {
     const Pixels p = grab(game->renderer());
     ASSERT_EQ(p.width, c.width);
     ASSERT_EQ(p.height, c.height);
-    // Bars: black along the two long sides; the picture: not black at its corners.
+    // The background goes on to the window's edges all round; the picture is not black
+    // at its corners either.
     const SDL_Color black{0, 0, 0, 255};
-    if (c.sideBars) {
-      for (int y = 0; y < p.height; y += 40) {
-        EXPECT_TRUE(near(p.at(2, y), black, 0));
-        EXPECT_TRUE(near(p.at(p.width - 3, y), black, 0));
-      }
-    } else if (c.height * 450 != c.width * 800) {
-      for (int x = 0; x < p.width; x += 40) {
-        EXPECT_TRUE(near(p.at(x, 2), black, 0));
-        EXPECT_TRUE(near(p.at(x, p.height - 3), black, 0));
-      }
+    for (int y = 0; y < p.height; y += 40) {
+      EXPECT_FALSE(near(p.at(2, y), black, 3)) << y;
+      EXPECT_FALSE(near(p.at(p.width - 3, y), black, 3)) << y;
+    }
+    for (int x = 0; x < p.width; x += 40) {
+      EXPECT_FALSE(near(p.at(x, 2), black, 3)) << x;
+      EXPECT_FALSE(near(p.at(x, p.height - 3), black, 3)) << x;
     }
     EXPECT_FALSE(near(pixelAtCanvas(p, box, {4, 790}), black, 3));
     EXPECT_FALSE(near(pixelAtCanvas(p, box, {446, 790}), black, 3));

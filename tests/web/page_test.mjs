@@ -3,8 +3,9 @@
 // that refuses storage, a screenshot checked pixel by pixel; what crosses an emulated slow
 // mobile network before the first frame, the served encodings and caching, the manifest
 // and its icons, the service worker and an offline reload, the phone turned sideways, the
-// screen wake lock and the game-over buzz, and Lighthouse's accessibility, best-practice
-// and SEO audits (mobile preset).
+// screen wake lock and the game-over buzz, the keyboard and a gamepad, the settings panel,
+// less motion, a console quiet without ?log, the loading screen in the game's font, and
+// Lighthouse's accessibility, best-practice and SEO audits (mobile preset).
 //
 // No check here depends on how fast the machine is: a check waits for the state it needs
 // (through the page's test hook), each wait bounded only to end a test that fails, and a
@@ -153,8 +154,9 @@ describe('the web game on a phone', () => {
 
   before(async () => {
     context = await browser.newContext(PHONE);
-    // An attempt lasts while the finger holds, whatever comes down the screen.
-    ({ page, lines } = await openGame(context, '?invulnerable'));
+    // An attempt lasts while the finger holds, whatever comes down the screen; the game's
+    // log lines come to the console (?log), for the tests to see.
+    ({ page, lines } = await openGame(context, '?invulnerable&log'));
   });
   after(async () => { await context.close(); });
 
@@ -526,6 +528,50 @@ describe('leaving and linking out', () => {
   });
 });
 
+describe('quiet by default', () => {
+  test('the game\'s log lines reach the console only with ?log; warnings always do', async () => {
+    for (const query of ['?level=x', '?level=x&log']) {
+      const context = await browser.newContext(PHONE);
+      const { page, lines } = await openGame(context, query);
+      await toMenu(page);
+      await frames(page);
+      const refused = lines.filter((l) => l.startsWith("the page's option 'level'"));
+      assert.equal(refused.length, 1, `the refusal is a warning, shown: ${lines.join(' | ')}`);
+      // The menu logs " if..." as it starts (the sound switch).
+      assert.equal(lines.includes(' if...'), query.endsWith('log'), `${query}: ${lines.join(' | ')}`);
+      await context.close();
+    }
+  });
+});
+
+describe('the loading screen', () => {
+  test('is set in the game\'s font, with its title as the splash has it', async () => {
+    const context = await browser.newContext(PHONE);
+    const page = await context.newPage();
+    // The game's code held back: the loading screen stays.
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route(/quillfen-core\.[0-9a-f]+\.wasm$/, async (route) => { await held; await route.continue(); });
+    await page.goto(address);
+    await page.waitForFunction(() => document.fonts && document.fonts.check('700 20px QuillfenSans'), null, { timeout: PATIENCE });
+    const look = await page.evaluate(() => {
+      const title = document.querySelector('#loading h1');
+      const style = getComputedStyle(title);
+      return { text: title.textContent, family: style.fontFamily, colour: style.color,
+               status: document.getElementById('status').textContent,
+               statusFamily: getComputedStyle(document.getElementById('status')).fontFamily };
+    });
+    assert.equal(look.text, 'QUILLFEN');
+    assert.match(look.family, /^QuillfenSans/);
+    assert.match(look.statusFamily, /^QuillfenSans/);
+    assert.equal(look.colour, 'rgb(255, 224, 102)');
+    assert.equal(look.status, look.status.toUpperCase());
+    release();
+    await page.evaluate(() => window.quillfen.ready);
+    await context.close();
+  });
+});
+
 describe('the page\'s address', () => {
   test('a crafted value is refused with a console line and the game starts without it', async () => {
     const context = await browser.newContext(PHONE);
@@ -610,6 +656,8 @@ describe('sharing with a share sheet', () => {
     await page.waitForFunction(() => window.sheets.length === 1, null, { timeout: PATIENCE });
     const sheet = await page.evaluate(() => window.sheets[0]);
     assert.ok(sheet.text.length > 0 && sheet.title.length > 0, JSON.stringify(sheet));
+    // The page recommends itself: its own address, without the options it was opened with.
+    assert.ok(sheet.text.endsWith('\n' + address), `the page's address ends the text: ${JSON.stringify(sheet.text)}`);
     assert.equal(await page.evaluate(() => window.quillfen.shared.copied.length), 0);
 
     await page.evaluate(() => { window.refuseSheet = true; });
@@ -632,7 +680,7 @@ describe('sharing without a share sheet', () => {
     await tapWidget(page, 'ShareButton');
     await page.waitForFunction(() => window.quillfen.shared.copied.length > 0, null, { timeout: PATIENCE });
     const copied = await page.evaluate(() => window.quillfen.shared.copied[0]);
-    assert.ok(copied.length > 0);
+    assert.ok(copied.endsWith('\n' + address), `the page's address ends the text: ${JSON.stringify(copied)}`);
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), copied);
     // The confirmation: the dark pill near the bottom of the picture, over the menu, in the
     // frames drawn after the copy (it shows for two seconds of game time).
@@ -770,7 +818,7 @@ describe('a phone\'s screen', () => {
     await page.setViewportSize({ width: 844, height: 390 });
     await page.waitForFunction(() => window.quillfen.screen().turned, null, { timeout: PATIENCE });
     assert.equal(await page.isVisible('#turn'), true, 'the turn screen shows');
-    assert.match(await page.textContent('#turn'), /Turn your phone/);
+    assert.match(await page.textContent('#turn'), /turn your phone/i);
     const paused = await state(page);
     assert.ok(paused.popups.includes('PausePanel'), `the attempt pauses: ${paused.popups}`);
     await page.setViewportSize(PHONE.viewport);
@@ -812,7 +860,111 @@ describe('a phone\'s screen', () => {
     await waitForState(page, 'the game over', (s) => !s.running && s.popups.includes('GameOverPopUp'));
     await page.waitForFunction(() => !window.quillfen.screen().wakeLockHeld, null, { timeout: PATIENCE });
     assert.deepEqual(await locks(), { taken: 1, released: 1, held: false }, 'released at the game over');
-    assert.equal((await page.evaluate(() => window.buzzes)).length, 1, 'one buzz at the game over');
+    assert.deepEqual(await page.evaluate(() => window.buzzes), [[45]], 'one buzz at the game over, a let-go\'s');
+    await context.close();
+  });
+
+  test('less motion: the browser\'s wish reaches the game and stills the turn screen, unless the player said otherwise', async () => {
+    const phoneStill = (context) => context.newPage().then(async (page) => {
+      await page.goto(address);
+      await page.evaluate(() => window.quillfen.ready);
+      await frames(page);
+      return page;
+    });
+    const animation = (page) => page.evaluate(() => getComputedStyle(document.querySelector('#turn .phone')).animationName);
+    for (const [wish, stored, still] of [['reduce', null, true], ['no-preference', null, false],
+                                         ['reduce', 0, false], ['no-preference', 1, true]]) {
+      const context = await browser.newContext({ ...PHONE, reducedMotion: wish });
+      if (stored !== null)
+        await context.addInitScript((v) => localStorage.setItem('quillfen.settings', JSON.stringify({ reducedMotion: v })), stored);
+      const page = await phoneStill(context);
+      const label = `${wish}, the setting ${stored}`;
+      await page.waitForFunction((want) => window.quillfen.reducedMotion() === want, still, { timeout: PATIENCE });
+      assert.equal(await animation(page) === 'none', still, label);
+      await context.close();
+    }
+  });
+});
+
+describe('keys, gamepads and settings in the browser', () => {
+  test('the keyboard and a gamepad hold the character, steer it and walk the menus', async () => {
+    const context = await browser.newContext(PHONE);
+    // A gamepad of the standard layout that the test presses.
+    await context.addInitScript(() => {
+      window.pad = { connected: true, axes: [0, 0, 0, 0],
+                     buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      navigator.getGamepads = () => [window.pad];
+    });
+    const { page, lines } = await openGame(context);
+    await toMenu(page);
+    // Enter presses the play button; the arrows walk the level select; Enter starts a level.
+    await page.keyboard.press('Enter');
+    await waitForState(page, 'the level choice', (s) => (s.panels || []).includes('Lockscreen'));
+    await waitForState(page, 'the focus on the first level', (s) => s.focus === 'Level1');
+    await page.keyboard.press('ArrowRight');
+    await waitForState(page, 'the focus one to the right', (s) => s.focus === 'Level2');
+    await page.keyboard.press('ArrowLeft');
+    await waitForState(page, 'the focus back', (s) => s.focus === 'Level1');
+    await page.keyboard.press('Enter');
+    const s0 = await waitForState(page, 'level 1', (s) => s.scene === 'GamePlay' && s.character);
+    // Z holds the character, the right arrow steers it, letting go of Z is a release.
+    await page.keyboard.down('z');
+    await page.keyboard.down('ArrowRight');
+    await waitForState(page, 'the character steered right', (s) => s.running && s.character.position[0] > s0.character.position[0] + 1);
+    await page.keyboard.up('ArrowRight');
+    await page.keyboard.up('z');
+    await waitForState(page, 'the game over', (s) => s.popups.includes('GameOverPopUp'));
+    // The pad's A on the popup restarts the level.
+    const press = (i, down) => page.evaluate(([k, d]) => { window.pad.buttons[k] = { pressed: d, value: d ? 1 : 0 }; }, [i, down]);
+    await waitForState(page, 'the focus on the popup', (s) => s.focus === 'GameOverRestart');
+    await press(0, true);
+    await frames(page);
+    await press(0, false);
+    const s1 = await waitForState(page, 'the level again', (s) => s.scene === 'GamePlay' && s.popups.length === 0 && s.character && s.character.active);
+    // The right shoulder holds, the stick steers.
+    await press(5, true);
+    await page.evaluate(() => { window.pad.axes[0] = 1; });
+    await waitForState(page, 'the character on the stick', (s) => s.running && s.character.position[0] > s1.character.position[0] + 1);
+    // The pad pulled out while it holds: the attempt pauses, it does not end.
+    await page.evaluate(() => { window.pad.connected = false; });
+    const paused = await waitForState(page, 'the pause', (s) => s.popups.includes('PausePanel'));
+    await frames(page, 10);
+    assert.deepEqual((await state(page)).popups, paused.popups, 'no game over after the pause');
+    assert.deepEqual(lines.filter((l) => l.startsWith('PAGE ERROR')), []);
+    await context.close();
+  });
+
+  test('the settings panel\'s choices are kept, and haptics off keeps the phone still', async () => {
+    const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+      window.buzzes = [];
+      navigator.vibrate = (pattern) => { window.buzzes.push(pattern); return true; };
+    });
+    const { page } = await openGame(context);
+    await toMenu(page);
+    await tapWidget(page, 'SettingsButton');
+    await waitForState(page, 'the settings panel', (s) => s.popups.includes('SettingsPanel'));
+    for (const name of ['SettingsHaptics', 'MusicDown', 'SpeedDown']) await tapWidget(page, name);
+    const chosen = await waitForState(page, 'the choices saved', (s) => s.settings.gameSpeed === 90);
+    assert.equal(chosen.settings.haptics, 1);
+    assert.equal(chosen.settings.musicVolume, 90);
+    await page.reload();
+    await page.evaluate(() => window.quillfen.ready);
+    const again = await state(page);
+    assert.deepEqual([again.settings.haptics, again.settings.musicVolume, again.settings.gameSpeed], [1, 90, 90]);
+    // A game over with haptics off: no buzz.
+    await toMenu(page);
+    await openLevelChoice(page);
+    await tapWidget(page, 'Level1');
+    const s0 = await waitForState(page, 'the play scene', (s) => s.scene === 'GamePlay' && s.character);
+    const [x, y] = s0.character.position;
+    await send(page, `press ${x} ${y}`);
+    await send(page, `drag ${x + 0.3} ${y}`);
+    await waitForState(page, 'the attempt', (s) => s.running);
+    await send(page, 'release');
+    await waitForState(page, 'the game over', (s) => s.popups.includes('GameOverPopUp'));
+    await frames(page, 10);
+    assert.equal((await page.evaluate(() => window.buzzes)).length, 0, 'no buzz with haptics off');
     await context.close();
   });
 });
