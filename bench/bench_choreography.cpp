@@ -19,12 +19,12 @@
 #include "game/choreography/level_script.h"
 #include "game/choreography/spawning_run.h"
 #include "game/choreography/wave_mark.h"
-#include "tests/level_scripts_data.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "tests/counting_allocator.h"
+#include "tests/level_scripts_data.h"
 #include "tests/log_capture.h"
 #include "tests/wave_field.h"
 
@@ -145,16 +145,14 @@ class SceneAttempt : public Attempt {
 
  public:
   size_t copiesOn() override {
-    copies_.erase(std::remove_if(copies_.begin(), copies_.end(),
-                                 [](const qf::ObjectRef& c) {
-                                   return !c.get() || c.get()->pendingDestroy();
-                                 }),
+    copies_.erase(std::remove_if(
+                      copies_.begin(), copies_.end(),
+                      [](const qf::ObjectRef& c) { return !c.get() || c.get()->pendingDestroy(); }),
                   copies_.end());
     return copies_.size();
   }
 
  private:
-
   // The animations the level script gives the clone of this template child.
   void animateLikeTheRunner(qf::SceneObject& copy, const WaveMark& mark) {
     const auto& script = testdata::levelScripts().at(static_cast<size_t>(mark.level - 1));
@@ -272,7 +270,8 @@ void timeFullestFrames(benchmark::State& state,
       static_cast<double>(obstacles + tweens) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+      static_cast<double>(allocations) /
+      static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 
 void BM_Level19FrameWithTheFieldAtItsFullest(benchmark::State& state) {

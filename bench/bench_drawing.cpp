@@ -27,7 +27,8 @@ constexpr int64_t kTo = 9 * kFps;
 
 struct HeldLevel19 {
   HeldLevel19()
-      : session(options()), painter([this](const qf::CanvasPainter& p) { words += p.commands().size(); }) {
+      : session(options()),
+        painter([this](const qf::CanvasPainter& p) { words += p.commands().size(); }) {
     std::string error;
     ok = session.start({}, 0, error);
     box = session.fit(1170, 2532, 390, 844);

@@ -64,8 +64,9 @@ class FloatTweens {
       if (at.done) t.ended = anyEnded = true;
     }
     if (anyEnded)
-      tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.ended; }),
-                    tweens_.end());
+      tweens_.erase(
+          std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.ended; }),
+          tweens_.end());
   }
 
  private:

@@ -1,6 +1,8 @@
 // Fuzzes the scene loader: the input is a scene file, assets/scenes/Fuzz.json, in a
 // folder of its own beside a copy of the game's level and art files (so real includes
 // resolve). A bad scene must be refused with a SceneError; nothing may crash.
+#include "platform/scene_loader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +12,6 @@
 
 #include "game/game_config.h"
 #include "game/game_types.h"
-#include "platform/scene_loader.h"
 #include "platform/type_registry.h"
 #include "platform/world.h"
 
@@ -27,7 +28,8 @@ struct Assets {
     assets = root / "assets";
     fs::create_directories(assets / "scenes");
     for (const char* folder : {"levels", "art"})
-      fs::copy(fs::path(QUILLFEN_ASSETS_DIR) / folder, assets / folder, fs::copy_options::recursive);
+      fs::copy(fs::path(QUILLFEN_ASSETS_DIR) / folder, assets / folder,
+               fs::copy_options::recursive);
   }
   ~Assets() {
     std::error_code ec;

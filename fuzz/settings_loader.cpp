@@ -20,7 +20,8 @@ namespace {
 struct Folder {
   fs::path path;
   Folder() {
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string pattern = (base / "quillfen-fuzz-settings-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     path = pattern;
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reports = 0;
   qf::FileSettings settings(file.string());
   const std::map<std::string, int32_t> loaded = settings.all();
-  if (reports > 1) __builtin_trap();              // one line per refused file
+  if (reports > 1) __builtin_trap();                      // one line per refused file
   if (reports == 1 && !loaded.empty()) __builtin_trap();  // refused: defaults
 
   // What was read is what a save writes and the next start reads back.

@@ -60,7 +60,8 @@ std::optional<AttemptEnding> attemptEnding(const qf::World& world) {
             : game.ending.cause == AttemptEnd::Cause::LetGo ? AttemptEnding::Cause::LetGo
                                                             : AttemptEnding::Cause::Won;
   e.score = game.score;
-  if (const qf::SceneObject* c = game.character.get()) e.character = {c->position().x, c->position().y};
+  if (const qf::SceneObject* c = game.character.get())
+    e.character = {c->position().x, c->position().y};
   e.at = game.ending.at;
   e.part = game.ending.part.get();
   return e;
@@ -155,7 +156,8 @@ void describeState(const qf::World& w, nlohmann::ordered_json& j) {
   // one (an ordered object's insert searches it, which made a big settings file slow).
   ordered_json settings = ordered_json::object();
   auto& entries = settings.get_ref<ordered_json::object_t&>();
-  for (auto& [k, v] : w.settings().all()) entries.ordered_json::object_t::Container::emplace_back(k, v);
+  for (auto& [k, v] : w.settings().all())
+    entries.ordered_json::object_t::Container::emplace_back(k, v);
   j["settings"] = std::move(settings);
   ordered_json clones = ordered_json::array();
   for (auto& root : w.roots()) {

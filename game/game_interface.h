@@ -51,8 +51,8 @@ struct AttemptEnding {
   enum class Cause { Hit, LetGo, Won };
   Cause cause = Cause::Hit;
   int score = 0;
-  qf::Vec2 character{};  // where the character was
-  qf::Vec2 at{};         // the point of contact (or the character's place)
+  qf::Vec2 character{};                   // where the character was
+  qf::Vec2 at{};                          // the point of contact (or the character's place)
   const qf::SceneObject* part = nullptr;  // the part that hit, while it is there
 };
 std::optional<AttemptEnding> attemptEnding(const qf::World& world);

@@ -34,10 +34,10 @@ struct Primitive {
 
 // The smallest of the primitives' measures that surelyPlainAt() looks at, gathered once.
 struct PlainLimits {
-  bool usable = true;          // every polygon has 3 to 8 points
-  bool circles = false;        // some primitive is a circle
-  float minRadius = 1e30f;     // of the circles
-  float minDistance = 1e30f;   // of the polygons
+  bool usable = true;         // every polygon has 3 to 8 points
+  bool circles = false;       // some primitive is a circle
+  float minRadius = 1e30f;    // of the circles
+  float minDistance = 1e30f;  // of the polygons
   float minArea = 1e30f;
   float minSine = 1e30f;
 };

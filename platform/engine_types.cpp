@@ -55,7 +55,8 @@ std::vector<ClickCall> readClicks(const json& j, ReferenceResolver& r) {
       cc.arg = e["arg"].get<int>();
     }
     if (m->second.takesInt != cc.arg.has_value())
-      throw SceneError(at + call + (m->second.takesInt ? " needs an \"arg\"" : " takes no \"arg\""));
+      throw SceneError(at + call +
+                       (m->second.takesInt ? " needs an \"arg\"" : " takes no \"arg\""));
     out.push_back(cc);
   }
   return out;
@@ -111,9 +112,11 @@ void registerEngineTypes(TypeRegistry& types) {
       s.setGeometry(Geometry::fromJson(j));
     });
     b.custom("color", [](Shape& s, const json& j, ReferenceResolver&) { s.color = readColor(j); });
-    b.custom("outline", [](Shape& s, const json& j, ReferenceResolver&) { s.outline = readColor(j); });
+    b.custom("outline",
+             [](Shape& s, const json& j, ReferenceResolver&) { s.outline = readColor(j); });
     b.field("outlineWidth", &Shape::outlineWidth);
-    b.custom("stripes", [](Shape& s, const json& j, ReferenceResolver&) { s.stripes = readColor(j); });
+    b.custom("stripes",
+             [](Shape& s, const json& j, ReferenceResolver&) { s.stripes = readColor(j); });
     b.custom("stripeWidth", [](Shape& s, const json& j, ReferenceResolver&) {
       s.stripeWidth = content::number(j, "the stripe width", 0, content::kMaxExtent);
     });
@@ -134,10 +137,14 @@ void registerEngineTypes(TypeRegistry& types) {
   });
   types.add<Body>("Body", [](TypeBuilder<Body>& b) {
     b.custom("bodyType", [](Body& body, const json& j, ReferenceResolver&) {
-      if (j == "driven") body.setType(Body::Type::Driven);
-      else if (j == "dynamic") body.setType(Body::Type::Dynamic);
-      else if (j == "static") body.setType(Body::Type::Static);
-      else throw SceneError("expected \"driven\", \"dynamic\" or \"static\"");
+      if (j == "driven")
+        body.setType(Body::Type::Driven);
+      else if (j == "dynamic")
+        body.setType(Body::Type::Dynamic);
+      else if (j == "static")
+        body.setType(Body::Type::Static);
+      else
+        throw SceneError("expected \"driven\", \"dynamic\" or \"static\"");
     });
     b.custom("gravityScale", [](Body& body, const json& j, ReferenceResolver&) {
       body.gravityScale =
@@ -236,7 +243,8 @@ void registerEngineTypes(TypeRegistry& types) {
       d.halfWidth = content::number(j, "the half width", content::kMinExtent, content::kMaxExtent);
     });
     b.custom("halfHeight", [](DrawnField& d, const json& j, ReferenceResolver&) {
-      d.halfHeight = content::number(j, "the half height", content::kMinExtent, content::kMaxExtent);
+      d.halfHeight =
+          content::number(j, "the half height", content::kMinExtent, content::kMaxExtent);
     });
   });
   types.add<GrabArea>("GrabArea", [](TypeBuilder<GrabArea>& b) {

@@ -10,7 +10,7 @@ namespace {
 EntitySlot gFirstSlots[1];  // the empty slot 0, until the table first grows
 }
 EntitySlot* gEntitySlots = gFirstSlots;
-}
+}  // namespace detail
 
 namespace {
 using detail::EntitySlot;

@@ -232,7 +232,8 @@ void convexPieces(const Geometry& g, int circleSegments, ConvexPieces& out) {
     case Geometry::Kind::Ring: {
       const int n = g.points >= 8 ? g.points : kRingSegments;
       for (int k = 0; k < n; ++k) {
-        const float a0 = 2 * kPi * static_cast<float>(k) / static_cast<float>(n), a1 = 2 * kPi * static_cast<float>(k + 1) / static_cast<float>(n);
+        const float a0 = 2 * kPi * static_cast<float>(k) / static_cast<float>(n),
+                    a1 = 2 * kPi * static_cast<float>(k + 1) / static_cast<float>(n);
         quad(polar(g.innerRadius, a0), polar(g.radius, a0), polar(g.radius, a1),
              polar(g.innerRadius, a1), out);
       }
@@ -265,8 +266,7 @@ std::vector<std::vector<Vec2>> convexPieces(const Geometry& g, int circleSegment
   ConvexPieces flat;
   convexPieces(g, circleSegments, flat);
   std::vector<std::vector<Vec2>> pieces;
-  for (size_t i = 0; i < flat.count(); ++i)
-    pieces.emplace_back(flat.begin(i), flat.end(i));
+  for (size_t i = 0; i < flat.count(); ++i) pieces.emplace_back(flat.begin(i), flat.end(i));
   return pieces;
 }
 

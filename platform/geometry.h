@@ -2,10 +2,9 @@
 // Vector shapes described by content. The same description draws a part and makes its
 // collider, so what the player sees is what hits.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/math.h"
 
@@ -14,13 +13,13 @@ namespace qf {
 struct Geometry {
   enum class Kind { Circle, Box, Polygon, Ring, Star, Capsule };
   Kind kind = Kind::Circle;
-  float radius = 0.5f;       // circle, ring (outer), star (outer), capsule (end radius)
-  float innerRadius = 0.3f;  // ring, star
-  Vec2 size{1, 1};           // box (width, height); capsule (length between end centres, -)
-  int points = 5;            // star tips; ring and circle segments when drawn (0 = automatic)
+  float radius = 0.5f;         // circle, ring (outer), star (outer), capsule (end radius)
+  float innerRadius = 0.3f;    // ring, star
+  Vec2 size{1, 1};             // box (width, height); capsule (length between end centres, -)
+  int points = 5;              // star tips; ring and circle segments when drawn (0 = automatic)
   std::vector<Vec2> vertices;  // polygon, counter-clockwise, convex
-  Vec2 offset{};             // centre in the object's local space
-  float rotation = 0;        // degrees, about the offset
+  Vec2 offset{};               // centre in the object's local space
+  float rotation = 0;          // degrees, about the offset
 
   // Throws SceneError with a clear message on bad content.
   static Geometry fromJson(const nlohmann::json& j);

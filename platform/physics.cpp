@@ -111,7 +111,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     bool dirty = false;   // in `dirty`
     // What the fixtures were made from, and the pieces they were made of.
     bool built = false;
-    uint64_t builtVersion = 0;  // of the collider's geometry
+    uint64_t builtVersion = 0;   // of the collider's geometry
     Outline* outline = nullptr;  // of that geometry
     Vec2 builtScale{};
     bool builtTrigger = false;
@@ -200,7 +200,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // Entries taking part, in the order their colliders were made, and entries to look at
   // again in the next step.
   std::vector<Entry*> active, dirty, work;
-  std::vector<Entry*> mayRest;     // inert entries whose following waits for the listeners
+  std::vector<Entry*> mayRest;        // inert entries whose following waits for the listeners
   std::vector<b2AABB> listenerBoxes;  // every listener's broad-phase boxes, this step
   std::vector<Entry*> removed;        // since the last step, still on `active` or `dirty`
   // Resting entries are on no list that a step walks. One is looked at again when the
@@ -209,7 +209,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   // have moved as far as it stood from them when it came to rest (`restQueue`), when a
   // listener appears, and before a point is tested.
   std::vector<RestCheck> restQueue;  // a heap, the soonest first
-  double listenerTravel = 0;  // the most any listener moved in a step, summed over the steps
+  double listenerTravel = 0;         // the most any listener moved in a step, summed over the steps
   size_t restingNow = 0;
   uint32_t steps = 0;
   std::vector<ObjectRef> moved;   // watched objects whose transforms changed since the last step
@@ -218,7 +218,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   std::vector<Touch> touching, now, started;  // touching: after the last step
   std::vector<Sent> sent;
   std::vector<b2Body*> doomed;  // removed while the world was locked
-  ConvexPieces cut;              // a geometry cut into pieces, while its primitives are made
+  ConvexPieces cut;             // a geometry cut into pieces, while its primitives are made
   std::vector<pieces::Piece> madePieces;  // a body's pieces while its fixtures are made
   std::vector<ContactEvent> events;
 
@@ -540,10 +540,9 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     b2Body* body = e.body;
     const bool falls = e.type == Body::Type::Dynamic;
     const b2Vec2& at = body->GetPosition();
-    const bool moving =
-        falls ? pos.x != e.writtenPosition.x || pos.y != e.writtenPosition.y ||
-                    std::fabs(angleDelta(angle, e.writtenAngle)) > 1e-5f
-              : at.x != pos.x || at.y != pos.y || body->GetAngle() != angle;
+    const bool moving = falls ? pos.x != e.writtenPosition.x || pos.y != e.writtenPosition.y ||
+                                    std::fabs(angleDelta(angle, e.writtenAngle)) > 1e-5f
+                              : at.x != pos.x || at.y != pos.y || body->GetAngle() != angle;
     if (!e.built || scale.x != e.builtScale.x || scale.y != e.builtScale.y ||
         c.trigger() != e.builtTrigger || c.geometryVersion() != e.builtVersion)
       buildFixtures(e, c, scale, moving);
@@ -586,7 +585,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     moved.clear();
     if (everyone) wakeAllResting(false);
     late.clear();
-    double travel = 0;     // the most a listener moved since the last step
+    double travel = 0;  // the most a listener moved since the last step
     bool newListener = false;
 
     std::sort(dirty.begin(), dirty.end(), byId);
@@ -699,11 +698,11 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
           newListener = true;
         } else {
           const b2AABB& was = e.listenedBox;
-          travel = std::max<double>(
-              travel, std::max({std::fabs(box.lowerBound.x - was.lowerBound.x),
-                                std::fabs(box.lowerBound.y - was.lowerBound.y),
-                                std::fabs(box.upperBound.x - was.upperBound.x),
-                                std::fabs(box.upperBound.y - was.upperBound.y)}));
+          travel =
+              std::max<double>(travel, std::max({std::fabs(box.lowerBound.x - was.lowerBound.x),
+                                                 std::fabs(box.lowerBound.y - was.lowerBound.y),
+                                                 std::fabs(box.upperBound.x - was.upperBound.x),
+                                                 std::fabs(box.upperBound.y - was.upperBound.y)}));
         }
         e.listenedBox = box;
         e.listenedStep = steps;

@@ -26,7 +26,8 @@ class Random {
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo);
     const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     uint64_t v;
-    do v = next(); while (v >= limit);
+    do v = next();
+    while (v >= limit);
     return static_cast<int32_t>(lo + static_cast<int64_t>(v % span));
   }
   // Uniform in [0, 1).

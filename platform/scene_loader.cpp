@@ -6,10 +6,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/content_file.h"
 #include "platform/content_numbers.h"
@@ -116,8 +115,8 @@ class Builder : public ReferenceResolver {
       try {
         p.component->loaded(*this);
       } catch (const SceneError& e) {
-        throw SceneError(p.file + ": object '" + p.object->path() + "': " +
-                         p.component->typeName() + ": " + e.what());
+        throw SceneError(p.file + ": object '" + p.object->path() +
+                         "': " + p.component->typeName() + ": " + e.what());
       }
     }
     return std::move(roots_);
@@ -214,10 +213,11 @@ class Builder : public ReferenceResolver {
       throw SceneError(file + ": object '" + parent->path() + "' has children nested more than " +
                        std::to_string(kMaxNesting) + " deep");
     const json& entry = withInclude(rawEntry, file);
-    static const std::set<std::string> keys = {"name",  "tag",        "active",   "position",
-                                               "rotation", "scale",   "components", "children"};
-    const std::string name =
-        entry.contains("name") && entry["name"].is_string() ? entry["name"].get<std::string>() : "Object";
+    static const std::set<std::string> keys = {"name",     "tag",   "active",     "position",
+                                               "rotation", "scale", "components", "children"};
+    const std::string name = entry.contains("name") && entry["name"].is_string()
+                                 ? entry["name"].get<std::string>()
+                                 : "Object";
     // Put into words only for a message.
     const auto where = [&] {
       return file + ": object '" + (parent ? parent->path() + "/" : std::string()) + name + "'";
@@ -282,8 +282,8 @@ class Builder : public ReferenceResolver {
   }
 
   static std::string fieldWhere(const PendingFields& p, const std::string& key) {
-    return p.file + ": object '" + p.object->path() + "': " + p.component->typeName() +
-           " field '" + key + "'";
+    return p.file + ": object '" + p.object->path() + "': " + p.component->typeName() + " field '" +
+           key + "'";
   }
 
   void applyFields(PendingFields& p) {

@@ -53,7 +53,9 @@ class SceneObject : public Entity {
   void setLocalScale(const Vec3& s) { writeScale(s); }
 
   // World transform.
-  Vec3 position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+  Vec3 position() const {
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+  }
   void setPosition(const Vec3& world) {
     if (parent_)
       setPositionUnder(world);
@@ -121,7 +123,7 @@ class SceneObject : public Entity {
 
   // Structure; used by the world, the scene loader and cloning.
   SceneObject& addChild(std::unique_ptr<SceneObject> child);
-  void eraseDestroyed();  // drop components and children marked for destruction
+  void eraseDestroyed();      // drop components and children marked for destruction
   void eraseDestroyedHere();  // the same for this object only, not below it
 
  private:

@@ -188,8 +188,7 @@ int createTemporary(const std::string& path, std::string& tmp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     tmp = prefix;
     for (int i = 0; i < kTempRandomChars; ++i) tmp += kChars[pick(entropy)];
-    const int fd =
-        ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;

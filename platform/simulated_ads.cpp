@@ -77,9 +77,9 @@ void beginLoad(SimulatedAdService::Core& core, const std::shared_ptr<Ad>& ad, Lo
     s->loading = false;
     // This answer serves every request made while the load was under way.
     auto& pending = c->pendingLoads;
-    pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                 [a](const auto& p) { return p.first == a; }),
-                  pending.end());
+    pending.erase(
+        std::remove_if(pending.begin(), pending.end(), [a](const auto& p) { return p.first == a; }),
+        pending.end());
     const std::string why = c->failure();
     s->loaded = why.empty();
     if (s->loaded) {

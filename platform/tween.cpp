@@ -15,7 +15,7 @@ struct Tweens::Tween {
   uint64_t id = 0;
 
   // Start and end values, taken when the tween starts.
-  float from = 0, to = 0;  // MoveX: x; RotateZ: z angle; RotateAround: turn; ScaleY: y
+  float from = 0, to = 0;   // MoveX: x; RotateZ: z angle; RotateAround: turn; ScaleY: y
   Vec3 fromVec{}, toVec{};  // Scale
   Vec3 startEuler{};        // RotateZ: the x and y angles it keeps
   Vec3 axis{};              // RotateAround
@@ -133,9 +133,9 @@ void Tweens::advance() {
 void Tweens::removeEnded() {
   if (!anyEnded_) return;
   anyEnded_ = false;
-  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
-                               [](const Tween& t) { return t.ended; }),
-                tweens_.end());
+  tweens_.erase(
+      std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.ended; }),
+      tweens_.end());
 }
 
 void Tweens::cancelAll() {

@@ -143,7 +143,7 @@ class Tweens {
   void pause(const SceneObject& target);
   void resume(const SceneObject& target);
 
-  size_t runningCount() const;            // not paused, target alive
+  size_t runningCount() const;                    // not paused, target alive
   size_t count(const SceneObject& target) const;  // all tweens on it, paused or not
 
   // The rotate-Z target for a start angle (in [0, 360)) and an asked angle.

@@ -2,18 +2,17 @@
 // The registry of component types: how to make each one, the fields a scene file may
 // set on it, and the public operations that buttons (and the simulator's `call`) may
 // invoke by name.
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/component.h"
 #include "platform/scene_object.h"

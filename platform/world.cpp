@@ -110,16 +110,15 @@ void World::runStarts() {
     b->start();
   }
   startCursor_ = kNotStarting;
-  pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(),
-                                      [](const PendingStart& p) {
-                                        Behaviour* b = p.behaviour.get();
-                                        if (b && !b->started_ && !b->pendingDestroy() &&
-                                            !b->parked_)
-                                          return false;
-                                        if (b) b->waiting_ = false;
-                                        return true;
-                                      }),
-                       pendingStarts_.end());
+  pendingStarts_.erase(
+      std::remove_if(pendingStarts_.begin(), pendingStarts_.end(),
+                     [](const PendingStart& p) {
+                       Behaviour* b = p.behaviour.get();
+                       if (b && !b->started_ && !b->pendingDestroy() && !b->parked_) return false;
+                       if (b) b->waiting_ = false;
+                       return true;
+                     }),
+      pendingStarts_.end());
 }
 
 void World::waitForStart(Behaviour& b) {
@@ -133,9 +132,9 @@ void World::unpark(Behaviour& b) {
   if (b.waiting_) return;  // still in the queue: parked during this very pass
   b.waiting_ = true;
   // Back in its place among those waiting, as if it had waited all along.
-  const auto at = std::upper_bound(
-      pendingStarts_.begin(), pendingStarts_.end(), b.awakeOrder_,
-      [](uint64_t order, const PendingStart& p) { return order < p.order; });
+  const auto at =
+      std::upper_bound(pendingStarts_.begin(), pendingStarts_.end(), b.awakeOrder_,
+                       [](uint64_t order, const PendingStart& p) { return order < p.order; });
   const size_t index = static_cast<size_t>(at - pendingStarts_.begin());
   pendingStarts_.insert(at, {b.awakeOrder_, &b});
   if (startCursor_ != kNotStarting && index <= startCursor_) ++startCursor_;
@@ -325,7 +324,7 @@ bool World::held(const Button& button) const {
     const Rect& r = button.rect;
     const float w = r.w * s.x, h = r.h * s.y;
     if (Rect{r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, w, h}.contains(press.pointer.canvas.x,
-                                                                       press.pointer.canvas.y))
+                                                                      press.pointer.canvas.y))
       return true;
   }
   return false;
@@ -870,7 +869,7 @@ bool World::loadSceneNow(const std::string& name, std::string* error) {
                roots_.end());
   for (auto& r : roots_) r->eraseDestroyed();
   clonePool_.clear();  // what it kept was cloned from the old scene
-  toErase_.clear();  // everything was looked at
+  toErase_.clear();    // everything was looked at
   updateListStale_ = true;
   dragTarget_.reset();
   presses_.clear();

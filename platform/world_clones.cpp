@@ -122,7 +122,7 @@ void World::rebuild(SceneObject& o, const SceneObject& src) {
     SceneObject& c = *o.children_[n++];
     rebuild(c, *child);
     if (o.timeGroup_ != kWorldTime) c.setTimeGroup(o.timeGroup_);  // as addChild does
-    const bool wasActive = c.activeInHierarchy();  // as addChild does
+    const bool wasActive = c.activeInHierarchy();                  // as addChild does
     c.parent_ = &o;
     c.attachOrder_ = nextAttachOrder();
     if (wasActive != c.activeInHierarchy()) activationChanged(c);

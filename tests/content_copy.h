@@ -1,14 +1,13 @@
 #pragma once
 // A copy of the game's content in a folder of the test's own, to spoil or extend at will.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "game/game_config.h"
 #include "game/game_types.h"

@@ -2,11 +2,10 @@
 // The twenty level scripts as the game reads them, from the content's script files.
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "game/choreography/level_script.h"
 #include "game/choreography/level_script_file.h"

@@ -16,7 +16,8 @@ class NullPainter : public qf::Painter {
   void polygonGradient(const std::vector<qf::Vec2>&, qf::Rgba, qf::Rgba, float, float) override {
     ++polygons;
   }
-  void text(const std::string&, const qf::Rect&, float, qf::Rgba, qf::TextAlign, qf::Vec2) override {}
+  void text(const std::string&, const qf::Rect&, float, qf::Rgba, qf::TextAlign,
+            qf::Vec2) override {}
   bool image(const std::string&, const qf::Rect&, qf::Rgba) override { return true; }
   void setClip(const std::optional<qf::Rect>&) override {}
   void clear(qf::Rgba) override {}

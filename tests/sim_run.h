@@ -1,7 +1,6 @@
 #pragma once
 // Runs the simulator in-process on a script and gives its output back, for the tests.
 #include <nlohmann/json.hpp>
-
 #include <sstream>
 #include <stdexcept>
 #include <string>

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "game/game_config.h"
-#include "platform/render/ad_overlay.h"
 #include "game/ads/ad_demo_script.h"
-#include "game/state/game_state.h"
+#include "game/game_config.h"
 #include "game/game_types.h"
+#include "game/state/game_state.h"
 #include "platform/headless_services.h"
 #include "platform/log.h"
+#include "platform/render/ad_overlay.h"
 #include "platform/simulated_ads.h"
 #include "platform/world.h"
 #include "tests/log_capture.h"
@@ -165,9 +165,8 @@ TEST(AdService, AShownInterstitialCoversTheGameUntilItCloses) {
   EXPECT_TRUE(b.ads.closeNow());
   EXPECT_FALSE(b.ads.closeNow()) << "one close per show";
   b.tick();
-  EXPECT_EQ(b.events,
-            (Events{"interstitial loaded", "interstitial opening", "interstitial left",
-                    "interstitial closed"}));
+  EXPECT_EQ(b.events, (Events{"interstitial loaded", "interstitial opening", "interstitial left",
+                              "interstitial closed"}));
 }
 
 TEST(AdService, ARewardedVideoPaysOnlyWhenItPlaysToItsEnd) {
@@ -224,8 +223,7 @@ TEST(AdService, ABannerShowsAtTheBottomWhileLoadedAndNotHidden) {
   banner->show();
   EXPECT_TRUE(b.ads.tapAd());
   b.tick();
-  EXPECT_EQ(b.events,
-            (Events{"banner loaded", "banner opening", "banner left", "banner closed"}));
+  EXPECT_EQ(b.events, (Events{"banner loaded", "banner opening", "banner left", "banner closed"}));
   banner.reset();
   EXPECT_FALSE(b.ads.bannerVisible()) << "a banner nobody keeps is gone";
   EXPECT_TRUE(b.ads.pendingLoads().empty()) << "an answered load is not kept";
@@ -342,11 +340,11 @@ TEST_F(AdControllerTest, EveryEventIsLoggedWithItsOwnLine) {
   ads->tapAd();
   ads->closeNow();
   world->frame(1);
-  EXPECT_EQ(logSince(from), (Events{"Show video ad call...",
-                                    "HandleRewardBasedVideoOpened event received",
-                                    "HandleRewardBasedVideoStarted event received",
-                                    "HandleRewardBasedVideoLeftApplication event received",
-                                    "HandleRewardBasedVideoClosed event received"}));
+  EXPECT_EQ(logSince(from),
+            (Events{"Show video ad call...", "HandleRewardBasedVideoOpened event received",
+                    "HandleRewardBasedVideoStarted event received",
+                    "HandleRewardBasedVideoLeftApplication event received",
+                    "HandleRewardBasedVideoClosed event received"}));
 
   from = log.size();
   ads->settings().fill = false;
@@ -388,10 +386,10 @@ TEST_F(AdControllerTest, AFailedInterstitialOrVideoIsAskedForAgainAtOnceAndABann
     EXPECT_EQ(std::count(log.begin(), log.end(),
                          "HandleFailedToReceiveAd event received with message: " + c.message),
               4);  // three interstitials, one banner
-    EXPECT_EQ(std::count(log.begin(), log.end(),
-                         "HandleRewardBasedVideoFailedToLoad event received with message: " +
-                             c.message),
-              3);
+    EXPECT_EQ(
+        std::count(log.begin(), log.end(),
+                   "HandleRewardBasedVideoFailedToLoad event received with message: " + c.message),
+        3);
   }
 }
 
@@ -482,8 +480,9 @@ TEST(AdRun, AfterTheWinMomentTheInterstitialShowsAndItsCloseCompletesTheLevel) {
   o.invulnerable = true;
   o.trace = true;
   // The goal at 59.5 s, the win moment to 60.5 s, then the ad; the finger lifts behind it.
-  const auto r = run(o, std::string(kHold) + "60 state\n60.6 state\n61 release\n61.5 state\n"
-                                             "62 ad close\n62.1 state\n");
+  const auto r = run(o, std::string(kHold) +
+                            "60 state\n60.6 state\n61 release\n61.5 state\n"
+                            "62 ad close\n62.1 state\n");
   const auto s = r.states();
   ASSERT_EQ(s.size(), 4u);
   EXPECT_EQ(s[0]["ad"], nullptr) << "the win moment comes first";
@@ -519,8 +518,9 @@ TEST(AdRun, TheBackKeyDuringAnAdDoesWhatItsCloseButtonDoes) {
   EXPECT_LT(r.timeOf("else"), 0) << "the back key never reached the level";
 
   // A rewarded video's close button works at once (closed early, it pays nothing).
-  const auto v = run({}, "3.2 click PlayButton\n3.5 click Level5\n4 click PromptWatch\n"
-                         "5 back\n5.1 state\n");
+  const auto v = run({},
+                     "3.2 click PlayButton\n3.5 click Level5\n4 click PromptWatch\n"
+                     "5 back\n5.1 state\n");
   EXPECT_EQ(v.lastState()["ad"], nullptr);
   EXPECT_EQ(v.lastState()["scene"], "MainScene");
   EXPECT_EQ(v.count("HandleRewardBasedVideoClosed event received"), 1u);
@@ -549,7 +549,8 @@ TEST(AdRun, TheVideoPaysOnceWhenWatchedAndNothingWhenClosedEarly) {
     // A closed video is followed at once by a request for the next one.
     EXPECT_EQ(lineIndex(r, "# 4.517 ad rewarded closed") + 2,
               lineIndex(r, "# 4.517 ad rewarded request"))
-        << c.end << "\n" << t;
+        << c.end << "\n"
+        << t;
     EXPECT_EQ(s[0]["ad"], nullptr);
     EXPECT_DOUBLE_EQ(r.warningTimeOf(c.end + ": no ad is showing"), 5.5)
         << "the second one finds nothing showing";
@@ -557,7 +558,8 @@ TEST(AdRun, TheVideoPaysOnceWhenWatchedAndNothingWhenClosedEarly) {
 }
 
 TEST(AdRun, TheBannerShowsOnTheLockScreenOnly) {
-  const auto r = run({}, "3.5 state\n4.5 state\n5 click PlayButton\n5.5 state\n6 back\n6.5 state\n");
+  const auto r =
+      run({}, "3.5 state\n4.5 state\n5 click PlayButton\n5.5 state\n6 back\n6.5 state\n");
   const auto s = r.states();
   EXPECT_EQ(s[0]["banner"], false) << "still loading";
   EXPECT_EQ(s[1]["banner"], false) << "hidden while the play screen is up";
@@ -575,10 +577,9 @@ TEST(AdRun, WithoutANetworkEveryFailedLoadIsAskedForAgain) {
         r.timeOf("HandleRewardBasedVideoFailedToLoad event received with message: Network error",
                  static_cast<size_t>(t - 1)),
         t);
-    EXPECT_DOUBLE_EQ(
-        r.timeOf("HandleFailedToReceiveAd event received with message: Network error",
-                 static_cast<size_t>(t - 1)),
-        t);
+    EXPECT_DOUBLE_EQ(r.timeOf("HandleFailedToReceiveAd event received with message: Network error",
+                              static_cast<size_t>(t - 1)),
+                     t);
   }
 }
 

@@ -49,8 +49,9 @@ std::string describe(const qf::SceneObject& o, uint64_t root) {
   const qf::Vec3 p = o.localPosition(), s = o.localScale();
   const qf::Quat q = o.localRotation();
   out << o.name() << " #" << o.entityId() - root << " " << o.tag() << (o.activeSelf() ? "" : " off")
-      << " time " << int{o.timeGroup()} << " at " << p.x << "," << p.y << "," << p.z << " turn " << q.x << "," << q.y << "," << q.z
-      << "," << q.w << " scale " << s.x << "," << s.y << "," << s.z << "\n";
+      << " time " << int{o.timeGroup()} << " at " << p.x << "," << p.y << "," << p.z << " turn "
+      << q.x << "," << q.y << "," << q.z << "," << q.w << " scale " << s.x << "," << s.y << ","
+      << s.z << "\n";
   for (const auto& c : o.components()) {
     out << "  " << c->typeName() << " #" << c->entityId() - root;
     if (auto* shape = c->as<qf::Shape>())

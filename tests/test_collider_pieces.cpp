@@ -37,8 +37,11 @@ TEST(ColliderPieces, PolygonsScaledInTheirHullsOrderAreWhatSetMakes) {
   const struct {
     Kind kind;
     const char* name;
-  } kinds[] = {{Kind::Box, "box"}, {Kind::Polygon, "polygon"}, {Kind::Ring, "ring"},
-               {Kind::Star, "star"}, {Kind::Capsule, "capsule"}};
+  } kinds[] = {{Kind::Box, "box"},
+               {Kind::Polygon, "polygon"},
+               {Kind::Ring, "ring"},
+               {Kind::Star, "star"},
+               {Kind::Capsule, "capsule"}};
   for (const auto& k : kinds) {
     std::vector<qf::pieces::Primitive> primitives = qf::pieces::primitivesOf(shapeOf(k.kind));
     std::vector<qf::pieces::Piece> plain, made;

@@ -233,7 +233,8 @@ TEST_F(ContentCopy, AContentFileThatCannotBeOneIsRefusedWithItsName) {
       {"a level script that names a folder", [&] { setScript("levels"); },
        scriptOf1 + "levels is a folder, not a file"},
       {"a wave of 33 parts", [&] { partsInWave0(33); },
-       "levels/level01.json: object 'Templates/Levels/level1': LevelChoreography: wave 0 ('Breathers') "
+       "levels/level01.json: object 'Templates/Levels/level1': LevelChoreography: wave 0 "
+       "('Breathers') "
        "has 33 parts, more than the 32 a wave may have"},
   };
   for (const Case& c : cases) {

@@ -69,9 +69,9 @@ TEST(Controls, HoldingAndLettingGoAreAFingersPressAndRelease) {
   const std::string finger = "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n3.2 release\n";
   const simtest::Run byFinger = simtest::run(o, withStates(finger, 6));
   ASSERT_EQ(byFinger.lastState()["popups"], nlohmann::json::array({"GameOverPopUp"}));
-  for (const char* hold : {"key down z\n3.2 key up z\n", "key down shift\n3.2 key up shift\n",
-                                  "pad down a\n3.2 pad up a\n",
-                                  "pad down righttrigger\n3.2 pad up righttrigger\n"}) {
+  for (const char* hold :
+       {"key down z\n3.2 key up z\n", "key down shift\n3.2 key up shift\n",
+        "pad down a\n3.2 pad up a\n", "pad down righttrigger\n3.2 pad up righttrigger\n"}) {
     const simtest::Run byKey = simtest::run(o, withStates(std::string("0.5 ") + hold, 6));
     EXPECT_EQ(withoutFocus(byKey), byFinger.text()) << hold;
   }

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -176,10 +176,10 @@ TEST_F(EngineTest, RoutineRunsItsFirstStepInsideTheStartCallAndWaitsLandOnExactF
     ASSERT_EQ(events, std::vector<std::string>{"step 1"}) << fps;
     for (int i = 0; i < 8 * fps; ++i) w.frame();
     const int f = fps;
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "step 1", "step " + std::to_string(1 + f / 2),
-                          "step " + std::to_string(1 + f / 2 + f * 17 / 10),
-                          "step " + std::to_string(1 + f / 2 + f * 17 / 10 + 5 * f)}))
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"step 1", "step " + std::to_string(1 + f / 2),
+                                        "step " + std::to_string(1 + f / 2 + f * 17 / 10),
+                                        "step " + std::to_string(1 + f / 2 + f * 17 / 10 + 5 * f)}))
         << fps;
     EXPECT_EQ(w.routineCount(), 0u);
   }
@@ -191,8 +191,8 @@ TEST_F(EngineTest, AWaitEndsInTheFirstFrameAtOrAfterItsTime) {
     double wait;
     int frames;  // after the frame that asked
   };
-  const Case cases[] = {{144, 4.6, 663}, {60, 1.7, 102}, {60, 0.5, 30}, {144, 1.0, 144},
-                        {1'000'000, 1.7, 1'700'000}};
+  const Case cases[] = {
+      {144, 4.6, 663}, {60, 1.7, 102}, {60, 0.5, 30}, {144, 1.0, 144}, {1'000'000, 1.7, 1'700'000}};
   for (const Case& c : cases) {
     events.clear();
     qf::World w(types, {}, gameConfig().stage, c.fps);
@@ -262,9 +262,7 @@ struct SceneFiles : EngineTest {
     std::filesystem::create_directories(dir / "parts");
   }
   ~SceneFiles() override { std::filesystem::remove_all(dir); }
-  void write(const std::string& rel, const std::string& text) {
-    std::ofstream(dir / rel) << text;
-  }
+  void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
   std::filesystem::path dir;
 };
 

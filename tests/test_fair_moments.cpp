@@ -182,7 +182,8 @@ TEST(WinEndsTheAttempt, TheBestIsSixtyWhateverTheAdsDo) {
     host::Options o = level(1);
     o.adsFill = c.fill;
     o.network = c.network;
-    const auto r = run(o, fixture("win-then-wander.txt") + c.after + "60 state\n61 state\n70 state\n");
+    const auto r =
+        run(o, fixture("win-then-wander.txt") + c.after + "60 state\n61 state\n70 state\n");
     const auto s = r.states();
     ASSERT_EQ(s.size(), 3u);
     const json& moment = s[0];

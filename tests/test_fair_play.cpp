@@ -60,7 +60,8 @@ TEST(Popups, TakeEveryTapSoNothingUnderOrBesideThemIsPressed) {
   // A locked level with no video to offer: the message popup opens over the level grid.
   host::Options o;
   o.adsFill = false;
-  const std::string open = "3.5 click PlayButton\n4 click Level5\n4.5 click PromptWatch\n4.6 state\n";
+  const std::string open =
+      "3.5 click PlayButton\n4 click Level5\n4.5 click PromptWatch\n4.6 state\n";
   // Taps on level 1 (beside the popup, unlocked) and on level 9 (under the popup's body).
   const auto r = run(o, open +
                             "5 press -1.8667 2.375\n5.1 release\n6 press -1.8667 -0.125\n"

@@ -109,11 +109,8 @@ TEST(Buzz, AHitALetGoAndAWinEachBuzzTheirOwnWayWhileSoundAndHapticsAreOn) {
     std::map<std::string, int32_t> stored;
     bool buzzes;
   };
-  for (const Case& c : {Case{{}, true},
-                        Case{{{"haptics", 0}}, true},
-                        Case{{{"haptics", 1}}, false},
-                        Case{{{"sound", 1}}, false},
-                        Case{{{"sound", 0}, {"haptics", 7}}, true}}) {
+  for (const Case& c : {Case{{}, true}, Case{{{"haptics", 0}}, true}, Case{{{"haptics", 1}}, false},
+                        Case{{{"sound", 1}}, false}, Case{{{"sound", 0}, {"haptics", 7}}, true}}) {
     SCOPED_TRACE(testing::PrintToString(c.stored));
     {
       Feel let(2, c.stored);  // let go after a second
@@ -121,9 +118,9 @@ TEST(Buzz, AHitALetGoAndAWinEachBuzzTheirOwnWayWhileSoundAndHapticsAreOn) {
       let.frames(60);
       let.world().input().pointerUp();
       let.frames(2);
-      EXPECT_EQ(let.haptics.patterns,
-                c.buzzes ? std::vector<std::vector<int>>{buzzPattern(Buzz::LetGo)}
-                         : std::vector<std::vector<int>>{});
+      EXPECT_EQ(let.haptics.patterns, c.buzzes
+                                          ? std::vector<std::vector<int>>{buzzPattern(Buzz::LetGo)}
+                                          : std::vector<std::vector<int>>{});
     }
     Feel won(1, c.stored);  // held to the goal, unharmed
     won.hold();
@@ -198,8 +195,9 @@ TEST(Share, ACopyWithAnAddressOfItsOwnSharesThatAddress) {
     std::string shared;  // the end of the text
   };
   const std::string store = "https://play.google.com/store/apps/details?id=";
-  for (const Case& c : {Case{"", store}, Case{"https://example.org/quillfen/", "https://example.org/quillfen/"},
-                        Case{"javascript:alert(1)", store}, Case{"https://a b/", store}}) {
+  for (const Case& c :
+       {Case{"", store}, Case{"https://example.org/quillfen/", "https://example.org/quillfen/"},
+        Case{"javascript:alert(1)", store}, Case{"https://a b/", store}}) {
     SCOPED_TRACE(c.own);
     Feel menu(std::nullopt);
     menu.share.address = c.own;
@@ -221,9 +219,9 @@ TEST(LessMotion, BurstsOnlyFadeAndTheMenuKeepsStillWhenAsked) {
     bool system;  // the device asks for less motion
     bool still;
   };
-  for (const Case& c : {Case{{}, false, false}, Case{{}, true, true},
-                        Case{{{"reducedMotion", 1}}, false, true},
-                        Case{{{"reducedMotion", 0}}, true, false}}) {
+  for (const Case& c :
+       {Case{{}, false, false}, Case{{}, true, true}, Case{{{"reducedMotion", 1}}, false, true},
+        Case{{{"reducedMotion", 0}}, true, false}}) {
     SCOPED_TRACE(testing::PrintToString(c.stored) + (c.system ? " system" : ""));
     Feel play(2, c.stored);
     play.preferences.setReducedMotion(c.system);
@@ -338,7 +336,8 @@ TEST(Buttons, AButtonIsHeldWhileTheFingerIsOnItAndNoLongerWhenItSlidesOff) {
   menu.until(3.2);
   const qf::Button& play = *menu.object("PlayButton").getComponent<qf::Button>();
   const qf::Rect r = play.rect;
-  const qf::Pointer on = host::pointerOnCanvas(menu.world().stage(), 0, {r.x + r.w / 2, r.y + r.h / 2});
+  const qf::Pointer on =
+      host::pointerOnCanvas(menu.world().stage(), 0, {r.x + r.w / 2, r.y + r.h / 2});
   const qf::Pointer off = host::pointerOnCanvas(menu.world().stage(), 0, {r.x + r.w / 2, r.y - 40});
   EXPECT_FALSE(menu.world().held(play));
   menu.world().input().pointerDown(on);

@@ -234,8 +234,9 @@ TEST(Menu, PlayOpensTheLockScreenAndLevelOneStartsTheGame) {
 TEST(Menu, ALockedLevelWithNoVideoLoadedTellsThePlayerSo) {
   host::Options o;
   o.adsFill = false;  // no video ever loads
-  const auto r = run(o, "3.2 click PlayButton\n3.5 click Level5\n4 click PromptWatch\n4.1 state\n"
-                        "5 click PopupClose\n5.1 state\n");
+  const auto r = run(o,
+                     "3.2 click PlayButton\n3.5 click Level5\n4 click PromptWatch\n4.1 state\n"
+                     "5 click PopupClose\n5.1 state\n");
   const auto s = r.states();
   EXPECT_EQ(s[0]["scene"], "MainScene") << "a locked level does not start";
   EXPECT_EQ(s[0]["popups"], json::array({"PopUp"}));

@@ -12,7 +12,7 @@ TEST(GameState, AStoppedAttemptGoesOnFromWhereItHadCome) {
   EXPECT_EQ(s.phase, AttemptPhase::None);
   EXPECT_FALSE(s.running());
 
-  s.goOn();  // the first play scene's director starts
+  s.goOn();            // the first play scene's director starts
   s.awaitFirstDrag();  // then its character
   EXPECT_EQ(s.phase, AttemptPhase::Ready);
   EXPECT_TRUE(s.running());

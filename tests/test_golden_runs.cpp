@@ -4,7 +4,6 @@
 // whole output must stay byte for byte what was recorded; a change of behaviour that is
 // meant is recorded again with tests/golden/record.sh.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,8 +101,8 @@ TEST_P(GoldenRuns, OutputIsByteForByteAsRecorded) {
     ++line;
     if (!ha && !hb) break;
     if (!ha || !hb || la != lb) {
-      ADD_FAILURE() << r.name << " parts from its recording at line " << line << "\nrecorded: "
-                    << (ha ? la.substr(0, 600) : "(end)")
+      ADD_FAILURE() << r.name << " parts from its recording at line " << line
+                    << "\nrecorded: " << (ha ? la.substr(0, 600) : "(end)")
                     << "\nnow:      " << (hb ? lb.substr(0, 600) : "(end)");
       return;
     }

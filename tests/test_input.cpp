@@ -17,8 +17,8 @@ namespace {
 // Exactly the same point, bit for bit.
 testing::AssertionResult same(qf::Vec2 a, qf::Vec2 b) {
   if (a.x == b.x && a.y == b.y) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "(" << a.x << ", " << a.y << ") is not (" << b.x << ", "
-                                     << b.y << ")";
+  return testing::AssertionFailure()
+         << "(" << a.x << ", " << a.y << ") is not (" << b.x << ", " << b.y << ")";
 }
 
 class Held : public qf::Behaviour {
@@ -36,7 +36,9 @@ TEST(Input, TheHostPlacesAPointerOnTheCanvasAndTheFieldOnce) {
     qf::Vec2 canvas, world;
   };
   // The 450 x 800 canvas shows x -2.8..2.8 and y -5..5, y up.
-  const Case cases[] = {{{225, 400}, {0, 0}}, {{0, 0}, {-2.8f, 5}}, {{450, 800}, {2.8f, -5}},
+  const Case cases[] = {{{225, 400}, {0, 0}},
+                        {{0, 0}, {-2.8f, 5}},
+                        {{450, 800}, {2.8f, -5}},
                         {{315, 546.4f}, {1.12f, -1.83f}}};
   for (const Case& c : cases) {
     const qf::Pointer fromDevice = host::pointerOnCanvas(stage, 3, c.canvas);

@@ -86,8 +86,9 @@ class LevelCatalogue : public testcontent::ContentCopy {
 
 TEST_F(LevelCatalogue, ATwentyFirstLevelIsContentOnly) {
   addLevel21();
-  start(20, "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n61.1 call Controllers.nextLevel\n"
-            "62.5 press 0 -1.83\n62.5 drag 0 -1.83\n125 back\n");
+  start(20,
+        "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n61.1 call Controllers.nextLevel\n"
+        "62.5 press 0 -1.83\n62.5 drag 0 -1.83\n125 back\n");
 
   runUntil(61);  // level 20 is no longer the last: it completes as any other level
   EXPECT_TRUE(game().completed);
@@ -120,7 +121,11 @@ TEST_F(LevelCatalogue, ATwentyFirstLevelIsContentOnly) {
   ASSERT_EQ(world().sceneName(), "MainScene");
   qf::SceneObject& tile = object("Level21");
   EXPECT_TRUE(tile.findChild("Marker")->child(1)->activeSelf());
-  EXPECT_EQ(tile.findChild("Marker")->child(0)->findChild("LockedNumber")->getComponent<qf::Label>()->text,
+  EXPECT_EQ(tile.findChild("Marker")
+                ->child(0)
+                ->findChild("LockedNumber")
+                ->getComponent<qf::Label>()
+                ->text,
             "21");
   const qf::Rect r = tile.getComponent<qf::Button>()->rect;
   EXPECT_LE(r.y + r.h, object("LockBack").getComponent<qf::Button>()->rect.y)
@@ -144,8 +149,8 @@ TEST_F(LevelCatalogue, MistakesAreRefusedNamingWhatIsWrong) {
        "{\"band\": 9, \"template\": \"levels/level03.json\"}",
        "levels/catalogue.json: level 3 \"band\" must be a band from 1 to 4, got 9", true},
       {"an unknown key", "\"music\": \"Director/Audio/MusicBand2\"",
-       "\"musik\": \"Director/Audio/MusicBand2\"", "levels/catalogue.json: band 2: unknown key 'musik'",
-       true},
+       "\"musik\": \"Director/Audio/MusicBand2\"",
+       "levels/catalogue.json: band 2: unknown key 'musik'", true},
       {"music that is not in the play scene", "Director/Audio/MusicBand1", "Director/Audio/Nope",
        "SpawningObjects: levels/catalogue.json band 1 music: no object has the path "
        "'Director/Audio/Nope'",
@@ -192,12 +197,11 @@ TEST_F(LevelCatalogue, WhatComponentsBuildFromFilesCannotBuildMoreOrWithoutLimit
            R"(", "tileName": "T", "columns": 1, "step": [0, 0], "marker": "", "best": ""})";
   };
   // A tile whose own grid would build tiles again, and again.
-  write("scenes/looping_tile.json",
-        R"({"name": "Loop", "components": [)" +
-            grid("scenes/looping_tile.json", "levels/catalogue.json") + "]}");
+  write("scenes/looping_tile.json", R"({"name": "Loop", "components": [)" +
+                                        grid("scenes/looping_tile.json", "levels/catalogue.json") +
+                                        "]}");
   write("scenes/Loop.json", R"({"objects": [{"name": "Grid", "components": [)" +
-                                grid("scenes/looping_tile.json", "levels/catalogue.json") +
-                                "]}]}");
+                                grid("scenes/looping_tile.json", "levels/catalogue.json") + "]}]}");
   EXPECT_NE(load("Loop").find("an object built from scenes/looping_tile.json would be built by "
                               "an object that was itself built from a file"),
             std::string::npos);

@@ -12,7 +12,6 @@
 #include "apps/host/pointer_place.h"
 #include "apps/host/session.h"
 #include "game/choreography/level_script.h"
-#include "tests/level_scripts_data.h"
 #include "game/choreography/wave_mark.h"
 #include "game/play/controllers.h"
 #include "game/play/spawning_objects.h"
@@ -20,6 +19,7 @@
 #include "platform/physics.h"
 #include "platform/shape.h"
 #include "platform/world.h"
+#include "tests/level_scripts_data.h"
 #include "tests/log_capture.h"
 
 namespace {

@@ -17,8 +17,8 @@ struct ExtremeCase {
   std::optional<int> level;  // --level, or none to start from the splash and the menu
   const char* script;
   const char* scene;
-  const char* levelText;    // the play scene's level label; empty in the menu
-  const char* settings;     // every setting at the end
+  const char* levelText;  // the play scene's level label; empty in the menu
+  const char* settings;   // every setting at the end
 };
 
 TEST(LevelExtremes, SteppingPastTheEndsOfTheRangeStopsThere) {

@@ -17,11 +17,11 @@ namespace {
 
 using choreography::Animation;
 using choreography::LevelScript;
-using testdata::levelScripts;
 using choreography::Step;
 using choreography::Target;
 using qf::LoopMode;
 using qf::TweenKind;
+using testdata::levelScripts;
 using Source = Target::Source;
 
 const LevelScript& level(int n) { return levelScripts().at(n - 1); }

@@ -97,7 +97,7 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
   struct Case {
     float in, out;
   };
-  const Case cases[] = {{0.5f, 0},  {1.5f, 2},   {2.5f, 2},  {-2.5f, -2}, {-0.5f, 0},
+  const Case cases[] = {{0.5f, 0},   {1.5f, 2},  {2.5f, 2},  {-2.5f, -2}, {-0.5f, 0},
                         {-1.5f, -2}, {2.49f, 2}, {2.51f, 3}, {-7.2f, -7}, {3, 3}};
   for (const Case& c : cases) EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
 }
@@ -109,8 +109,8 @@ TEST(Lerp, FactorIsClampedToTheSegment) {
     Vec2 expected;
   };
   const float inf = std::numeric_limits<float>::infinity();
-  const Case cases[] = {{0, a},    {1, b},    {0.25f, {2, 0}}, {2, b},
-                        {-1, a},   {inf, b},  {-inf, a},       {std::nanf(""), a}};
+  const Case cases[] = {{0, a},  {1, b},   {0.25f, {2, 0}}, {2, b},
+                        {-1, a}, {inf, b}, {-inf, a},       {std::nanf(""), a}};
   for (const Case& c : cases) {
     const Vec2 r = lerpClamped(a, b, c.t);
     EXPECT_FLOAT_EQ(r.x, c.expected.x) << "t " << c.t;

@@ -41,10 +41,11 @@ TEST(Pause, ResumingWaitsForTheFingerAndCountsOnlyTimePlayed) {
   };
   const std::vector<Case> cases = {
       // Paused 0.7 s into the 10th second for 20 s; the finger comes back 5 s after RESUME.
-      {"one pause",
-       std::string("10.2 ") + kPause + "\n30.2 " + kResume + "\n35.2 press 0 -1.83\n", 59.5 + 25},
+      {"one pause", std::string("10.2 ") + kPause + "\n30.2 " + kResume + "\n35.2 press 0 -1.83\n",
+       59.5 + 25},
       // Ten pauses of 0.1 s, each resumed and held again at once: nothing gained, nothing lost.
-      {"ten short pauses", [] {
+      {"ten short pauses",
+       [] {
          std::string s;
          for (int i = 0; i < 10; ++i) {
            const double t = 20 + i * 0.2;
@@ -52,7 +53,8 @@ TEST(Pause, ResumingWaitsForTheFingerAndCountsOnlyTimePlayed) {
                 "\n" + std::to_string(t + 0.1) + " press 0 -1.83\n";
          }
          return s;
-       }(), 59.5 + 1.0},
+       }(),
+       59.5 + 1.0},
       // A pause in the first second of the attempt carries the first second on too.
       {"a pause before the second point",
        std::string("0.8 ") + kPause + "\n5 " + kResume + "\n6 press 0 -1.83\n", 59.5 + 5.2},
@@ -67,9 +69,9 @@ TEST(Pause, ResumingWaitsForTheFingerAndCountsOnlyTimePlayed) {
 }
 
 TEST(Pause, AfterResumeTheHintAsksForTheFingerAndNothingCountsUntilThen) {
-  const auto r = run(unharmed(), std::string(kHold) + "10.2 " + kPause + "\n10.3 state\n" +
-                                     "12 " + kResume + "\n12.1 state\n20 state\n" +
-                                     "21 press 0 -1.83\n21.1 state\n22 state\n");
+  const auto r =
+      run(unharmed(), std::string(kHold) + "10.2 " + kPause + "\n10.3 state\n" + "12 " + kResume +
+                          "\n12.1 state\n20 state\n" + "21 press 0 -1.83\n21.1 state\n22 state\n");
   const auto s = r.states();
   EXPECT_EQ(s[0]["popups"], nlohmann::json::array({"PausePanel"}));
   EXPECT_EQ(s[0]["running"], false);
@@ -86,7 +88,8 @@ TEST(Pause, ThePassUnderWayGoesOnWithItsWaitAndNoDuplicateWaves) {
   for (const double at : {0.55, 3.0, 20.0}) {
     SCOPED_TRACE(at);
     std::ostringstream script;
-    script << kHold << at << " " << kPause << "\n" << at + 1 << " " << kResume << "\n"
+    script << kHold << at << " " << kPause << "\n"
+           << at + 1 << " " << kResume << "\n"
            << at + 3 << " press 0 -1.83\n50 state\n";
     host::Options o = unharmed();
     o.trace = true;
@@ -107,8 +110,8 @@ TEST(Pause, TheBandMusicComesBackOnResumeBegunOrNot) {
   for (const bool begun : {false, true}) {
     SCOPED_TRACE(begun);
     const std::string before = begun ? kHold : "";
-    const auto r = run(level(6), before + "2 " + kPause + "\n2.1 state\n3 " + kResume +
-                                     "\n3.1 state\n");
+    const auto r =
+        run(level(6), before + "2 " + kPause + "\n2.1 state\n3 " + kResume + "\n3.1 state\n");
     const auto s = r.states();
     EXPECT_EQ(s[0]["sounds"], nlohmann::json::array()) << "pausing silences everything";
     EXPECT_EQ(s[1]["sounds"], nlohmann::json::array({"MusicBand2"}));

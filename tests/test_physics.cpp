@@ -377,11 +377,12 @@ std::vector<std::string> playField(bool everyBodyFollowsEveryFrame, size_t* most
     const Geometry g = i % 3 == 0 ? circle(0.3f) : i % 3 == 1 ? box(0.8f, 0.3f) : star;
     parts.push_back(&make("part" + std::to_string(i), g, {}));
   }
-  for (int i = 0; i < 4; ++i) make("leaf" + std::to_string(i), box(0.2f, 0.1f), {i - 1.5f, 5, 0}, false, Body::Type::Dynamic);
+  for (int i = 0; i < 4; ++i)
+    make("leaf" + std::to_string(i), box(0.2f, 0.1f), {i - 1.5f, 5, 0}, false, Body::Type::Dynamic);
   SceneObject& wave = w.createObject("wave");
   for (int i = 0; i < 4; ++i)
-    make("carried" + std::to_string(i), i % 2 ? star : box(0.5f, 0.5f), {1.2f * i - 1.8f, 0, 0}, false,
-         std::nullopt, &wave);
+    make("carried" + std::to_string(i), i % 2 ? star : box(0.5f, 0.5f), {1.2f * i - 1.8f, 0, 0},
+         false, std::nullopt, &wave);
   make("still0", circle(0.4f), {-1.31f, -1.48f, 0});  // on the character's path
   make("still1", box(0.6f, 0.6f), {1.48f, 0.81f, 0});
   // Drifts a little way while the character is far, then waits where it will pass.
@@ -408,7 +409,8 @@ std::vector<std::string> playField(bool everyBodyFollowsEveryFrame, size_t* most
     w.physics().step(1.0f / 60);
     if (mostResting) *mostResting = std::max(*mostResting, w.physics().restingCount());
     for (const ContactEvent& e : w.physics().takeEvents())
-      log.push_back(std::to_string(f) + (e.kind == ContactEvent::Kind::CollisionStart ? " collision " : " trigger ") +
+      log.push_back(std::to_string(f) +
+                    (e.kind == ContactEvent::Kind::CollisionStart ? " collision " : " trigger ") +
                     e.receiver.get()->name() + " <- " + e.other.get()->name());
   }
   return log;

@@ -127,8 +127,7 @@ TEST(PlayScene, RestartAndNextLevelReloadThePlayScene) {
 
 // Sessions driven frame by frame, for what a script cannot reach.
 struct Attempt {
-  explicit Attempt(int lvl, qf::SettingsStore* settings = nullptr)
-      : Attempt(opts(lvl), settings) {}
+  explicit Attempt(int lvl, qf::SettingsStore* settings = nullptr) : Attempt(opts(lvl), settings) {}
   explicit Attempt(const host::Options& options, qf::SettingsStore* settings = nullptr)
       : session(options) {
     std::string error;
@@ -215,8 +214,9 @@ TEST(PlayScene, BestScoreTable) {
     ASSERT_TRUE(d);
     EXPECT_TRUE(a.game().completed);
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "60"), 1);
-    for (auto* label : {&d->highestScore_of_All_Level_Complete, &d->highestscoreofallLevelCompletepopup,
-                        &d->highestScore, &d->highestscoreoflevelcompletepopup})
+    for (auto* label :
+         {&d->highestScore_of_All_Level_Complete, &d->highestscoreofallLevelCompletepopup,
+          &d->highestScore, &d->highestscoreoflevelcompletepopup})
       EXPECT_EQ(label->get()->text, "60");
     EXPECT_TRUE(d->allLevelComplete.get()->activeSelf());
     EXPECT_FALSE(d->levelComplete.get()->activeSelf());

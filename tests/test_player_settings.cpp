@@ -79,9 +79,9 @@ TEST_F(PlayerSettings, EverySettingSurvivesARestart) {
                                {"SpeedValue", "100%"},
                                {"MotionValue", "OFF"}}))
         << "a fresh install";
-    for (const char* click : {"SettingsSound", "MusicDown", "MusicDown", "EffectsDown",
-                              "SettingsHaptics", "SpeedDown", "SpeedDown", "SpeedDown",
-                              "SpeedDown", "SpeedUp", "SettingsMotion"})
+    for (const char* click :
+         {"SettingsSound", "MusicDown", "MusicDown", "EffectsDown", "SettingsHaptics", "SpeedDown",
+          "SpeedDown", "SpeedDown", "SpeedDown", "SpeedUp", "SettingsMotion"})
       g.input(std::string("click ") + click);
     g.input("click SettingsDone");
     EXPECT_FALSE(g.object("Canvas/SettingsPanel").activeSelf());

@@ -41,7 +41,8 @@ TEST(PortableMath, AFloatSineCosineAndArcTangentAreWithinAUnitOfTheExactValue) {
     EXPECT_LE(floatsApart(qf::pm::sin(a), static_cast<float>(sinl(x))), 1) << a;
     EXPECT_LE(floatsApart(qf::pm::cos(a), static_cast<float>(cosl(x))), 1) << a;
     const float y = qf::pm::sin(a) * 3, z = qf::pm::cos(a) * 2;
-    EXPECT_LE(floatsApart(qf::pm::atan2(y, z), static_cast<float>(atan2l(y, z))), 1) << y << " " << z;
+    EXPECT_LE(floatsApart(qf::pm::atan2(y, z), static_cast<float>(atan2l(y, z))), 1)
+        << y << " " << z;
   }
   EXPECT_EQ(qf::pm::atan2(0.0, -1.0), M_PI);
   EXPECT_EQ(qf::pm::atan2(-0.0, 1.0), -0.0);

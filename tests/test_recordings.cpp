@@ -2,6 +2,7 @@
 // of its output; a player's minute of dragging is small; a bad recording is refused with
 // a message that says what is wrong.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "apps/host/content_hash.h"
 #include "apps/host/recording.h"
@@ -21,8 +21,8 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/world.h"
-#include "tests/counting_allocator.h"
 #include "sim_run.h"
+#include "tests/counting_allocator.h"
 
 namespace {
 
@@ -98,7 +98,8 @@ const Case kCases[] = {
      "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n62 click CompleteReplay\n"},
     {"the keys and a pad at 80 %", 3, false, 1, false, false, 14,
      "0.5 key down z\n1 key down left\n1.6 key up left\n2 key up z\n8 click GameOverRestart\n"
-     "9 pad down a\n9.5 pad stick 0.7 -0.4\n10.5 pad stick 0 0\n11 pad up a\n", 80},
+     "9 pad down a\n9.5 pad stick 0.7 -0.4\n10.5 pad stick 0 0\n11 pad up a\n",
+     80},
 };
 
 class RecordAndReplay : public ::testing::TestWithParam<Case> {};
@@ -155,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, RecordAndReplay, ::testing::ValuesIn(kCases),
 TEST(RecordAndReplay, TheWatchedReplayMarksThePartThatHitAtTheContact) {
   host::Options o;
   o.level = 1;
-  const Output run = simulate(o, "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n8 click ReplayButton\n"
-                                 "9 state\n18.4 state\n21 state\n");
+  const Output run = simulate(o,
+                              "0.5 press 0 -1.83\n0.5 drag 0 -1.83\n8 click ReplayButton\n"
+                              "9 state\n18.4 state\n21 state\n");
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<nlohmann::json> states;
   std::istringstream lines(run.out);
@@ -359,7 +361,9 @@ TEST(BadRecordings, EachKindIsRefusedSayingWhatIsWrongAndTheSimulatorGoesOn) {
       {"not a recording", [](const std::string&) { return std::string("{\"level\": 3}\n"); },
        "not a recording"},
       {"a future format",
-       [](const std::string& t) { return replaced(t, "quillfen-recording 1", "quillfen-recording 2"); },
+       [](const std::string& t) {
+         return replaced(t, "quillfen-recording 1", "quillfen-recording 2");
+       },
        "format version 2, newer than this game's (1)"},
       {"a speed the game does not have",
        [](const std::string& t) { return replaced(t, "speed 100", "speed 75"); },
@@ -373,7 +377,8 @@ TEST(BadRecordings, EachKindIsRefusedSayingWhatIsWrongAndTheSimulatorGoesOn) {
          return t.substr(0, at) + "frames 99999999999" + t.substr(t.find('\n', at));
        },
        "the frame count must be a whole number up to"},
-      {"input past its frames", [](const std::string& t) { return replaced(t, "input\n", "input\nw99999 "); },
+      {"input past its frames",
+       [](const std::string& t) { return replaced(t, "input\n", "input\nw99999 "); },
        "goes on past the"},
       {"a start beyond a day",
        [](const std::string& t) { return replaced(t, "clock 60 at 0", "clock 60 at 999999999"); },
@@ -395,8 +400,9 @@ TEST(BadRecordings, EachKindIsRefusedSayingWhatIsWrongAndTheSimulatorGoesOn) {
   std::string error;
   ASSERT_TRUE(host::readRecording(good, other, error)) << error;
   other.content = "0123456789abcdef";
-  EXPECT_NE(host::replayRefusal(other, host::contentHash(QUILLFEN_ASSETS_DIR)).find("other content"),
-            std::string::npos);
+  EXPECT_NE(
+      host::replayRefusal(other, host::contentHash(QUILLFEN_ASSETS_DIR)).find("other content"),
+      std::string::npos);
 
   // The simulator says which file and what, with status 1.
   const std::string file = tempPath("bad.txt");
@@ -424,7 +430,8 @@ TEST(BadRecordings, AReplayTakesNoInputButStateLinesAndNoOptionItSets) {
     const char* argv[] = {"quillfen-sim", "--replay", file.c_str(), script.c_str()};
     std::ostringstream out, err;
     EXPECT_EQ(sim::simulatorMain(4, argv, in, out, err, true), 2);
-    EXPECT_NE(err.str().find("a script may add only 'state' events"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("a script may add only 'state' events"), std::string::npos)
+        << err.str();
   }
   {
     const char* argv[] = {"quillfen-sim", "--replay", file.c_str(), "--seed", "2"};

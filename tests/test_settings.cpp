@@ -149,14 +149,14 @@ TEST_F(SettingsFileTest, TemporariesLeftByDeadRunsGoAtTheNextStartAndNothingElse
     bool removed;
   };
   const std::vector<Entry> entries = {
-      {"settings.json.tmp", false, true},                         // an earlier version's
-      {"settings.json.tmp-" + dead + "-Ab3dE9", false, true},     // a run that died mid-save
-      {"settings.json.tmp-" + alive + "-Ab3dE9", false, false},   // a save under way now
-      {"settings.json.tmp-" + dead + "-LinkXY", true, false},     // planted: never ours
+      {"settings.json.tmp", false, true},                        // an earlier version's
+      {"settings.json.tmp-" + dead + "-Ab3dE9", false, true},    // a run that died mid-save
+      {"settings.json.tmp-" + alive + "-Ab3dE9", false, false},  // a save under way now
+      {"settings.json.tmp-" + dead + "-LinkXY", true, false},    // planted: never ours
       {"settings.json.tmp-notes", false, false},
       {"settings.json.tmp-" + dead + "-Ab3dE9x", false, false},
       {"settings.json.tmp-" + dead + "-Ab.dE9", false, false},
-      {"other.json.tmp-" + dead + "-Ab3dE9", false, false},       // another file's
+      {"other.json.tmp-" + dead + "-Ab3dE9", false, false},  // another file's
   };
   for (const Entry& e : entries) {
     if (e.link)

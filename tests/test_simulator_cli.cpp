@@ -1,7 +1,6 @@
 // The simulator's command line: bad arguments and bad script lines stop it before anything
 // runs, with a message that names what is wrong.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,7 +71,9 @@ TEST(SimulatorCli, BadInputIsRefusedWithStatus2AndAMessage) {
       {{}, "1 pad down guide\n", "line 1: a pad button is one of: a b x y back start"},
       {{}, "1 pad stick 0 1.5\n", "line 1: 'pad stick' needs the stick's X Y, each from -1 to 1"},
       {{}, "1 pad stick 0 0 0\n", "line 1: too many arguments for 'pad stick'"},
-      {{"--game-speed", "75"}, "", "--game-speed: needs a game speed in percent: 100, 90, 80 or 70"},
+      {{"--game-speed", "75"},
+       "",
+       "--game-speed: needs a game speed in percent: 100, 90, 80 or 70"},
       {{"--bot-hands", "feet"}, "", "--bot-hands: needs finger, pad or keys"},
       {{}, "1 call A.b x\n", "line 1: the argument of 'call' must be an integer"},
       {{}, "1 release now\n", "line 1: the pointer id of 'release' must be a whole number"},
@@ -84,10 +85,14 @@ TEST(SimulatorCli, BadInputIsRefusedWithStatus2AndAMessage) {
       {{}, "1e19 state\n", "line 1: the time must be at most 86400 s (a day)"},
       {{}, "86400.001 state\n", "line 1: the time must be at most 86400 s (a day)"},
       // A NUL would end the number early: "1\0junk" is not 1.
-      {{}, std::string("1\0junk state\n", 13), "line 1: a control character (0x00) at column 2: 1?junk state"},
+      {{},
+       std::string("1\0junk state\n", 13),
+       "line 1: a control character (0x00) at column 2: 1?junk state"},
       {{}, "1 click Level1\x1b[2J\n", "line 1: a control character (0x1b) at column 15"},
-      {{}, "1 " + std::string(100000, 'j') + "\n",
-       "line 1: unknown event 'jjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjj... (100000 bytes)': 1 jjjj"},
+      {{},
+       "1 " + std::string(100000, 'j') + "\n",
+       "line 1: unknown event 'jjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjj... (100000 bytes)': 1 "
+       "jjjj"},
       {{d + "/pipe.txt"}, "", "the script " + d + "/pipe.txt is a FIFO, not a file"},
       {{d + "/zero.txt"}, "", "the script " + d + "/zero.txt is a character device, not a file"},
       {{d + "/folder.txt"}, "", "the script " + d + "/folder.txt is a folder, not a file"},
@@ -113,12 +118,15 @@ TEST(SimulatorCli, AClickAPlayerCouldNotMakeStopsTheRunWithStatus2) {
   const Case cases[] = {
       {{"--level", "1"}, "1 click Level1\n", "at 1.000: click Level1: no button of that name"},
       {{}, "3.5 click Level1\n", "at 3.500: click Level1: the button is hidden"},
-      {{"--level", "1"}, "0.5 press 0 -1.83\n1 release\n1.7 click PauseButton\n",
+      {{"--level", "1"},
+       "0.5 press 0 -1.83\n1 release\n1.7 click PauseButton\n",
        "at 1.700: click PauseButton: the button is covered by GameOverPopUp"},
-      {{"--level", "1"}, "0.5 press 0 -1.83\n1 release\n1.7 click GameOverHome\n",
+      {{"--level", "1"},
+       "0.5 press 0 -1.83\n1 release\n1.7 click GameOverHome\n",
        "at 1.700: click GameOverHome: the button is on GameOverPopUp, which has only just come in"},
       // The refusal shows the name cut to a readable length, not all of it.
-      {{}, "1 click " + std::string(1 << 20, 'B') + "\n",
+      {{},
+       "1 click " + std::string(1 << 20, 'B') + "\n",
        "at 1.000: click BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB... (1048576 "
        "bytes): no button of that name"},
   };

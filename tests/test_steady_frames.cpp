@@ -88,7 +88,8 @@ TEST(SteadyFrames, AfterTheFirstPassOfLevel19NoFrameAllocatesUntilTheWinItsDrawi
     EXPECT_GE(frames, 29 * 60);
     EXPECT_GE(placing, 5) << "waves and leaves are placed in the second half";
     EXPECT_EQ(game.score, 60);
-    EXPECT_EQ(allocated, std::vector<std::string>{}) << "frames that allocated (frame: allocations)";
+    EXPECT_EQ(allocated, std::vector<std::string>{})
+        << "frames that allocated (frame: allocations)";
   }
   qf::setLogSink(previous);
 }

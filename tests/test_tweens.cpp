@@ -105,10 +105,10 @@ TEST(RotateZTarget, NearestOfAngleAndItsTurnsTiesNeverKeepTheAngle) {
     float start, asked, target;
   };
   const Case cases[] = {
-      {0, 200, -160},  {0, -200, 160}, {0, 500, 140},  {0, -500, -140},
-      {0, 1000, 640},  {0, -1000, -640}, {0, 90, 90},  {0, -50, -50},
-      {0, 180, -180},  {0, -180, 180},  {350, 10, 370}, {10, 350, -10},
-      {180, 0, 360},   {270, 90, 450},  {90, 270, -90}, {359, 0, 360},
+      {0, 200, -160}, {0, -200, 160},   {0, 500, 140},  {0, -500, -140},
+      {0, 1000, 640}, {0, -1000, -640}, {0, 90, 90},    {0, -50, -50},
+      {0, 180, -180}, {0, -180, 180},   {350, 10, 370}, {10, 350, -10},
+      {180, 0, 360},  {270, 90, 450},   {90, 270, -90}, {359, 0, 360},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Tweens::rotateZTarget(c.start, c.asked), c.target)
@@ -172,7 +172,7 @@ TEST_P(TweenClock, PingPongIsExactlyAtEachEndOnTime) {
     double at;
     float x;
   };
-  const Probe ends[] = {{0.8, 1.8f}, {1.6, 0},  {2.4, 1.8f},  {3.2, 0},
+  const Probe ends[] = {{0.8, 1.8f}, {1.6, 0},     {2.4, 1.8f}, {3.2, 0},
                         {4.0, 1.8f}, {40.8, 1.8f}, {41.6, 0}};
   for (const Probe& p : ends) {
     f.runTo(p.at);
@@ -342,8 +342,8 @@ TEST(RotateAround, PingPongTurnsOneWayThenBack) {
     float angle;
   };
   // 1.3 s legs: a quarter of a leg is 0.325 s, whole frames at 120 fps.
-  const Probe forward[] = {{0.325, 90}, {0.65, 180}, {0.975, 270}, {1.3, 0},
-                           {1.625, 270}, {1.95, 180}, {2.275, 90}, {2.6, 0}, {2.925, 90}};
+  const Probe forward[] = {{0.325, 90}, {0.65, 180}, {0.975, 270}, {1.3, 0},   {1.625, 270},
+                           {1.95, 180}, {2.275, 90}, {2.6, 0},     {2.925, 90}};
   for (float angle : {360.0f, -360.0f}) {
     Field f(kClocks[2]);
     SceneObject& o = f.make();

@@ -18,8 +18,8 @@
 #include "platform/diagnostics.h"
 #include "platform/log.h"
 #include "platform/tween.h"
-#include "tests/log_capture.h"
 #include "tests/level_scripts_data.h"
+#include "tests/log_capture.h"
 #include "tests/sim_run.h"
 #include "tests/wave_field.h"
 
@@ -219,16 +219,15 @@ TEST(WaveRunner, EveryLevelPlacesItsWavesOnTimeAndStartsTheNextPassInTheFrameThe
         for (size_t i = 0; i < row.steps.size(); ++i) {
           const double at = pass * row.pass + row.steps[i].at;
           if (at > 2 * row.pass) break;
-          const choreography::Step& step =
-              testdata::levelScripts().at(row.level - 1).steps.at(i);
+          const choreography::Step& step = testdata::levelScripts().at(row.level - 1).steps.at(i);
           if (row.steps[i].waves.empty() && step.animations.empty()) continue;
           expected.push_back(expectedEvent(row, i, pass * row.pass, fps));
         }
       }
       EXPECT_EQ(recorder.described(false), expected);
       const std::string label = " LEVEL " + std::to_string(row.level) + " completed";
-      EXPECT_EQ(labelWritten, (std::vector<std::string>{fixed3(row.pass) + label,
-                                                        fixed3(2 * row.pass) + label}));
+      EXPECT_EQ(labelWritten,
+                (std::vector<std::string>{fixed3(row.pass) + label, fixed3(2 * row.pass) + label}));
       EXPECT_TRUE(field.game().running());
     }
   }
@@ -486,15 +485,19 @@ TEST(WaveRunnerTweens, OfTwoTweensOfOneKindStartedInOneStepTheLaterShows) {
   };
   const std::vector<Probe> probes = {
       // Level 8's entry: move-X to 1.9 then to 0.8 (and -1.9 then -0.8), 1 s legs.
-      {8, 0, 0, 0, false, 1.0, 0.8f},    {8, 0, 0, 1, false, 1.0, -0.8f},
-      {8, 0, 0, 0, false, 2.0, 0.0f},    {8, 0, 0, 0, false, 0.5, 0.4f},
+      {8, 0, 0, 0, false, 1.0, 0.8f},
+      {8, 0, 0, 1, false, 1.0, -0.8f},
+      {8, 0, 0, 0, false, 2.0, 0.0f},
+      {8, 0, 0, 0, false, 0.5, 0.4f},
       // Level 5, state 16: scale to 0.7 then to 0.15, 1 s legs.
-      {5, 1, 3.5, 1, true, 1.0, 0.15f},  {5, 1, 3.5, 2, true, 1.0, 0.15f},
-      {5, 1, 3.5, 1, true, 0.5, 0.575f}, {5, 1, 3.5, 2, true, 2.0, 1.0f},
+      {5, 1, 3.5, 1, true, 1.0, 0.15f},
+      {5, 1, 3.5, 2, true, 1.0, 0.15f},
+      {5, 1, 3.5, 1, true, 0.5, 0.575f},
+      {5, 1, 3.5, 2, true, 2.0, 1.0f},
   };
   for (const Probe& p : probes) {
-    SCOPED_TRACE("level " + std::to_string(p.level) + " child " + std::to_string(p.child) +
-                 " at " + std::to_string(p.at));
+    SCOPED_TRACE("level " + std::to_string(p.level) + " child " + std::to_string(p.child) + " at " +
+                 std::to_string(p.at));
     Field field(p.level);
     field.startRun();
     field.runUntil(p.placedAt + p.at);
@@ -554,8 +557,13 @@ TEST(WaveRunnerMissingContent, AnimationsOfMissingPartsAreSkippedAndTheRestOfThe
         "9.500 level2wave2(Clone)@0,5.9,0 log:tHIRD tweens+4",
         "14.500 level2wave0(Clone)@0,5.9,0 log:fIRST tweens+6"}},
       // The choreography comes with the template (the loader refuses a scene without it).
-      {"level 2 without a template", 2, [](Field& f) { f.levels().templates[1].reset(); }, -1, {},
-       14.5, {}},
+      {"level 2 without a template",
+       2,
+       [](Field& f) { f.levels().templates[1].reset(); },
+       -1,
+       {},
+       14.5,
+       {}},
       {"level 1 with object1 removed before state 1",
        1,
        {},

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "game/game_config.h"
 #include "game/choreography/level_choreography.h"
 #include "game/choreography/level_script.h"
 #include "game/choreography/level_source.h"
 #include "game/choreography/spawning_run.h"
-#include "tests/level_scripts_data.h"
 #include "game/choreography/wave_mark.h"
+#include "game/game_config.h"
 #include "game/game_types.h"
 #include "game/play/spawning_objects.h"
 #include "game/state/game_state.h"
 #include "platform/type_registry.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "tests/level_scripts_data.h"
 
 namespace wavefield {
 

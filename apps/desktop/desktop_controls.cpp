@@ -99,8 +99,8 @@ std::vector<host::ScriptEvent> DesktopControls::translate(const SDL_Event& e) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-      const char* name =
-          SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+      const char* name = SDL_GameControllerGetStringForButton(
+          static_cast<SDL_GameControllerButton>(e.cbutton.button));
       if (name && host::isPadButtonName(name))
         out.push_back(event(e.type == SDL_CONTROLLERBUTTONDOWN ? K::PadDown : K::PadUp, name));
       break;

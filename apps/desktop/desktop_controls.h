@@ -2,10 +2,10 @@
 // The keyboard's movement keys and every game controller plugged in (SDL's game
 // controller API, which names the buttons of any pad it knows by one layout) as the
 // session's key and pad events. Escape, P and Space stay the window's back and pause keys.
+#include <SDL.h>
+
 #include <map>
 #include <vector>
-
-#include <SDL.h>
 
 #include "apps/host/script.h"
 

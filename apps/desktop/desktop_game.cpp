@@ -64,8 +64,8 @@ DesktopGame::DesktopGame(host::Options options, std::vector<host::ScriptEvent> s
       replay_(std::move(replay)) {
   session_->setScript(std::move(script), options_.fast ? options_.fps : 0);
   if (options_.bot)
-    session_->setAutoPlayer(std::make_unique<host::Bot>(
-        *session_, options_.seed, host::Bot::handsNamed(options_.botHands)));
+    session_->setAutoPlayer(std::make_unique<host::Bot>(*session_, options_.seed,
+                                                        host::Bot::handsNamed(options_.botHands)));
   until_ = options_.until;
   if (!until_ && options_.fast && !session_->script().empty())
     until_ = std::max(4.0, session_->script().lastTime() + 1.0);
@@ -147,7 +147,8 @@ bool DesktopGame::open(std::string& error) {
       settingsFile_ ? *settingsFile_
                     : qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
   // A replay keeps its recording's settings in memory: watching changes no progress.
-  if (!replay_) settings_ = std::make_unique<qf::FileSettings>(settingsPath, gameConfig().settingsMerge);
+  if (!replay_)
+    settings_ = std::make_unique<qf::FileSettings>(settingsPath, gameConfig().settingsMerge);
   // The last attempts' recordings go beside the settings, in recordings/.
   const std::filesystem::path dataFolder = std::filesystem::path(settingsPath).parent_path();
   kept_ = std::make_unique<host::KeptRecordings>((dataFolder / "recordings").string());
@@ -286,9 +287,9 @@ void DesktopGame::frame() {
       screenshots.insert(screenshots.end(), asked.screenshots.begin(), asked.screenshots.end());
     }
   } else {
-    const host::FrameRequests asked =
-        session_->frame(replay_ ? std::max<int64_t>(1, ticks * replay_->ticksPerSecond / qf::kMicrosPerSecond)
-                                : ticks);
+    const host::FrameRequests asked = session_->frame(
+        replay_ ? std::max<int64_t>(1, ticks * replay_->ticksPerSecond / qf::kMicrosPerSecond)
+                : ticks);
     for (size_t i = 0; i < asked.states; ++i) printLine(session_->stateJson());
     screenshots = asked.screenshots;
   }

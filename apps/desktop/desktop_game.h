@@ -1,16 +1,16 @@
 #pragma once
 // The desktop game: an SDL window showing one host session, fed by the mouse, touch, the
 // keyboard and game controllers, with real sound, fonts and pictures.
+#include <SDL.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-
-#include "apps/host/kept_recordings.h"
 #include "apps/desktop/desktop_controls.h"
+#include "apps/host/kept_recordings.h"
 #include "apps/host/options.h"
 #include "apps/host/recording.h"
 #include "apps/host/replayer.h"

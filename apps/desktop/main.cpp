@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   std::optional<host::Recording> replay;
   if (options.replayFile) {
     for (const host::ScriptEvent& e : events)
-      if (e.kind != host::ScriptEvent::Kind::State && e.kind != host::ScriptEvent::Kind::Screenshot) {
+      if (e.kind != host::ScriptEvent::Kind::State &&
+          e.kind != host::ScriptEvent::Kind::Screenshot) {
         std::cerr << "quillfen: script line " << e.line
                   << ": with --replay a script may add only 'state' and 'screenshot' events\n";
         return 2;

@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "apps/host/session.h"
-#include "platform/simulated_ads.h"
 #include "game/game_interface.h"
 #include "platform/geometry.h"
 #include "platform/physics.h"
 #include "platform/shape.h"
+#include "platform/simulated_ads.h"
 #include "platform/world.h"
 
 namespace host {
@@ -61,7 +61,7 @@ constexpr float kMaxScaleRate = 4.0f;  // per second
 constexpr float kCell = 0.08f;
 constexpr int kCellsX = 100, kCellsY = 60;  // 8 by 4.8 units about the wave's origin
 constexpr int kHalfCellsX = kCellsX / 2, kHalfCellsY = kCellsY / 2;  // the origin's cell
-constexpr int kRecordEvery = 2;             // frames
+constexpr int kRecordEvery = 2;                                      // frames
 
 Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
 Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
@@ -98,8 +98,7 @@ float polygonDistance(Vec2 p, const std::vector<Vec2>& v) {
     inside = std::max(inside, side);
     if (side > 0) {
       isOutside = true;
-      const float t =
-          std::clamp(((p.x - a.x) * e.x + (p.y - a.y) * e.y) / (len * len), 0.0f, 1.0f);
+      const float t = std::clamp(((p.x - a.x) * e.x + (p.y - a.y) * e.y) / (len * len), 0.0f, 1.0f);
       outside = std::min(outside, length(p - (a + e * t)));
     }
   }
@@ -169,7 +168,8 @@ void place(const std::vector<Piece>& shape, const Pose& local, const Pose& paren
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
       }
       // Mirrored by a negative scale: keep the outline counter-clockwise.
-      if ((scale.x < 0) != (scale.y < 0)) std::reverse(piece.vertices.begin(), piece.vertices.end());
+      if ((scale.x < 0) != (scale.y < 0))
+        std::reverse(piece.vertices.begin(), piece.vertices.end());
       piece.centre = (lo + hi) * 0.5f;
       piece.radius = length(hi - lo) * 0.5f;
     }
@@ -544,9 +544,10 @@ float Bot::envelopeClearance(Vec2 p, float ahead, float enough) const {
     const float gx = local.x / kCell + kHalfCellsX, gy = local.y / kCell + kHalfCellsY;
     const int cx = std::clamp(static_cast<int>(std::floor(gx)), 0, kCellsX - 1);
     const int cy = std::clamp(static_cast<int>(std::floor(gy)), 0, kCellsY - 1);
-    const float outside = length({std::max(0.0f, std::fabs(gx - (static_cast<float>(cx) + 0.5f)) - 0.5f),
-                                  std::max(0.0f, std::fabs(gy - (static_cast<float>(cy) + 0.5f)) - 0.5f)}) *
-                          kCell;
+    const float outside =
+        length({std::max(0.0f, std::fabs(gx - (static_cast<float>(cx) + 0.5f)) - 0.5f),
+                std::max(0.0f, std::fabs(gy - (static_cast<float>(cy) + 0.5f)) - 0.5f)}) *
+        kCell;
     if (outside - reach >= best) continue;
     const float d =
         e.distance[static_cast<size_t>(cy * kCellsX + cx)] * kCell + outside - kCell * 0.5f;
@@ -563,7 +564,8 @@ float Bot::coverage(Vec2 p, float ahead) const {
   for (const auto& [id, e] : envelopes_) {
     if (e.samples == 0 || e.hits.empty()) continue;
     const Vec2 local = p - (e.origin + e.drift * (ahead + lag_));
-    if (std::fabs(local.x) > kCell * kCellsX / 2 + r || std::fabs(local.y) > kCell * kCellsY / 2 + r)
+    if (std::fabs(local.x) > kCell * kCellsX / 2 + r ||
+        std::fabs(local.y) > kCell * kCellsY / 2 + r)
       continue;
     for (int k = 0; k <= 8; ++k) {
       const float a = 2 * kPi * static_cast<float>(k) / 8;
@@ -606,14 +608,15 @@ float Bot::score(Vec2 goal, float dt) const {
   // Corners and the bottom edge leave no way to step aside.
   const float cramped = std::max(0.0f, 0.8f - (goal.y - kReachBottom)) +
                         std::max(0.0f, 0.5f - (kReachX - std::fabs(goal.x)));
-  return worst - 0.04f * std::fabs(goal.y - kRestY) - 0.02f * std::fabs(goal.x) -
-         0.01f * dist - 0.15f * cramped;
+  return worst - 0.04f * std::fabs(goal.y - kRestY) - 0.02f * std::fabs(goal.x) - 0.01f * dist -
+         0.15f * cramped;
 }
 
 std::string Bot::summary() const {
   char buf[96];
   std::snprintf(buf, sizeof buf, "bot level %d seed %llu survived %d",
-                game::currentLevel(session_.world()), static_cast<unsigned long long>(seed_), survived_);
+                game::currentLevel(session_.world()), static_cast<unsigned long long>(seed_),
+                survived_);
   return buf;
 }
 

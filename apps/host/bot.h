@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/math.h"
 #include "apps/host/session.h"
+#include "platform/math.h"
 #include "platform/random.h"
 
 namespace host {
@@ -43,10 +43,10 @@ class Bot : public AutoPlayer {
   // One convex piece of an obstacle's collider.
   struct Piece {
     bool circle = false;
-    qf::Vec2 centre{};  // circle centre, or the polygon's bounding centre
-    float radius = 0;   // circle radius, or the polygon's bounding radius
+    qf::Vec2 centre{};               // circle centre, or the polygon's bounding centre
+    float radius = 0;                // circle radius, or the polygon's bounding radius
     std::vector<qf::Vec2> vertices;  // counter-clockwise; a circle's keeps its outline
-    float doubt = 0;    // how far off the prediction may be: kept clear on top
+    float doubt = 0;                 // how far off the prediction may be: kept clear on top
   };
 
  private:
@@ -101,10 +101,10 @@ class Bot : public AutoPlayer {
   std::vector<std::string> keysDown_;  // with the keys' hands: the arrows held
   qf::Vec2 goal_{};
   float playerRadius_ = 0.28f;
-  float lag_ = 0;  // seconds between the sighting in use and now
-  std::deque<Sight> sights_;                    // the last frames' sightings, oldest first
-  std::vector<std::vector<Piece>> future_;      // world pieces per short horizon
-  std::vector<std::pair<uint64_t, Piece>> seenNow_;  // world pieces as seen, with their wave
+  float lag_ = 0;                                     // seconds between the sighting in use and now
+  std::deque<Sight> sights_;                          // the last frames' sightings, oldest first
+  std::vector<std::vector<Piece>> future_;            // world pieces per short horizon
+  std::vector<std::pair<uint64_t, Piece>> seenNow_;   // world pieces as seen, with their wave
   std::unordered_map<uint64_t, Envelope> envelopes_;  // by the wave's entity id
 };
 

@@ -211,8 +211,7 @@ std::vector<qf::Button*> Controls::pressable() const {
 }
 
 qf::Button* Controls::focused(const std::vector<qf::Button*>& candidates, qf::Button* f) {
-  return f && std::find(candidates.begin(), candidates.end(), f) != candidates.end() ? f
-                                                                                      : nullptr;
+  return f && std::find(candidates.begin(), candidates.end(), f) != candidates.end() ? f : nullptr;
 }
 
 qf::Button* Controls::focused(const std::vector<qf::Button*>& candidates) const {

@@ -31,12 +31,22 @@ bool seconds(const std::string& s, double hi, double& v) {
 }
 
 constexpr ValueOption kValueOptions[] = {
-    {"fps", "N"},           {"until", "SECONDS"},      {"seed", "N"},
-    {"level", "N"},         {"settings", "FILE"},      {"network", "none|carrier|lan"},
-    {"ads", "fill|nofill"}, {"ad-latency", "SECONDS"}, {"assets", "DIR"},
-    {"script", "FILE"},     {"font", "FILE"},          {"window", "WxH"},
-    {"record", "FILE"},     {"replay", "FILE"},
-    {"game-speed", "100|90|80|70"}, {"bot-hands", "finger|pad|keys"},
+    {"fps", "N"},
+    {"until", "SECONDS"},
+    {"seed", "N"},
+    {"level", "N"},
+    {"settings", "FILE"},
+    {"network", "none|carrier|lan"},
+    {"ads", "fill|nofill"},
+    {"ad-latency", "SECONDS"},
+    {"assets", "DIR"},
+    {"script", "FILE"},
+    {"font", "FILE"},
+    {"window", "WxH"},
+    {"record", "FILE"},
+    {"replay", "FILE"},
+    {"game-speed", "100|90|80|70"},
+    {"bot-hands", "finger|pad|keys"},
 };
 
 }  // namespace

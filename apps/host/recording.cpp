@@ -79,9 +79,7 @@ std::string fieldNumber(float v) {
   return thousandths(v, q) ? std::to_string(q) : exactFloat(v);
 }
 
-bool keptInName(unsigned char c) {
-  return std::isalnum(c) || c == '.' || c == '_' || c == '-';
-}
+bool keptInName(unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; }
 
 std::string encodeName(const std::string& s) {
   std::string out;
@@ -285,8 +283,9 @@ class Writer {
         if (ticks == length) continue;
         closeRun();
         const int64_t d = ticks - length;
-        token(length != 0 && std::llabs(d) < ticks ? (d > 0 ? "t+" : "t-") + std::to_string(std::llabs(d))
-                                                    : "t" + std::to_string(ticks));
+        token(length != 0 && std::llabs(d) < ticks
+                  ? (d > 0 ? "t+" : "t-") + std::to_string(std::llabs(d))
+                  : "t" + std::to_string(ticks));
         length = ticks;
       }
       const size_t first = nextInput;
@@ -396,7 +395,9 @@ class Writer {
       case Kind::DeviceDown:
       case Kind::DeviceMove:
       case Kind::DeviceUp: {
-        const char letter = e.kind == Kind::DeviceDown ? 'P' : e.kind == Kind::DeviceMove ? 'M' : 'U';
+        const char letter = e.kind == Kind::DeviceDown   ? 'P'
+                            : e.kind == Kind::DeviceMove ? 'M'
+                                                         : 'U';
         token(letter + id + std::to_string(e.cx) + "," + std::to_string(e.cy));
         break;
       }
@@ -574,7 +575,8 @@ class Reader {
     if (text_.size() > kMaxRecordingBytes)
       return fail(error, "it has " + std::to_string(text_.size()) + " bytes, more than the " +
                              std::to_string(kMaxRecordingBytes) + " a recording may have");
-    if (text_.find('\0') != std::string::npos) return fail(error, "it holds a NUL byte: not a text");
+    if (text_.find('\0') != std::string::npos)
+      return fail(error, "it holds a NUL byte: not a text");
     if (!header(error)) return false;
     if (!body(error)) return false;
     return true;
@@ -607,8 +609,9 @@ class Reader {
   // (-1: any number).
   bool expect(const char* key, int count, std::vector<std::string>& w, std::string& error) {
     if (!nextLine(w)) return fail(error, std::string("it ends before its '") + key + "' line");
-    if (w[0] != key) return fail(error, std::string("expected '") + key + "', not '" +
-                                            qf::content::excerpt(w[0], 30) + "'");
+    if (w[0] != key)
+      return fail(error, std::string("expected '") + key + "', not '" +
+                             qf::content::excerpt(w[0], 30) + "'");
     if (count >= 0 && static_cast<int>(w.size()) - 1 != count)
       return fail(error, std::string("'") + key + "' takes " + std::to_string(count) + " values");
     return true;
@@ -617,8 +620,8 @@ class Reader {
   bool header(std::string& error) {
     std::vector<std::string> w;
     if (!nextLine(w) || w[0] != kRecordingMagic)
-      return fail(error, std::string("not a recording (it does not start with '") +
-                             kRecordingMagic + "')");
+      return fail(
+          error, std::string("not a recording (it does not start with '") + kRecordingMagic + "')");
     int64_t version = 0;
     if (w.size() != 2 || !toInt64(w[1], 1, INT32_MAX, version))
       return fail(error, "the format version is not a whole number");
@@ -627,7 +630,8 @@ class Reader {
                              ", newer than this game's (" + std::to_string(kRecordingVersion) +
                              "): a newer game made it");
     if (version < kRecordingVersion)
-      return fail(error, "format version " + std::to_string(version) + " is not one the game ever wrote");
+      return fail(error,
+                  "format version " + std::to_string(version) + " is not one the game ever wrote");
     int64_t n = 0;
     if (!expect("speed", 1, w, error)) return false;
     if (!toInt64(w[1], 1, 1000, n)) return fail(error, "the speed is not a whole percentage");
@@ -637,7 +641,8 @@ class Reader {
     r_.speed = static_cast<int>(n);
     if (!expect("content", 1, w, error)) return false;
     r_.content = w[1];
-    if (r_.content.size() != 16 || r_.content.find_first_not_of("0123456789abcdef") != std::string::npos)
+    if (r_.content.size() != 16 ||
+        r_.content.find_first_not_of("0123456789abcdef") != std::string::npos)
       return fail(error, "the content hash is not 16 hexadecimal digits");
     if (!expect("start", -1, w, error)) return false;
     if (w.size() == 2 && w[1] == "menu") {
@@ -653,18 +658,21 @@ class Reader {
       return fail(error, "'seed' needs 'SEED drawn N' with N at most " + std::to_string(kMaxDrawn));
     if (!expect("clock", 5, w, error)) return false;
     if (!toInt64(w[1], 1, kMaxTicksPerSecond, r_.ticksPerSecond))
-      return fail(error, "the clock's ticks per second must be 1 to " + std::to_string(kMaxTicksPerSecond));
+      return fail(
+          error, "the clock's ticks per second must be 1 to " + std::to_string(kMaxTicksPerSecond));
     const int64_t maxTick = static_cast<int64_t>(kMaxGameSeconds) * r_.ticksPerSecond;
     if (w[2] != "at" || !toInt64(w[3], 0, maxTick, r_.startTick) || w[4] != "frame" ||
         !toUint64(w[5], kMaxFrames, r_.startFrame))
-      return fail(error, "'clock' needs 'TICKS at TICK frame N', the tick within a day of game time");
+      return fail(error,
+                  "'clock' needs 'TICKS at TICK frame N', the tick within a day of game time");
     if (!expect("options", 10, w, error)) return false;
     if (w[1] != "network" || w[3] != "ads" || w[5] != "latency" || w[7] != "invulnerable" ||
         w[9] != "bot")
       return fail(error, "'options' needs network, ads, latency, invulnerable and bot");
     Options scratch;
     std::string needs;
-    if (!setValueOption("network", w[2], scratch, needs) || !setValueOption("ads", w[4], scratch, needs) ||
+    if (!setValueOption("network", w[2], scratch, needs) ||
+        !setValueOption("ads", w[4], scratch, needs) ||
         !setValueOption("ad-latency", w[6], scratch, needs))
       return fail(error, "an option " + needs);
     if ((w[8] != "0" && w[8] != "1") || (w[10] != "0" && w[10] != "1"))
@@ -690,7 +698,8 @@ class Reader {
     if (!expect("frames", 1, w, error)) return false;
     uint64_t frames = 0;
     if (!toUint64(w[1], kMaxFrames, frames))
-      return fail(error, "the frame count must be a whole number up to " + std::to_string(kMaxFrames));
+      return fail(error,
+                  "the frame count must be a whole number up to " + std::to_string(kMaxFrames));
     r_.frames = static_cast<uint32_t>(frames);
     if (!expect("outcome", -1, w, error)) return false;
     if (!(w.size() == 2 && w[1] == "none")) {
@@ -736,9 +745,9 @@ class Reader {
     if (frame_ - 1 != r_.frames)
       return fail(error, "its input covers " + std::to_string(frame_ - 1) +
                              " frames, and its header says " + std::to_string(r_.frames));
-    if (pendingEvents_)
-      return fail(error, "its last frame's events have no end ('/')");
-    if (r_.lengths.empty() && r_.frames > 0) return fail(error, "it never says how long a frame lasts");
+    if (pendingEvents_) return fail(error, "its last frame's events have no end ('/')");
+    if (r_.lengths.empty() && r_.frames > 0)
+      return fail(error, "it never says how long a frame lasts");
     if (r_.outcome && r_.outcome->tick > r_.endTick())
       return fail(error, "its outcome comes after its end");
     if (r_.endTick() > static_cast<int64_t>(kMaxGameSeconds + 1) * r_.ticksPerSecond)
@@ -785,7 +794,8 @@ class Reader {
     int64_t n = 0;
     if (c == '/' && t.size() == 1) {
       // What this frame had, for a repeat of it.
-      lastFrame_.assign(r_.inputs.begin() + static_cast<std::ptrdiff_t>(frameFirst_), r_.inputs.end());
+      lastFrame_.assign(r_.inputs.begin() + static_cast<std::ptrdiff_t>(frameFirst_),
+                        r_.inputs.end());
       return endFrames(1, error);
     }
     if (c == '&') {
@@ -809,7 +819,8 @@ class Reader {
     if (c != '&' && c != 't') lastFrame_.clear();
     if (c == 'w') {
       uint64_t count = 0;
-      if (!toUint64(rest, kMaxFrames, count)) return fail(error, "'" + shown + "' needs a frame count");
+      if (!toUint64(rest, kMaxFrames, count))
+        return fail(error, "'" + shown + "' needs a frame count");
       return endFrames(count, error);
     }
     if (c == 't') {
@@ -862,7 +873,8 @@ class Reader {
       RecordedInput e;
       e.kind = Kind::FieldRelease;
       if (!rest.empty()) {
-        if (!toInt64(rest, 0, kMaxPointerId, n)) return fail(error, "'" + shown + "' needs a pointer id");
+        if (!toInt64(rest, 0, kMaxPointerId, n))
+          return fail(error, "'" + shown + "' needs a pointer id");
         e.pointer = static_cast<uint8_t>(n);
       }
       return add(e, error);
@@ -884,7 +896,8 @@ class Reader {
       const char s = rest[i++];
       uint64_t count = 1;
       size_t digits = i;
-      while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
+      while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits])))
+        ++digits;
       if (digits > i) {
         if (!toUint64(rest.substr(i, digits - i), kMaxFrames, count) || count == 0)
           return fail(error, "'" + shown + "': a repeat count is not a frame count");
@@ -899,7 +912,8 @@ class Reader {
         continue;
       }
       const int index = symbolIndex(s);
-      if (index < 0) return fail(error, "'" + shown + "': '" + std::string(1, s) + "' is not a step");
+      if (index < 0)
+        return fail(error, "'" + shown + "': '" + std::string(1, s) + "' is not a step");
       const int ddx = index % kSide - kStep, ddy = index / kSide - kStep;
       for (uint64_t k = 0; k < count; ++k) {
         const int64_t nx = static_cast<int64_t>(t.x) + t.vx + ddx;
@@ -938,7 +952,8 @@ class Reader {
     auto withName = [&](Kind k, const std::string& encoded) {
       std::string name;
       if (!decodeName(encoded, name)) return fail(error, "'" + shown + "' needs a name");
-      if (r_.texts.size() >= 60000 && std::find(r_.texts.begin(), r_.texts.end(), name) == r_.texts.end())
+      if (r_.texts.size() >= 60000 &&
+          std::find(r_.texts.begin(), r_.texts.end(), name) == r_.texts.end())
         return fail(error, "it names too many different things");
       e.kind = k;
       e.text = r_.text(name);
@@ -991,7 +1006,7 @@ class Reader {
   uint64_t frame_ = 1;
   bool pendingEvents_ = false;
   Tracks tracks_;
-  size_t frameFirst_ = 0;                // the current frame's first input
+  size_t frameFirst_ = 0;                 // the current frame's first input
   std::vector<RecordedInput> lastFrame_;  // the events of the last frame ended by '/'
 };
 

@@ -54,15 +54,26 @@ constexpr std::size_t kMaxRecordingBytes = 16u << 20;
 // One input event as the session took it, and the frame of the recording it went into.
 struct RecordedInput {
   enum class Kind : uint8_t {
-    DeviceDown, DeviceMove, DeviceUp,     // canvas point in quarter pixels (cx, cy)
-    FieldPress, FieldDrag, FieldRelease,  // field point (x, y)
-    Back,                                 // the device's back key
-    Pause,                                // the window or page went out of sight
-    Key,                                  // a button key: text
-    ScriptBack, Click, Call,              // a script's: text (and arg)
-    AdWatch, AdClose, AdTap,
-    KeyDown, KeyUp, PadDown, PadUp,       // the keys' and a pad's hands: text (control_names.h)
-    PadStick,                             // the pad's left stick (x, y: its deflection)
+    DeviceDown,
+    DeviceMove,
+    DeviceUp,  // canvas point in quarter pixels (cx, cy)
+    FieldPress,
+    FieldDrag,
+    FieldRelease,  // field point (x, y)
+    Back,          // the device's back key
+    Pause,         // the window or page went out of sight
+    Key,           // a button key: text
+    ScriptBack,
+    Click,
+    Call,  // a script's: text (and arg)
+    AdWatch,
+    AdClose,
+    AdTap,
+    KeyDown,
+    KeyUp,
+    PadDown,
+    PadUp,     // the keys' and a pad's hands: text (control_names.h)
+    PadStick,  // the pad's left stick (x, y: its deflection)
   };
   uint32_t frame = 1;  // from 1
   Kind kind = Kind::Back;
@@ -106,11 +117,11 @@ struct Recording {
   bool adsFill = true;
   double adLatency = 1.0;
   bool invulnerable = false;
-  bool bot = false;  // the input came from the bot
+  bool bot = false;                                       // the input came from the bot
   std::vector<std::pair<std::string, int32_t>> settings;  // sorted by key
 
   uint32_t frames = 0;
-  std::vector<FrameLength> lengths;  // the first at frame 1
+  std::vector<FrameLength> lengths;   // the first at frame 1
   std::vector<RecordedInput> inputs;  // in order
   std::vector<std::string> texts;
   std::optional<RecordedOutcome> outcome;

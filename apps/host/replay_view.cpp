@@ -31,7 +31,8 @@ constexpr qf::Rgba kCharacterMark = qf::rgba(0xffffffff);
 
 }  // namespace
 
-ReplayView::ReplayView(const Recording& recording, Kind kind) : recording_(recording), kind_(kind) {}
+ReplayView::ReplayView(const Recording& recording, Kind kind)
+    : recording_(recording), kind_(kind) {}
 
 ReplayView::~ReplayView() {
   QuietLog quiet;
@@ -60,11 +61,12 @@ bool ReplayView::start(const Options& base, const std::string& content, std::str
   if (!session_->begin(error)) return false;
   replayer_ = std::make_unique<Replayer>(recording_);
   const int64_t rate = recording_.ticksPerSecond;
-  showFrom_ = kind_ == Kind::Ending
-                  ? std::max(recording_.startTick,
-                             recording_.outcome->tick -
-                                 static_cast<int64_t>(std::llround(kEndingSeconds * static_cast<double>(rate))))
-                  : recording_.startTick;
+  showFrom_ =
+      kind_ == Kind::Ending
+          ? std::max(recording_.startTick,
+                     recording_.outcome->tick - static_cast<int64_t>(std::llround(
+                                                    kEndingSeconds * static_cast<double>(rate))))
+          : recording_.startTick;
   return true;
 }
 
@@ -170,7 +172,9 @@ void ReplayView::drawMarks(qf::Painter& painter, const qf::Letterbox& box) {
     if (i == 0 || !collider) {
       // The character: a ring about it.
       float radius = 0.4f;
-      if (collider) radius = collider->geometry().radius * std::max(o->lossyScale().x, o->lossyScale().y) + 0.12f;
+      if (collider)
+        radius =
+            collider->geometry().radius * std::max(o->lossyScale().x, o->lossyScale().y) + 0.12f;
       const qf::Vec2 c = out({p.x, p.y});
       const float r = radius * box.scale * stage.canvasHeight / (2 * stage.fieldHalfHeight);
       painter.arc(c, r * pulse, r * pulse + 4 * box.scale, 0, 360, colour);

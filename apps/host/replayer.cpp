@@ -19,7 +19,8 @@ void Replayer::post(Session& session) {
     s.y = e.y;
     s.arg = e.arg;
     auto device = [&](qf::PointerEvent::Kind kind) {
-      session.pointer({kind, {static_cast<float>(e.cx) / 4, static_cast<float>(e.cy) / 4}, e.pointer});
+      session.pointer(
+          {kind, {static_cast<float>(e.cx) / 4, static_cast<float>(e.cy) / 4}, e.pointer});
     };
     auto script = [&](ScriptEvent::Kind kind) {
       s.kind = kind;
@@ -30,29 +31,67 @@ void Replayer::post(Session& session) {
       session.post(s);
     };
     switch (e.kind) {
-      case K::DeviceDown: device(qf::PointerEvent::Kind::Down); break;
-      case K::DeviceMove: device(qf::PointerEvent::Kind::Move); break;
-      case K::DeviceUp: device(qf::PointerEvent::Kind::Up); break;
+      case K::DeviceDown:
+        device(qf::PointerEvent::Kind::Down);
+        break;
+      case K::DeviceMove:
+        device(qf::PointerEvent::Kind::Move);
+        break;
+      case K::DeviceUp:
+        device(qf::PointerEvent::Kind::Up);
+        break;
       case K::FieldPress:
         presses = true;
         script(ScriptEvent::Kind::Press);
         break;
-      case K::FieldDrag: script(ScriptEvent::Kind::Drag); break;
-      case K::FieldRelease: script(ScriptEvent::Kind::Release); break;
-      case K::Back: session.back(); break;
-      case K::Pause: session.pauseAttempt(); break;
-      case K::Key: session.key(r_.texts.at(e.text)); break;
-      case K::ScriptBack: script(ScriptEvent::Kind::Back); break;
-      case K::Click: script(ScriptEvent::Kind::Click); break;
-      case K::Call: script(ScriptEvent::Kind::Call); break;
-      case K::AdWatch: script(ScriptEvent::Kind::AdWatch); break;
-      case K::AdClose: script(ScriptEvent::Kind::AdClose); break;
-      case K::AdTap: script(ScriptEvent::Kind::AdTap); break;
-      case K::KeyDown: script(ScriptEvent::Kind::KeyDown); break;
-      case K::KeyUp: script(ScriptEvent::Kind::KeyUp); break;
-      case K::PadDown: script(ScriptEvent::Kind::PadDown); break;
-      case K::PadUp: script(ScriptEvent::Kind::PadUp); break;
-      case K::PadStick: script(ScriptEvent::Kind::PadStick); break;
+      case K::FieldDrag:
+        script(ScriptEvent::Kind::Drag);
+        break;
+      case K::FieldRelease:
+        script(ScriptEvent::Kind::Release);
+        break;
+      case K::Back:
+        session.back();
+        break;
+      case K::Pause:
+        session.pauseAttempt();
+        break;
+      case K::Key:
+        session.key(r_.texts.at(e.text));
+        break;
+      case K::ScriptBack:
+        script(ScriptEvent::Kind::Back);
+        break;
+      case K::Click:
+        script(ScriptEvent::Kind::Click);
+        break;
+      case K::Call:
+        script(ScriptEvent::Kind::Call);
+        break;
+      case K::AdWatch:
+        script(ScriptEvent::Kind::AdWatch);
+        break;
+      case K::AdClose:
+        script(ScriptEvent::Kind::AdClose);
+        break;
+      case K::AdTap:
+        script(ScriptEvent::Kind::AdTap);
+        break;
+      case K::KeyDown:
+        script(ScriptEvent::Kind::KeyDown);
+        break;
+      case K::KeyUp:
+        script(ScriptEvent::Kind::KeyUp);
+        break;
+      case K::PadDown:
+        script(ScriptEvent::Kind::PadDown);
+        break;
+      case K::PadUp:
+        script(ScriptEvent::Kind::PadUp);
+        break;
+      case K::PadStick:
+        script(ScriptEvent::Kind::PadStick);
+        break;
     }
   }
   if (r_.bot) tally(session, presses);

@@ -143,7 +143,8 @@ std::string parseEvent(const std::string& text, bool withTime, ScriptEvent& out)
         list(kPadButtonNames);
       return std::string(key ? "a key" : "a pad button") + " is one of: " + names;
     }
-    out.kind = key ? (how == "down" ? K::KeyDown : K::KeyUp) : (how == "down" ? K::PadDown : K::PadUp);
+    out.kind =
+        key ? (how == "down" ? K::KeyDown : K::KeyUp) : (how == "down" ? K::PadDown : K::PadUp);
     return atEnd(in) ? "" : "too many arguments for '" + word + "'";
   }
   if (word == "screenshot") {

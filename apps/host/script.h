@@ -39,8 +39,8 @@ struct ScriptEvent {
   };
   double time = 0;
   Kind kind = Kind::State;
-  float x = 0, y = 0;      // press, drag: world point; pad stick: its deflection
-  int pointer = 0;         // press, drag, release: which finger
+  float x = 0, y = 0;  // press, drag: world point; pad stick: its deflection
+  int pointer = 0;     // press, drag, release: which finger
   // call: "Class.method"; click: object name; screenshot: file; key, pad: the key's or
   // the button's name (control_names.h)
   std::string name;

@@ -16,11 +16,10 @@ int64_t ScriptPlayer::lastFrameOf(double seconds, int fps) {
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, int fps)
     : events_(std::move(events)), fps_(fps) {
-  std::stable_sort(events_.begin(), events_.end(),
-                   [&](const ScriptEvent& a, const ScriptEvent& b) {
-                     if (fps_ > 0) return frameOf(a.time, fps_) < frameOf(b.time, fps_);
-                     return a.time < b.time;
-                   });
+  std::stable_sort(events_.begin(), events_.end(), [&](const ScriptEvent& a, const ScriptEvent& b) {
+    if (fps_ > 0) return frameOf(a.time, fps_) < frameOf(b.time, fps_);
+    return a.time < b.time;
+  });
 }
 
 double ScriptPlayer::lastTime() const { return events_.empty() ? 0 : events_.back().time; }

@@ -280,22 +280,52 @@ void Session::post(const ScriptEvent& e) {
     r.arg = e.arg;
     bool taken = true;
     switch (e.kind) {
-      case K::Press: r.kind = R::FieldPress; break;
-      case K::Drag: r.kind = R::FieldDrag; break;
-      case K::Release: r.kind = R::FieldRelease; break;
-      case K::Back: r.kind = R::ScriptBack; break;
-      case K::Call: r.kind = R::Call; break;
-      case K::Click: r.kind = R::Click; break;
-      case K::AdWatch: r.kind = R::AdWatch; break;
-      case K::AdClose: r.kind = R::AdClose; break;
-      case K::AdTap: r.kind = R::AdTap; break;
-      case K::KeyDown: r.kind = R::KeyDown; break;
-      case K::KeyUp: r.kind = R::KeyUp; break;
-      case K::PadDown: r.kind = R::PadDown; break;
-      case K::PadUp: r.kind = R::PadUp; break;
-      case K::PadStick: r.kind = R::PadStick; break;
+      case K::Press:
+        r.kind = R::FieldPress;
+        break;
+      case K::Drag:
+        r.kind = R::FieldDrag;
+        break;
+      case K::Release:
+        r.kind = R::FieldRelease;
+        break;
+      case K::Back:
+        r.kind = R::ScriptBack;
+        break;
+      case K::Call:
+        r.kind = R::Call;
+        break;
+      case K::Click:
+        r.kind = R::Click;
+        break;
+      case K::AdWatch:
+        r.kind = R::AdWatch;
+        break;
+      case K::AdClose:
+        r.kind = R::AdClose;
+        break;
+      case K::AdTap:
+        r.kind = R::AdTap;
+        break;
+      case K::KeyDown:
+        r.kind = R::KeyDown;
+        break;
+      case K::KeyUp:
+        r.kind = R::KeyUp;
+        break;
+      case K::PadDown:
+        r.kind = R::PadDown;
+        break;
+      case K::PadUp:
+        r.kind = R::PadUp;
+        break;
+      case K::PadStick:
+        r.kind = R::PadStick;
+        break;
       case K::State:
-      case K::Screenshot: taken = false; break;
+      case K::Screenshot:
+        taken = false;
+        break;
     }
     if (taken) record(r, e.name);
   }

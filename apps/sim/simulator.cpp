@@ -74,8 +74,8 @@ int runSimulation(const host::Options& given, const std::vector<host::ScriptEven
   int status = 0;
   std::string error;
   if (options.bot)
-    session.setAutoPlayer(std::make_unique<host::Bot>(
-        session, options.seed, host::Bot::handsNamed(options.botHands)));
+    session.setAutoPlayer(std::make_unique<host::Bot>(session, options.seed,
+                                                      host::Bot::handsNamed(options.botHands)));
   if (replay)
     session.prepareReplay(*replay, {});
   else
@@ -99,13 +99,15 @@ int runSimulation(const host::Options& given, const std::vector<host::ScriptEven
     if (!session.script().empty()) until = std::max(until, session.script().lastTime() + 1.0);
     if (replay) until = static_cast<double>(replay->endTick()) / static_cast<double>(rate);
     if (options.until) until = *options.until;
-    const int64_t lastFrame = host::ScriptPlayer::lastFrameOf(until, fixedStep ? static_cast<int>(rate) : 1);
+    const int64_t lastFrame =
+        host::ScriptPlayer::lastFrameOf(until, fixedStep ? static_cast<int>(rate) : 1);
     const int64_t lastTick = static_cast<int64_t>(std::llround(until * static_cast<double>(rate)));
     auto more = [&](int64_t frame) {
       if (session.quitRequested()) return false;
       // A replay runs the recording's frames; another run, or one told --until, lasts until
       // the player's time is up (at a slower game speed a frame gives the game less of it).
-      if (fixedStep && replay && !options.until) return frame <= static_cast<int64_t>(replay->frames);
+      if (fixedStep && replay && !options.until)
+        return frame <= static_cast<int64_t>(replay->frames);
       if (fixedStep) return session.playFramesAfter(1) <= static_cast<double>(lastFrame) + 1e-9;
       return session.world().clock().now() < lastTick;
     };
@@ -158,8 +160,8 @@ int simulatorMain(int argc, const char* const* argv, std::istream& in, std::ostr
   std::optional<host::Recording> replay;
   if (options.replayFile) {
     // The recording says how the run was made; an option that says otherwise is a mistake.
-    for (const char* name : {"level", "seed", "network", "ads", "ad-latency", "invulnerable",
-                             "bot", "settings", "fps"}) {
+    for (const char* name : {"level", "seed", "network", "ads", "ad-latency", "invulnerable", "bot",
+                             "settings", "fps"}) {
       if (!parsed.given.count(name)) continue;
       const std::string with = std::string(name) == "settings"
                                    ? " (a replay keeps the recording's settings in memory)"
@@ -173,7 +175,8 @@ int simulatorMain(int argc, const char* const* argv, std::istream& in, std::ostr
       return 1;
     }
     const std::string assets = options.assetsDir.empty() ? host::assetsDir() : options.assetsDir;
-    if (const std::string why = host::replayRefusal(*replay, host::contentHash(assets)); !why.empty()) {
+    if (const std::string why = host::replayRefusal(*replay, host::contentHash(assets));
+        !why.empty()) {
       err << "quillfen-sim: " << *options.replayFile << ": " << why << '\n';
       return 1;
     }
@@ -193,7 +196,8 @@ int simulatorMain(int argc, const char* const* argv, std::istream& in, std::ostr
     for (const host::ScriptEvent& e : events)
       if (e.kind != host::ScriptEvent::Kind::State) {
         err << "quillfen-sim: script line " << e.line
-            << ": with --replay the input is the recording's; a script may add only 'state' events\n";
+            << ": with --replay the input is the recording's; a script may add only 'state' "
+               "events\n";
         return 2;
       }
   return runSimulation(options, events, replay ? &*replay : nullptr, out, err);

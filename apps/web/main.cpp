@@ -19,7 +19,7 @@
 namespace {
 
 std::unique_ptr<web::WebGame> game;
-std::string answer;  // what the last call that answers with text returned
+std::string answer;         // what the last call that answers with text returned
 host::Options pageOptions;  // what the page's address chose
 
 // The game as the options say, prepared and started; false with the reason in the console.
@@ -158,7 +158,8 @@ EMSCRIPTEN_KEEPALIVE const char* qf_replay(const char* text) {
     qf::warn("quillfen: the recording cannot be played: " + error);
     return give("the recording cannot be played: " + error);
   }
-  if (const std::string why = host::replayRefusal(r, host::contentHash(pageOptions.assetsDir)); !why.empty()) {
+  if (const std::string why = host::replayRefusal(r, host::contentHash(pageOptions.assetsDir));
+      !why.empty()) {
     qf::warn("quillfen: the recording cannot be played: " + why);
     return give("the recording cannot be played: " + why);
   }

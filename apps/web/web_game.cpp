@@ -216,7 +216,9 @@ void WebGame::padUnplugged() {
   if (started_) session_.pauseAttempt();
 }
 
-bool WebGame::attemptUnderWay() const { return started_ && game::attemptUnderWay(session_.world()); }
+bool WebGame::attemptUnderWay() const {
+  return started_ && game::attemptUnderWay(session_.world());
+}
 
 bool WebGame::reducedMotion() const { return prepared_ && game::reducedMotion(session_.world()); }
 

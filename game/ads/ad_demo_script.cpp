@@ -42,7 +42,8 @@ void AdDemoScript::start() {
   rewardBasedVideo->onAdLoaded.subscribe(bound(*this, &AdDemoScript::HandleRewardBasedVideoLoaded));
   rewardBasedVideo->onAdFailedToLoad.subscribe(
       bound(*this, &AdDemoScript::HandleRewardBasedVideoFailedToLoad));
-  rewardBasedVideo->onAdOpening.subscribe(bound(*this, &AdDemoScript::HandleRewardBasedVideoOpened));
+  rewardBasedVideo->onAdOpening.subscribe(
+      bound(*this, &AdDemoScript::HandleRewardBasedVideoOpened));
   rewardBasedVideo->onAdStarted.subscribe(
       bound(*this, &AdDemoScript::HandleRewardBasedVideoStarted));
   rewardBasedVideo->onAdRewarded.subscribe(
@@ -226,7 +227,6 @@ void AdDemoScript::InterstitialHandleOnAdClosed(qf::AdObject&, const qf::AdEvent
   if (const auto closed = game::gameState(world()).adListeners.interstitialClosed) closed();
 }
 
-void AdDemoScript::InterstitialHandleOnAdLeavingApplication(qf::AdObject&,
-                                                            const qf::AdEventArgs&) {
+void AdDemoScript::InterstitialHandleOnAdLeavingApplication(qf::AdObject&, const qf::AdEventArgs&) {
   qf::log("HandleAdLeavingApplication event received");
 }

@@ -77,8 +77,7 @@ class AdDemoScript : public qf::Behaviour, public game::Advertising {
                                           const qf::AdFailedToLoadEventArgs& args);
   void InterstitialHandleOnAdOpened(qf::AdObject& sender, const qf::AdEventArgs& args);
   void InterstitialHandleOnAdClosed(qf::AdObject& sender, const qf::AdEventArgs& args);
-  void InterstitialHandleOnAdLeavingApplication(qf::AdObject& sender,
-                                                const qf::AdEventArgs& args);
+  void InterstitialHandleOnAdLeavingApplication(qf::AdObject& sender, const qf::AdEventArgs& args);
 
  private:
   // The service of the world, or null when the backend has none.

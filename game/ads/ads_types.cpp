@@ -30,8 +30,8 @@ void registerAdsTypes(qf::TypeRegistry& types) {
     b.custom("testDeviceId", [](A& a, const nlohmann::json& j, qf::ReferenceResolver& r) {
       const std::string id = qf::detail::FieldValue<std::string>::read(j, r);
       if (!isHexDigits(id, 32))
-        throw qf::SceneError("expected a device identifier of 32 hexadecimal digits, got '" +
-                             id + "'");
+        throw qf::SceneError("expected a device identifier of 32 hexadecimal digits, got '" + id +
+                             "'");
       a.testDeviceId = id;
     });
     b.method("RequestBanner", &A::RequestBanner)

@@ -29,8 +29,8 @@ class SpawningRun : public qf::Routine {
   explicit SpawningRun(Stage stage) : stage_(stage) {}
 
   // The run record.
-  int state = 0;         // 0: not entered; 1..63: where the next step resumes; -1: busy or done
-  double current = 0;    // the wait the last step asked for
+  int state = 0;       // 0: not entered; 1..63: where the next step resumes; -1: busy or done
+  double current = 0;  // the wait the last step asked for
   qf::ObjectRef object1;
   qf::ObjectRef object2;
 

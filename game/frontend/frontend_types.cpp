@@ -43,8 +43,9 @@ void registerFrontendTypes(qf::TypeRegistry& types) {
   types.add<sounds>("sounds",
                     [](qf::TypeBuilder<sounds>& b) { b.field("audioes", &sounds::audioes); });
   types.add<Mainscreen>("Mainscreen");
-  types.add<StorePage>(
-      "StorePage", [](qf::TypeBuilder<StorePage>& b) { b.required("address", &StorePage::address); });
+  types.add<StorePage>("StorePage", [](qf::TypeBuilder<StorePage>& b) {
+    b.required("address", &StorePage::address);
+  });
   types.add<RatingApp>("RatingApp", [](qf::TypeBuilder<RatingApp>& b) {
     b.required("storePage", &RatingApp::storePage);
     b.method("ratingToGame", &RatingApp::ratingToGame);

@@ -12,7 +12,7 @@
 
 class LevelBests : public qf::Behaviour {
  public:
-  qf::Handle<LevelGrid> levelGrid;  // whose tiles have the labels
+  qf::Handle<LevelGrid> levelGrid;            // whose tiles have the labels
   std::vector<qf::Handle<qf::Label>> labels;  // entry k is level k + 1's
   std::vector<qf::ObjectRef> slowerMarks;     // the same; empty handles without marks
   qf::Color completedColor{1, 0.82f, 0.4f, 1};

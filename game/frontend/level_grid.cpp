@@ -66,7 +66,8 @@ void LevelGrid::loaded(qf::ReferenceResolver& content) {
       label->text = std::to_string(n);
     }
     for (const std::string* path : {&marker, &best, &slowerMark})
-      if (!path->empty() && !findUnder(t, *path)) throw qf::SceneError("the tile has nothing at '" + *path + "'");
+      if (!path->empty() && !findUnder(t, *path))
+        throw qf::SceneError("the tile has nothing at '" + *path + "'");
     tiles_.emplace_back(&t);
   }
 }

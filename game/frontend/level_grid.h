@@ -14,10 +14,10 @@
 class LevelGrid : public qf::Cloneable<LevelGrid> {
  public:
   game::LevelCatalogue catalogue;
-  std::string tile;       // the tile template's file, as it stands for level 1
-  std::string tileName;   // tile n is named tileName followed by n
+  std::string tile;      // the tile template's file, as it stands for level 1
+  std::string tileName;  // tile n is named tileName followed by n
   int columns = 1;
-  qf::Vec2 step{};        // canvas pixels from one tile to the next across and down
+  qf::Vec2 step{};  // canvas pixels from one tile to the next across and down
   // The canvas y that no tile goes below: rows are drawn closer to stay above it.
   float bottom = 0;
   // Paths inside a tile: the labels that show its level's number, its lock marker, the

@@ -44,7 +44,8 @@ void MenuLife::update() {
     c->setLocalPosition({p.x, p.y + 0.06f * std::sin(2 * kPi * t / 2.6f), p.z});
     const float breath = 1 + 0.025f * std::sin(2 * kPi * t / 2.6f + 1.2f);
     c->setLocalScale({rest_[0].scale.x / breath, rest_[0].scale.y * breath, rest_[0].scale.z});
-    c->setLocalRotation(rest_[0].rotation * qf::angleAxis(6 * std::sin(2 * kPi * t / 5.3f), {0, 0, 1}));
+    c->setLocalRotation(rest_[0].rotation *
+                        qf::angleAxis(6 * std::sin(2 * kPi * t / 5.3f), {0, 0, 1}));
   }
   if (qf::SceneObject* e = rest_[1].object.get()) {
     // A blink every few seconds.

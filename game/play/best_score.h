@@ -9,9 +9,9 @@
 
 // The director's labels that show a level's best score.
 struct BestScoreLabels {
-  qf::Handle<qf::Label> gameOver;          // the game-over popup's
-  qf::Handle<qf::Label> levelComplete;     // the level-complete popup's
-  qf::Handle<qf::Label> allComplete;       // the all-levels-complete popup's two
+  qf::Handle<qf::Label> gameOver;       // the game-over popup's
+  qf::Handle<qf::Label> levelComplete;  // the level-complete popup's
+  qf::Handle<qf::Label> allComplete;    // the all-levels-complete popup's two
   qf::Handle<qf::Label> allCompletePopup;
 };
 

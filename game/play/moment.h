@@ -9,8 +9,7 @@
 
 class Moment : public qf::Routine {
  public:
-  Moment(double seconds, std::function<void()> then)
-      : seconds_(seconds), then_(std::move(then)) {}
+  Moment(double seconds, std::function<void()> then) : seconds_(seconds), then_(std::move(then)) {}
 
   qf::Wait step(qf::World&) override {
     if (!waited_) {

@@ -1,7 +1,7 @@
 #include "game/play/controllers.h"
+#include "game/play/danger_look.h"
 #include "game/play/ending_cue.h"
 #include "game/play/game_controller.h"
-#include "game/play/danger_look.h"
 #include "game/play/goal_progress.h"
 #include "game/play/held_look.h"
 #include "game/play/hint_placement.h"
@@ -33,8 +33,8 @@ void registerPlayTypes(qf::TypeRegistry& types) {
         .required("star3", &S::star3);
     b.custom("levelCatalogue",
              [](S& s, const nlohmann::json& j, qf::ReferenceResolver& r) {
-               s.levelCatalogue = game::readLevelCatalogue(
-                   r, qf::detail::FieldValue<std::string>::read(j, r));
+               s.levelCatalogue =
+                   game::readLevelCatalogue(r, qf::detail::FieldValue<std::string>::read(j, r));
              })
         .require("levelCatalogue")
         .required("levelTemplates", &S::levelTemplates);
@@ -114,8 +114,10 @@ void registerPlayTypes(qf::TypeRegistry& types) {
   types.add<HeldLook>("HeldLook", [readColour](qf::TypeBuilder<HeldLook>& b) {
     b.required("halo", &HeldLook::halo)
         .field("body", &HeldLook::body)
-        .custom("heldOutline", [readColour](HeldLook& h, const nlohmann::json& j,
-                                            qf::ReferenceResolver&) { h.heldOutline = readColour(j); });
+        .custom("heldOutline",
+                [readColour](HeldLook& h, const nlohmann::json& j, qf::ReferenceResolver&) {
+                  h.heldOutline = readColour(j);
+                });
   });
   types.add<DangerLook>("DangerLook", [readColour](qf::TypeBuilder<DangerLook>& b) {
     using D = DangerLook;
@@ -129,9 +131,10 @@ void registerPlayTypes(qf::TypeRegistry& types) {
         .custom("outline", colour(&D::outline))
         .custom("stripes", colour(&D::stripes))
         .custom("detail", colour(&D::detail))
-        .custom("outlineWidth", [](D& d, const nlohmann::json& j, qf::ReferenceResolver&) {
-          d.outlineWidth = qf::content::number(j, "the outline width", 0, 1);
-        })
+        .custom("outlineWidth",
+                [](D& d, const nlohmann::json& j, qf::ReferenceResolver&) {
+                  d.outlineWidth = qf::content::number(j, "the outline width", 0, 1);
+                })
         .custom("stripeWidth", [](D& d, const nlohmann::json& j, qf::ReferenceResolver&) {
           d.stripeWidth = qf::content::number(j, "the stripe width", 0, 10);
         });

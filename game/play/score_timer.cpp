@@ -20,7 +20,8 @@ qf::Wait ScoreTimer::step(qf::World& world) {
       if (game.score == kLevelGoalPoints) {
         game.won = true;
         qf::Vec2 at{};
-        if (const qf::SceneObject* c = game.character.get()) at = {c->position().x, c->position().y};
+        if (const qf::SceneObject* c = game.character.get())
+          at = {c->position().x, c->position().y};
         game.end(game::AttemptEnd::Cause::Won, at);
         buzz(world, Buzz::Win);
       }

@@ -149,10 +149,10 @@ void SpawningObjects::sceneManager() {
 }
 
 std::unique_ptr<qf::Routine> SpawningObjects::Addscore() {
-  return world().newRoutine<ScoreTimer>(ScoreTimer::Ties{
-      &object(), score, [director = qf::Handle<SpawningObjects>(this)] {
-        if (SpawningObjects* d = director.get()) d->goalReached();
-      }});
+  return world().newRoutine<ScoreTimer>(
+      ScoreTimer::Ties{&object(), score, [director = qf::Handle<SpawningObjects>(this)] {
+                         if (SpawningObjects* d = director.get()) d->goalReached();
+                       }});
 }
 
 std::unique_ptr<qf::Routine> SpawningObjects::spawning() {
@@ -199,16 +199,18 @@ void SpawningObjects::goalReached() {
     EndingCue::afterGoal(w, {at.x, at.y});
   }
   keepProgress();
-  w.startRoutine(object(), std::make_unique<Moment>(winMoment, [director = qf::Handle<SpawningObjects>(this)] {
-                   if (SpawningObjects* d = director.get()) d->afterWin();
-                 }));
+  w.startRoutine(
+      object(), std::make_unique<Moment>(winMoment, [director = qf::Handle<SpawningObjects>(this)] {
+        if (SpawningObjects* d = director.get()) d->afterWin();
+      }));
 }
 
 void SpawningObjects::keepProgress() {
   qf::World& w = world();
   const game::GameState& game = game::gameState(w);
   if (game.level < lastLevel()) game::Progress(w.settings()).unlock(levelPlus(game.level, 1));
-  if (game.character.get()) updateBestScore(w, game.level, lastLevel(), bestScoreLabels(), game.score);
+  if (game.character.get())
+    updateBestScore(w, game.level, lastLevel(), bestScoreLabels(), game.score);
 }
 
 void SpawningObjects::afterWin() {

@@ -13,7 +13,8 @@ using nlohmann::json;
 using qf::SceneError;
 
 void onlyKeys(const json& j, std::initializer_list<const char*> keys, const std::string& where) {
-  if (!j.is_object()) throw SceneError(where + " must be an object, got " + qf::detail::jsonKind(j));
+  if (!j.is_object())
+    throw SceneError(where + " must be an object, got " + qf::detail::jsonKind(j));
   for (auto it = j.begin(); it != j.end(); ++it) {
     bool known = false;
     for (const char* k : keys) known = known || it.key() == k;
@@ -74,8 +75,8 @@ LevelCatalogue readLevelCatalogue(const json& doc) {
     catalogue.bands.push_back(readBand(bands[i], "band " + std::to_string(i + 1)));
   const json& levels = list(doc, "levels", "the catalogue", false);
   if (levels.size() > static_cast<size_t>(kMaxLevels))
-    throw SceneError("the catalogue lists " + std::to_string(levels.size()) +
-                     " levels; at most " + std::to_string(kMaxLevels) + " can be played");
+    throw SceneError("the catalogue lists " + std::to_string(levels.size()) + " levels; at most " +
+                     std::to_string(kMaxLevels) + " can be played");
   for (size_t i = 0; i < levels.size(); ++i) {
     const std::string where = "level " + std::to_string(i + 1);
     onlyKeys(levels[i], {"band", "template"}, where);
@@ -84,8 +85,8 @@ LevelCatalogue readLevelCatalogue(const json& doc) {
         band.get<int64_t>() > static_cast<int64_t>(catalogue.bands.size()))
       throw SceneError(where + " \"band\" must be a band from 1 to " +
                        std::to_string(catalogue.bands.size()) + ", got " + band.dump());
-    catalogue.levels.push_back({static_cast<int>(band.get<int64_t>()),
-                                text(levels[i], "template", where)});
+    catalogue.levels.push_back(
+        {static_cast<int>(band.get<int64_t>()), text(levels[i], "template", where)});
   }
   return catalogue;
 }

@@ -19,6 +19,8 @@ SoundSwitch soundSwitch(const qf::SettingsStore& settings) {
   }
 }
 
-void setSoundSwitch(qf::SettingsStore& settings, bool on) { settings.setInt(keys::kSound, on ? 0 : 1); }
+void setSoundSwitch(qf::SettingsStore& settings, bool on) {
+  settings.setInt(keys::kSound, on ? 0 : 1);
+}
 
 }  // namespace game

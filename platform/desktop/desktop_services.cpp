@@ -1,9 +1,9 @@
 #include "platform/desktop/desktop_services.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstring>
-
-#include <SDL.h>
 
 #include "platform/diagnostics.h"
 
@@ -22,15 +22,14 @@ void SdlUrlOpener::open(const std::string& url) {
     warn("no desktop to open " + url + " in");
     return;
   }
-  if (SDL_OpenURL(url.c_str()) != 0)
-    warn("could not open " + url + " (" + SDL_GetError() + ")");
+  if (SDL_OpenURL(url.c_str()) != 0) warn("could not open " + url + " (" + SDL_GetError() + ")");
 }
 
 std::string defaultSettingsPath(const std::string& organisation, const std::string& application) {
   char* folder = SDL_GetPrefPath(organisation.c_str(), application.c_str());
   if (!folder) {
     warn(std::string("settings: no user data folder (") + SDL_GetError() +
-        "); keeping settings.json in the working folder");
+         "); keeping settings.json in the working folder");
     return "settings.json";
   }
   std::string path = std::string(folder) + "settings.json";

@@ -5,10 +5,10 @@
 // character. The mouse events SDL makes from touches are skipped so nothing counts twice.
 // A press in the letterbox bars is ignored; a drag that leaves the picture is held at its
 // edge.
+#include <SDL.h>
+
 #include <map>
 #include <optional>
-
-#include <SDL.h>
 
 #include "platform/render/letterbox.h"
 #include "platform/render/pointer_event.h"

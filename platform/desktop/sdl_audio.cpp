@@ -1,11 +1,11 @@
 #include "platform/desktop/sdl_audio.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #if defined(__unix__)
 #include <fcntl.h>

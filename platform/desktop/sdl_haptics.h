@@ -33,8 +33,8 @@ class SdlHaptics : public Haptics {
   SDL_GameController* controller_ = nullptr;
   SDL_Haptic* haptic_ = nullptr;
   std::vector<int> pattern_;
-  size_t next_ = 0;        // the next entry of the pattern to start
-  uint64_t nextAt_ = 0;    // when, in SDL ticks
+  size_t next_ = 0;      // the next entry of the pattern to start
+  uint64_t nextAt_ = 0;  // when, in SDL ticks
 };
 
 }  // namespace qf

@@ -13,7 +13,8 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
     : renderer_(renderer), fontPath_(std::move(fontPath)) {
   if (!TTF_WasInit()) {
     if (TTF_Init() != 0) {
-      warn(std::string("text: SDL_ttf did not start (") + TTF_GetError() + "); labels are not drawn");
+      warn(std::string("text: SDL_ttf did not start (") + TTF_GetError() +
+           "); labels are not drawn");
       return;
     }
     ttfStarted_ = true;
@@ -23,7 +24,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
     ready_ = true;
   } else {
     warn("text: cannot open the font " + fontPath_ + " (" + TTF_GetError() +
-        "); labels are not drawn");
+         "); labels are not drawn");
   }
 }
 
@@ -56,7 +57,7 @@ TextCache::Text TextCache::get(const std::string& text, int pixelSize, int align
   Entry e;
   e.lastUsed = frame_;
   if (TTF_Font* f = font(pixelSize)) {
-    TTF_SetFontWrappedAlign(f, align < 0    ? TTF_WRAPPED_ALIGN_LEFT
+    TTF_SetFontWrappedAlign(f, align < 0   ? TTF_WRAPPED_ALIGN_LEFT
                                : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
                                            : TTF_WRAPPED_ALIGN_CENTER);
     const SDL_Color white{255, 255, 255, 255};

@@ -1,13 +1,13 @@
 #pragma once
 // Label text through SDL_ttf: one font file, opened once per pixel size, and the
 // rendered lines kept as textures (white, tinted when drawn) until they go unused.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
-
-#include <SDL.h>
-#include <SDL_ttf.h>
 
 namespace qf {
 

@@ -1,11 +1,10 @@
 #include "platform/render/ad_overlay.h"
 
-#include "platform/render/letterbox.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "platform/render/letterbox.h"
 #include "platform/render/scene_renderer.h"
 
 namespace qf {

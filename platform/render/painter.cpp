@@ -83,7 +83,9 @@ void Painter::roundedRectOutline(float x, float y, float w, float h, float radiu
                            {x + w - radius, y + h - radius}};
   for (int c = 0; c < 4; ++c) {
     for (int k = 0; k <= quarter; ++k) {
-      const float a = (90.0f * static_cast<float>(c) + 90.0f * static_cast<float>(k) / static_cast<float>(quarter)) * kPi / 180;
+      const float a = (90.0f * static_cast<float>(c) +
+                       90.0f * static_cast<float>(k) / static_cast<float>(quarter)) *
+                      kPi / 180;
       out.push_back({centres[c].x + radius * std::cos(a), centres[c].y - radius * std::sin(a)});
     }
   }
@@ -101,7 +103,8 @@ std::vector<Vec2> Painter::ellipseOutline(Vec2 centre, float rx, float ry, int s
   return out;
 }
 
-void Painter::ellipseOutline(Vec2 centre, float rx, float ry, int segments, std::vector<Vec2>& out) {
+void Painter::ellipseOutline(Vec2 centre, float rx, float ry, int segments,
+                             std::vector<Vec2>& out) {
   if (segments <= 0) segments = segmentsFor(std::max(rx, ry));
   out.clear();
   for (int k = 0; k < segments; ++k) {
@@ -127,7 +130,8 @@ void Painter::arc(Vec2 centre, float innerRadius, float outerRadius, float a0, f
                   Rgba color) {
   if (outerRadius <= 0 || a1 == a0) return;
   innerRadius = std::max(0.0f, innerRadius);
-  const int n = std::max(2, static_cast<int>(static_cast<float>(segmentsFor(outerRadius)) * std::abs(a1 - a0) / 360));
+  const int n = std::max(
+      2, static_cast<int>(static_cast<float>(segmentsFor(outerRadius)) * std::abs(a1 - a0) / 360));
   auto at = [&](float r, float deg) {
     const float a = deg * kPi / 180;
     return Vec2{centre.x + r * std::cos(a), centre.y - r * std::sin(a)};
@@ -135,8 +139,8 @@ void Painter::arc(Vec2 centre, float innerRadius, float outerRadius, float a0, f
   for (int k = 0; k < n; ++k) {
     const float d0 = a0 + (a1 - a0) * static_cast<float>(k) / static_cast<float>(n),
                 d1 = a0 + (a1 - a0) * static_cast<float>(k + 1) / static_cast<float>(n);
-    outline_.assign({at(innerRadius, d0), at(outerRadius, d0), at(outerRadius, d1),
-                     at(innerRadius, d1)});
+    outline_.assign(
+        {at(innerRadius, d0), at(outerRadius, d0), at(outerRadius, d1), at(innerRadius, d1)});
     polygon(outline_, color);
   }
 }

@@ -39,8 +39,8 @@ class Painter {
   virtual void text(const std::string& text, const Rect& rect, float pixelSize, Rgba color,
                     TextAlign align, Vec2 scale = {1, 1}) = 0;
   // The same with a rim of `outline` around every letter, `outlineWidth` output pixels
-  // wide before `scale` (as `pixelSize` is). By default the text in the rim's colour, moved that far in eight directions,
-  // then the text itself; a backend may stroke it natively.
+  // wide before `scale` (as `pixelSize` is). By default the text in the rim's colour, moved that
+  // far in eight directions, then the text itself; a backend may stroke it natively.
   virtual void textOutlined(const std::string& text, const Rect& rect, float pixelSize, Rgba color,
                             TextAlign align, Vec2 scale, Rgba outline, float outlineWidth);
   // A picture file (a path the backend can open) stretched over the rectangle and

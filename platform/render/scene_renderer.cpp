@@ -154,7 +154,7 @@ SceneRenderer::SceneRenderer(SpriteCatalogue& sprites, const Stage& stage)
 }
 
 SceneRenderer::KeptPieces& SceneRenderer::piecesOf(const Geometry& geometry, uint64_t version,
-                                                  int segments, int sides) {
+                                                   int segments, int sides) {
   const uint64_t key = version * (kMaxCircleSides + 1) + static_cast<uint64_t>(sides);
   auto it = pieces_.find(key);
   if (it != pieces_.end()) return it->second;
@@ -199,7 +199,9 @@ Found collectInto(const World& world, std::vector<DrawItem>& items) {
 }
 }  // namespace
 
-void collectDrawItems(const World& world, std::vector<DrawItem>& items) { collectInto(world, items); }
+void collectDrawItems(const World& world, std::vector<DrawItem>& items) {
+  collectInto(world, items);
+}
 
 TextStyle TextStyle::of(const Label& l) {
   TextStyle s;
@@ -298,7 +300,7 @@ void SceneRenderer::draw(const World& world, const Letterbox& box, Painter& pain
   std::sort(panels_.begin(), panels_.end());
   for (auto it = shownSince_.begin(); it != shownSince_.end();)
     it = std::binary_search(panels_.begin(), panels_.end(), it->first) ? std::next(it)
-                                                                         : shownSince_.erase(it);
+                                                                       : shownSince_.erase(it);
 
   // Widgets stay in the picture; the field and the background go to the output's edges,
   // or as far as the field's reach.
@@ -308,8 +310,10 @@ void SceneRenderer::draw(const World& world, const Letterbox& box, Painter& pain
               std::ceil(box.canvasHeight * box.scale)};
   field_ = output_;
   if (drawnField_) {
-    const Vec2 a = box.canvasToOutput(worldToCanvas({-drawnField_->halfWidth, drawnField_->halfHeight}));
-    const Vec2 b = box.canvasToOutput(worldToCanvas({drawnField_->halfWidth, -drawnField_->halfHeight}));
+    const Vec2 a =
+        box.canvasToOutput(worldToCanvas({-drawnField_->halfWidth, drawnField_->halfHeight}));
+    const Vec2 b =
+        box.canvasToOutput(worldToCanvas({drawnField_->halfWidth, -drawnField_->halfHeight}));
     const std::optional<Rect> reach =
         intersection(output_, {std::floor(a.x), std::floor(a.y), std::ceil(b.x - std::floor(a.x)),
                                std::ceil(b.y - std::floor(a.y))});
@@ -397,8 +401,7 @@ void SceneRenderer::drawItems(Painter& painter, const Letterbox& box, double now
     const Rect placed = place(widget->rect);
     if (auto* i = widget->as<Image>()) {
       const Vec2 at = box.canvasToOutput({placed.x, placed.y});
-      sprites_.draw(painter, i->sprite.name, at.x, at.y, placed.w * box.scale,
-                    placed.h * box.scale,
+      sprites_.draw(painter, i->sprite.name, at.x, at.y, placed.w * box.scale, placed.h * box.scale,
                     box.scale * std::min(std::abs(scale.x), std::abs(scale.y)),
                     shaded(withAlpha(toRgba(i->color), look.alpha), look.shade));
     } else if (auto* l = widget->as<Label>()) {
@@ -416,7 +419,8 @@ void SceneRenderer::drawItems(Painter& painter, const Letterbox& box, double now
       drawBar(painter, box, *b, placed, look.alpha);
     } else if (auto* c = widget->as<Confetti>()) {
       // It goes off when its panel comes in (or, on none, when it is first shown).
-      drawConfetti(painter, box, *c, placed, look, shownFor(item.entrance ? *item.entrance : c->object(), now));
+      drawConfetti(painter, box, *c, placed, look,
+                   shownFor(item.entrance ? *item.entrance : c->object(), now));
     }
   }
 }
@@ -445,7 +449,8 @@ void SceneRenderer::drawConfetti(Painter& painter, const Letterbox& box, const C
     const uint32_t n = static_cast<uint32_t>(i);
     const float up = (-90 + 80 * (2 * hashed(confetti.seed, n, 0) - 1)) * kPi / 180;
     const float speed = (280 + 300 * hashed(confetti.seed, n, 1)) * k;
-    const float turn = hashed(confetti.seed, n, 2) * 2 * kPi + (hashed(confetti.seed, n, 3) - 0.5f) * 14 * time;
+    const float turn =
+        hashed(confetti.seed, n, 2) * 2 * kPi + (hashed(confetti.seed, n, 3) - 0.5f) * 14 * time;
     const float size = (6 + 6 * hashed(confetti.seed, n, 4)) * k;
     // Air holds them back: their speed falls away, gravity wins.
     const float held = (1 - std::exp(-2.2f * time)) / 2.2f;
@@ -476,7 +481,8 @@ void SceneRenderer::drawShape(Painter& painter, const Letterbox& box, const Shap
   // Enough sides that a circle looks round at its size on screen.
   const float extent = std::max(std::abs(scale.x), std::abs(scale.y)) *
                        std::max(geometry.radius, 0.05f) * pixelsPerUnit;
-  const int segments = std::clamp(static_cast<int>(extent * 0.9f), kMinCircleSides, kMaxCircleSides);
+  const int segments =
+      std::clamp(static_cast<int>(extent * 0.9f), kMinCircleSides, kMaxCircleSides);
 
   // A circle's sides follow its size on screen, which a pulse changes every frame: it is
   // made from the kept corners of the unit polygon of that many sides (the same points
@@ -499,8 +505,8 @@ void SceneRenderer::drawShape(Painter& painter, const Letterbox& box, const Shap
   const int sides = madeOfSides(geometry) ? segments : 0;
   if (circle) {
     circleAt(geometry.radius, circle_);
-  } else if (kept.epoch != piecesEpoch_ ||
-             kept.version != shape.geometryVersion() || kept.sides != sides) {
+  } else if (kept.epoch != piecesEpoch_ || kept.version != shape.geometryVersion() ||
+             kept.sides != sides) {
     kept.pieces = &piecesOf(geometry, shape.geometryVersion(), segments, sides);
     kept.epoch = piecesEpoch_;
     kept.version = shape.geometryVersion();
@@ -587,7 +593,7 @@ void SceneRenderer::drawShape(Painter& painter, const Letterbox& box, const Shap
           Painter::grown(pieces.points.data() + from, pieces.ends[i] - from, 1, piece_);
           for (size_t k = 0; k < piece_.size(); ++k)
             mitres[from + k] = {piece_[k].x - pieces.points[from + k].x,
-                                     piece_[k].y - pieces.points[from + k].y};
+                                piece_[k].y - pieces.points[from + k].y};
         }
       }
       const float width = shape.outlineWidth / sx;  // in the object's own units
@@ -638,7 +644,8 @@ void SceneRenderer::drawStripes(Painter& painter, const ConvexPieces& pieces, Ke
       }
       // A piece this many stripes across is drawn plain.
       if (n < 3 || (hi - lo) / period > 64) continue;
-      for (long band = static_cast<long>(std::floor(lo / period)); static_cast<float>(band) * period < hi; ++band) {
+      for (long band = static_cast<long>(std::floor(lo / period));
+           static_cast<float>(band) * period < hi; ++band) {
         const float start = static_cast<float>(band) * period;
         cutAcross(p, n, start, 1, stripe_);
         cutAcross(stripe_.data(), stripe_.size(), start + width, -1, stripeCut_);
@@ -742,8 +749,7 @@ const TextFit* SceneRenderer::setText(Painter& painter, const Letterbox& box,
     fitted = &label->fit;
     lines = &label->joined;
   } else if (label) {
-    fitTextInto(label->fit, text, width, height, size, minSize, style.multiLine,
-                painter.measure());
+    fitTextInto(label->fit, text, width, height, size, minSize, style.multiLine, painter.measure());
     label->fit.joinInto(label->joined);
     label->text = text;
     label->width = width;

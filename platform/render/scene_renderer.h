@@ -114,12 +114,15 @@ class SceneRenderer {
   // Draws items_ as they are sorted; entrances at the time `now`. `whole`: a scene's draw
   // (clips, a dim behind a popup, held buttons); otherwise one figure on its own.
   void drawItems(Painter& painter, const Letterbox& box, double now, bool whole);
-  void drawShape(Painter& painter, const Letterbox& box, const Shape& shape, double now, bool whole);
+  void drawShape(Painter& painter, const Letterbox& box, const Shape& shape, double now,
+                 bool whole);
   // Object space to output pixels.
   struct Affine {
     float a, b, c, d;
     Vec2 origin;
-    Vec2 operator()(Vec2 v) const { return {origin.x + a * v.x + b * v.y, origin.y + c * v.x + d * v.y}; }
+    Vec2 operator()(Vec2 v) const {
+      return {origin.x + a * v.x + b * v.y, origin.y + c * v.x + d * v.y};
+    }
   };
   struct KeptPieces;
   // The shape's stripes across `pieces` (its fill, in its own space), made once into
@@ -153,8 +156,8 @@ class SceneRenderer {
   // `placed`, the same rectangle as it shows on screen, stretched by `scale`. `label`:
   // the label's own record, kept between draws (none for overlays).
   const TextFit* setText(Painter& painter, const Letterbox& box, const std::string& text,
-                         const Rect& layout, const Rect& placed, const TextStyle& style,
-                         Vec2 scale, LabelText* label);
+                         const Rect& layout, const Rect& placed, const TextStyle& style, Vec2 scale,
+                         LabelText* label);
   const TextFit& fit(Painter& painter, const std::string& text, float width, float height, int size,
                      int minSize, bool wrap);
   // Drops layouts and label records past their bounds, between draws.
@@ -163,7 +166,7 @@ class SceneRenderer {
   SpriteCatalogue& sprites_;
   Stage stage_;
   std::vector<Item> items_;
-  std::map<std::string, TextFit> fits_;                // overlays' layouts, by what decides them
+  std::map<std::string, TextFit> fits_;                 // overlays' layouts, by what decides them
   std::unordered_map<uint64_t, LabelText> labelTexts_;  // by label
   uint64_t draws_ = 0;
   std::map<uint64_t, double> shownSince_;  // entrance panels, when first drawn

@@ -237,7 +237,7 @@ void SpriteCatalogue::load(const json& catalogue, const std::string& origin) {
         list.push_back(parseSpritePart(parts[i]));
       } catch (const std::exception& e) {
         warn("sprites: " + origin + ": sprite '" + name + "', part " + std::to_string(i) + ": " +
-            e.what());
+             e.what());
         ok = false;
       }
     }
@@ -285,7 +285,8 @@ bool SpriteCatalogue::drawKept(Painter& painter, const std::string& name,
     return false;
   const long hundredths = std::lround(pixel * 100);
   // A background's own rectangle inside the picture, when it goes on beyond it.
-  const long fx = reach ? std::lround((x - x0) * 100) : 0, fy = reach ? std::lround((y - y0) * 100) : 0;
+  const long fx = reach ? std::lround((x - x0) * 100) : 0,
+             fy = reach ? std::lround((y - y0) * 100) : 0;
   const long fw = reach ? std::lround(w * 100) : 0, fh = reach ? std::lround(h * 100) : 0;
   auto kept = std::find_if(keptKeys_.begin(), keptKeys_.end(), [&](const KeptKey& k) {
     return k.width == iw && k.height == ih && k.hundredths == hundredths && k.frameX == fx &&
@@ -296,8 +297,8 @@ bool SpriteCatalogue::drawKept(Painter& painter, const std::string& name,
     std::string key = name + " " + std::to_string(iw) + "x" + std::to_string(ih) + " " +
                       std::to_string(hundredths);
     if (reach)
-      key += " @" + std::to_string(fx) + "," + std::to_string(fy) + " " + std::to_string(fw) +
-             "x" + std::to_string(fh);
+      key += " @" + std::to_string(fx) + "," + std::to_string(fy) + " " + std::to_string(fw) + "x" +
+             std::to_string(fh);
     keptKeys_.push_back({name, iw, ih, hundredths, fx, fy, fw, fh, std::move(key)});
     kept = keptKeys_.end() - 1;
   }
@@ -309,10 +310,9 @@ bool SpriteCatalogue::drawKept(Painter& painter, const std::string& name,
     float pixel;
     bool beyond;
   } job{name,
-        reach ? Rect{x - x0, y - y0, w, h} : Rect{0, 0, static_cast<float>(iw), static_cast<float>(ih)},
-        Rect{0, 0, static_cast<float>(iw), static_cast<float>(ih)},
-        pixel,
-        reach != nullptr};
+        reach ? Rect{x - x0, y - y0, w, h}
+              : Rect{0, 0, static_cast<float>(iw), static_cast<float>(ih)},
+        Rect{0, 0, static_cast<float>(iw), static_cast<float>(ih)}, pixel, reach != nullptr};
   return painter.keptPicture(kept->key, x0, y0, iw, ih, tint, [this, &job](Painter& into) {
     drawParts(into, job.name, job.frame.x, job.frame.y, job.frame.w, job.frame.h, job.pixel,
               {255, 255, 255, 255}, 1, job.beyond ? &job.reach : nullptr);
@@ -348,8 +348,8 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
   if (depth > 8) {
     if (broken_.insert(name).second)
       warn("sprites: " + origin_ + ": sprite '" + name +
-          "' draws itself through other sprites "
-          "without end; drawing a placeholder");
+           "' draws itself through other sprites "
+           "without end; drawing a placeholder");
     drawPlaceholder(painter, x, y, w, h);
     return;
   }
@@ -458,7 +458,8 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
           for (int i = -left; i <= right; ++i) {
             if (i == 0 && j == 0) continue;
             for (const SpritePart::Dot& d : p.dots) {
-              const Vec2 c = at({d.at.x + static_cast<float>(i) * a[2], d.at.y + static_cast<float>(j) * a[3]});
+              const Vec2 c = at(
+                  {d.at.x + static_cast<float>(i) * a[2], d.at.y + static_cast<float>(j) * a[3]});
               const bool inFrame = c.x >= x && c.x <= x + w && c.y >= y && c.y <= y + h;
               if (inFrame || !reach->contains(c.x, c.y)) continue;
               const float r = std::max(d.radius * w, 0.6f);
@@ -476,7 +477,7 @@ void SpriteCatalogue::drawParts(Painter& painter, const std::string& name, float
         if (!painter.image(folder_ + p.name, dst, top)) {
           if (missingImages_.insert(p.name).second)
             warn("sprites: cannot show the picture " + folder_ + p.name + " of sprite '" + name +
-                "'; drawing a placeholder");
+                 "'; drawing a placeholder");
           drawPlaceholder(painter, dst.x, dst.y, dst.w, dst.h);
         }
         break;

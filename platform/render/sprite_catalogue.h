@@ -42,19 +42,19 @@ struct SpritePart {
   float inset[4] = {0, 0, 0, 0};  // rect: left, top, right, bottom in canvas pixels
   float corner = 0;               // rect: corner radius in canvas pixels
   Vec2 centre{0.5f, 0.5f};
-  Vec2 radii{0.5f, 0.5f};    // ellipse: x as a fraction of the width, y of the height
-  float radius = 0.5f;       // star, ring (outer)
-  float inner = 0.5f;        // star: inner radius as a fraction of `radius`
-  float thickness = 0.1f;    // ring
-  float from = 0, to = 360;  // ring
-  int tips = 5;              // star
-  float rotation = 0;        // star
-  float width = 0.05f;       // line
-  float base = 1;            // ridge
-  std::vector<Vec2> points;  // polygon, ridge, line (two)
-  std::vector<Dot> dots;     // scatter
+  Vec2 radii{0.5f, 0.5f};        // ellipse: x as a fraction of the width, y of the height
+  float radius = 0.5f;           // star, ring (outer)
+  float inner = 0.5f;            // star: inner radius as a fraction of `radius`
+  float thickness = 0.1f;        // ring
+  float from = 0, to = 360;      // ring
+  int tips = 5;                  // star
+  float rotation = 0;            // star
+  float width = 0.05f;           // line
+  float base = 1;                // ridge
+  std::vector<Vec2> points;      // polygon, ridge, line (two)
+  std::vector<Dot> dots;         // scatter
   float area[4] = {0, 0, 1, 1};  // scatter: where the dots are, x, y, w, h as fractions
-  std::string name;          // sprite: its name; image: its file
+  std::string name;              // sprite: its name; image: its file
 };
 
 class SpriteCatalogue {
@@ -107,7 +107,7 @@ class SpriteCatalogue {
   struct KeptKey {
     std::string name;
     int width, height;
-    long hundredths;  // the pixel scale in hundredths
+    long hundredths;                      // the pixel scale in hundredths
     long frameX, frameY, frameW, frameH;  // a background's own rectangle in it, in hundredths
     std::string key;
   };

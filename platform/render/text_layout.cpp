@@ -191,7 +191,8 @@ TextFit fitText(const std::string& text, float boxWidth, float boxHeight, int si
     // Wrapped only when that keeps the text clearly bigger than its own lines would be.
     TextFit wrapped = largest([&](int s) { return balancedLines(text, boxWidth, s, m); });
     if (wrapped.pixelSize > 0 &&
-        (plain.pixelSize == 0 || static_cast<float>(plain.pixelSize) < 0.85f * static_cast<float>(wrapped.pixelSize)))
+        (plain.pixelSize == 0 ||
+         static_cast<float>(plain.pixelSize) < 0.85f * static_cast<float>(wrapped.pixelSize)))
       return wrapped;
   }
   if (plain.pixelSize > 0) return plain;
@@ -210,8 +211,8 @@ TextFit fitText(const std::string& text, float boxWidth, float boxHeight, int si
   return f;
 }
 
-void fitTextInto(TextFit& out, const std::string& text, float boxWidth, float boxHeight,
-                 int size, int minSize, bool wrap, const TextMeasure& m) {
+void fitTextInto(TextFit& out, const std::string& text, float boxWidth, float boxHeight, int size,
+                 int minSize, bool wrap, const TextMeasure& m) {
   if (!text.empty() && size >= 1 && text.find_first_of("\n\r") == std::string::npos) {
     // What fitText finds for its plain lines, here one line: the largest size from `size`
     // down that fits, by the same measures, with no list of lines made on the way.

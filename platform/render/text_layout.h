@@ -36,8 +36,8 @@ TextFit fitText(const std::string& text, float boxWidth, float boxHeight, int si
 
 // The same into `out`, keeping its storage: a text of one line that fits at one of the
 // sizes (a score, a title) is laid out with no allocation once `out` has held one as long.
-void fitTextInto(TextFit& out, const std::string& text, float boxWidth, float boxHeight,
-                 int size, int minSize, bool wrap, const TextMeasure& measure);
+void fitTextInto(TextFit& out, const std::string& text, float boxWidth, float boxHeight, int size,
+                 int minSize, bool wrap, const TextMeasure& measure);
 
 // The text's lines broken to fit `width` at `pixelSize`: at spaces, and inside a word
 // only when `breakWords` and the word alone is too wide.

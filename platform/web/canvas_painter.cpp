@@ -153,8 +153,9 @@ bool CanvasPainter::keptPicture(const std::string& key, float x, float y, int wi
   auto it = kept_.find(key);
   if (it == kept_.end()) {
     if (kept_.size() >= kMaxKept) {
-      auto oldest = std::min_element(kept_.begin(), kept_.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+      auto oldest = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+      });
       op(kKeptForget);
       count(string(oldest->first));
       kept_.erase(oldest);

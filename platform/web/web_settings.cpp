@@ -41,7 +41,7 @@ void WebSettings::refuse(const std::string& why) {
   if (!persistent_) return;
   persistent_ = false;
   warn("settings: the browser keeps no storage (" + why +
-      "); settings last until the page is closed");
+       "); settings last until the page is closed");
 }
 
 std::string WebSettings::keepAside(const std::string& text) {

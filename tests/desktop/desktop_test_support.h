@@ -1,14 +1,13 @@
 #pragma once
 // Shared pieces of the desktop tests: the headless SDL setup, reading pixels back, and a
 // game opened in a hidden dummy window.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
 
 #include "apps/desktop/desktop_game.h"
 #include "tests/log_capture.h"
@@ -78,9 +77,9 @@ inline std::string tempPath(const std::string& name) {
 }
 
 // A fixed-step game in a hidden window; the test is skipped when SDL cannot start.
-#define OPEN_GAME_OR_SKIP(game)                                     \
-  do {                                                              \
-    std::string why_;                                               \
+#define OPEN_GAME_OR_SKIP(game)                                           \
+  do {                                                                    \
+    std::string why_;                                                     \
     if (!(game)->open(why_)) GTEST_SKIP() << "SDL unavailable: " << why_; \
   } while (0)
 

@@ -1,11 +1,9 @@
 // The sprite catalogue, the sound backend and the clip synthesizer, on their own.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
-
-#include <SDL.h>
 
 #include "game/game_config.h"
 #include "platform/desktop/desktop_services.h"
@@ -45,7 +43,8 @@ class SurfacePainting : public ::testing::Test {
     c.a = p[3];
     return c;
   }
-  void draw(qf::SpriteCatalogue& sprites, const std::string& name, SDL_Color tint = {255, 255, 255, 255}) {
+  void draw(qf::SpriteCatalogue& sprites, const std::string& name,
+            SDL_Color tint = {255, 255, 255, 255}) {
     qf::SdlPainter painter(renderer_);
     sprites.draw(painter, name, 0, 0, 100, 100, 1, qf::toRgba(tint));
     painter.flush();
@@ -63,7 +62,7 @@ TEST_F(SurfacePainting, PartsPaintInOrderIntoTheRectangleTintedByTheWidgetColour
                {"kind": "rect", "box": [0, 0.5, 0.5, 0.5], "inset": 10, "color": "#00ff0080"} ]}})"),
                "test");
   draw(sprites, "sky");
-  EXPECT_TRUE(near(at(10, 2), {0, 0, 0, 255}, 6));        // the gradient's dark top
+  EXPECT_TRUE(near(at(10, 2), {0, 0, 0, 255}, 6));         // the gradient's dark top
   EXPECT_TRUE(near(at(90, 99), {255, 255, 255, 255}, 6));  // and light bottom
   EXPECT_TRUE(near(at(75, 25), {255, 0, 0, 255}, 0));      // the circle over it
   EXPECT_FALSE(near(at(75, 37), {255, 0, 0, 255}, 40));    // only within its radius
@@ -117,7 +116,8 @@ TEST_F(SurfacePainting, TheGamesCatalogueHasEverySpriteTheScenesName) {
     ASSERT_TRUE(in) << scene;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Every "sprite": "<name>" and every name in a sprite array field.
-    for (size_t at = text.find("\"sprite\""); at != std::string::npos; at = text.find("\"sprite\"", at + 1)) {
+    for (size_t at = text.find("\"sprite\""); at != std::string::npos;
+         at = text.find("\"sprite\"", at + 1)) {
       const size_t open = text.find('"', text.find(':', at) + 1);
       named.insert(text.substr(open + 1, text.find('"', open + 1) - open - 1));
     }
@@ -138,7 +138,8 @@ TEST_F(SurfacePainting, TheGamesCatalogueHasEverySpriteTheScenesName) {
   for (const auto& band : catalogue.at("bands"))
     named.insert(band.at("background").get<std::string>());
   for (const std::string& name : named) EXPECT_TRUE(sprites.has(name)) << name;
-  for (const char* band : {"bg_band1", "bg_band2", "bg_band3", "bg_band4"}) EXPECT_TRUE(named.count(band));
+  for (const char* band : {"bg_band1", "bg_band2", "bg_band3", "bg_band4"})
+    EXPECT_TRUE(named.count(band));
 }
 
 TEST(DesktopAudio, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
@@ -185,8 +186,9 @@ TEST(Synth, NoteNamesGiveEqualTemperedFrequencies) {
     const char* name;
     double hz;
   };
-  for (const Case c : {Case{"A4", 440}, Case{"A3", 220}, Case{"C4", 261.6256}, Case{"C#4", 277.1826},
-                       Case{"Db4", 277.1826}, Case{"B3", 246.9417}, Case{"G#2", 103.8262}})
+  for (const Case c :
+       {Case{"A4", 440}, Case{"A3", 220}, Case{"C4", 261.6256}, Case{"C#4", 277.1826},
+        Case{"Db4", 277.1826}, Case{"B3", 246.9417}, Case{"G#2", 103.8262}})
     EXPECT_NEAR(synth::noteFrequency(c.name), c.hz, 1e-3) << c.name;
   for (const char* bad : {"H4", "A", "A#", "Ax4", "A10", ""})
     EXPECT_THROW(synth::noteFrequency(bad), std::runtime_error) << bad;
@@ -229,7 +231,8 @@ TEST(Synth, BadDescriptionsSayWhereTheyAreWrong) {
   };
   const Case cases[] = {
       {R"({"tracks": [{"instrument": "x", "notes": "A4"}]})", "track 0: no instrument 'x'"},
-      {R"({"instruments": {"s": {"wave": "organ"}}, "tracks": []})", "instrument 's': unknown wave 'organ'"},
+      {R"({"instruments": {"s": {"wave": "organ"}}, "tracks": []})",
+       "instrument 's': unknown wave 'organ'"},
       {R"({"instruments": {"s": {}}, "tracks": [{"instrument": "s", "notes": "A4/1 Q4"}]})",
        "track 0: note 'Q4'"},
       {R"({"instruments": {"s": {}}, "tracks": [{"instrument": "s", "notes": "A4/-1"}]})",
@@ -268,8 +271,9 @@ TEST_F(SurfacePainting, LayersDecideTheDrawOrderOfShapesAndWidgets) {
   qf::registerEngineTypes(types);
   qf::World world(types, {}, gameConfig().stage);
   qf::SpriteCatalogue sprites;
-  sprites.load(nlohmann::json::parse(R"({"sprites": {"green": [{"kind": "rect", "color": "#00ff00"}]}})"),
-               "test");
+  sprites.load(
+      nlohmann::json::parse(R"({"sprites": {"green": [{"kind": "rect", "color": "#00ff00"}]}})"),
+      "test");
   qf::TextCache text(renderer_, "/nonexistent-font.ttf");
   qf::SceneRenderer scene(sprites, gameConfig().stage);
 
@@ -283,7 +287,7 @@ TEST_F(SurfacePainting, LayersDecideTheDrawOrderOfShapesAndWidgets) {
     s.layer = layer;
     return &o;
   };
-  square("top", 7, "#ff0000", {0, 0, 0});    // made first, drawn last
+  square("top", 7, "#ff0000", {0, 0, 0});  // made first, drawn last
   square("bottom", -3, "#0000ff", {0, 0, 0});
   qf::SceneObject& middle = world.createObject("middle");
   auto& image = middle.add<qf::Image>("Image");
@@ -311,7 +315,8 @@ TEST(DesktopSettings, TheSettingsFileLivesInTheUsersDataFolder) {
   const char* before = std::getenv("XDG_DATA_HOME");
   const std::string saved = before ? before : "";
   setenv("XDG_DATA_HOME", home.c_str(), 1);
-  const std::string path = qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
+  const std::string path =
+      qf::defaultSettingsPath(gameConfig().organisation, gameConfig().application);
   if (before)
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else

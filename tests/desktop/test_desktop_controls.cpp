@@ -81,7 +81,8 @@ TEST(DesktopControls, KeysAndPadEventsBecomeTheGamesKeyAndPadEvents) {
   EXPECT_EQ(lines(c, key(SDL_KEYDOWN, SDLK_KP_ENTER)), Lines{"key down enter"});
   EXPECT_EQ(lines(c, key(SDL_KEYDOWN, SDLK_w)), Lines{"key down w"});
   EXPECT_EQ(lines(c, key(SDL_KEYDOWN, SDLK_q)), Lines{}) << "not the game's";
-  EXPECT_EQ(lines(c, button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A)), Lines{"pad down a"});
+  EXPECT_EQ(lines(c, button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A)),
+            Lines{"pad down a"});
   EXPECT_EQ(lines(c, button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_DPAD_LEFT)),
             Lines{"pad up dpleft"});
   EXPECT_EQ(lines(c, button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_GUIDE)), Lines{})
@@ -91,7 +92,8 @@ TEST(DesktopControls, KeysAndPadEventsBecomeTheGamesKeyAndPadEvents) {
       << "SDL's y runs down, the game's up";
   // A trigger is a button once pulled half way, and lets go only nearly back.
   EXPECT_EQ(lines(c, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 12000)), Lines{});
-  EXPECT_EQ(lines(c, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 20000)), Lines{"pad down righttrigger"});
+  EXPECT_EQ(lines(c, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 20000)),
+            Lines{"pad down righttrigger"});
   EXPECT_EQ(lines(c, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 12000)), Lines{});
   EXPECT_EQ(lines(c, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 3000)), Lines{"pad up righttrigger"});
 }
@@ -136,9 +138,8 @@ TEST(DesktopControls, APluggedInPadPlaysAndPullingItOutPauses) {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   auto game = makeGame(1, 450, 800, true);
   OPEN_GAME_OR_SKIP(game);
-  const int index =
-      SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                SDL_CONTROLLER_BUTTON_MAX, 0);
+  const int index = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
   if (index < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
   frames(*game, 2);
   ASSERT_EQ(game->controls().padsOpen(), 1u) << "opened when it came";

@@ -152,7 +152,7 @@ TEST(Targets, EveryButtonIsAtLeast48CssPxOnAPhoneAndClearOfTheBanner) {
     everyTargetFitsAFinger(*menu, "the level select, with its banner");
     // A locked level: its video's prompt, then the video's close button.
     menu->session().post(event("click Level8"));
-    menu->draw();  // shown: it comes in over the next frames
+    menu->draw();    // shown: it comes in over the next frames
     run(*menu, 40);  // past its press delay
     ASSERT_TRUE(named(*menu, "VideoPrompt").activeSelf());
     everyTargetFitsAFinger(*menu, "the video's prompt");
@@ -181,10 +181,11 @@ TEST(Targets, EveryButtonIsAtLeast48CssPxOnAPhoneAndClearOfTheBanner) {
   OPEN_GAME_OR_SKIP(play);
   run(*play, 2);
   everyTargetFitsAFinger(*play, "the play scene");
-  for (const char* popup : {"PausePanel", "LevelCompletePopUp", "AllLevelCompletePopUp", "GameOverPopUp"}) {
+  for (const char* popup :
+       {"PausePanel", "LevelCompletePopUp", "AllLevelCompletePopUp", "GameOverPopUp"}) {
     qf::SceneObject& p = named(*play, popup);
     p.setActive(true);
-    play->draw();  // shown: it comes in over the next frames
+    play->draw();    // shown: it comes in over the next frames
     run(*play, 40);  // past its press delay
     everyTargetFitsAFinger(*play, popup);
     p.setActive(false);
@@ -249,7 +250,8 @@ struct Lab {
   double l, a, b;
 };
 double deltaE(const Lab& p, const Lab& q) {
-  return std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b));
+  return std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) +
+                   (p.b - q.b) * (p.b - q.b));
 }
 
 // How a colour looks: as it is, or to someone with no working green (deuteranopia) or red
@@ -257,7 +259,9 @@ double deltaE(const Lab& p, const Lab& q) {
 // linear RGB; then in CIELAB, where a distance of about 2 is the least an eye tells apart.
 enum class Vision { Full, Deuteranopia, Protanopia };
 const char* nameOf(Vision v) {
-  return v == Vision::Full ? "full colour" : v == Vision::Deuteranopia ? "deuteranopia" : "protanopia";
+  return v == Vision::Full           ? "full colour"
+         : v == Vision::Deuteranopia ? "deuteranopia"
+                                     : "protanopia";
 }
 Lab seen(SDL_Color c, Vision v) {
   auto linear = [](double u) {
@@ -294,14 +298,17 @@ std::vector<Lab> coloursOf(const Pixels& frame, const std::vector<bool>& mask, V
       auto in = [&](int px, int py) { return mask[static_cast<size_t>(py) * frame.width + px]; };
       if (!in(x, y) || !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1)) continue;
       const Lab c = seen(frame.at(x, y), v);
-      auto& [n, sum] = bins[{static_cast<int>(std::floor(c.l / 4)), static_cast<int>(std::floor(c.a / 4)),
-                             static_cast<int>(std::floor(c.b / 4))}];
+      auto& [n, sum] =
+          bins[{static_cast<int>(std::floor(c.l / 4)), static_cast<int>(std::floor(c.a / 4)),
+                static_cast<int>(std::floor(c.b / 4))}];
       ++n;
       sum = {sum.l + c.l, sum.a + c.a, sum.b + c.b};
     }
   std::vector<std::pair<int, Lab>> sorted;
   for (const auto& [key, bin] : bins)
-    sorted.push_back({bin.first, {bin.second.l / bin.first, bin.second.a / bin.first, bin.second.b / bin.first}});
+    sorted.push_back(
+        {bin.first,
+         {bin.second.l / bin.first, bin.second.a / bin.first, bin.second.b / bin.first}});
   std::sort(sorted.begin(), sorted.end(), [](auto& p, auto& q) { return p.first > q.first; });
   std::vector<Lab> out;
   for (const auto& [n, c] : sorted)
@@ -362,7 +369,8 @@ TEST(Danger, ObstaclesStayApartFromLeavesAndTheCharacterInFullColourAndRedGreenB
       }
       return out;
     };
-    while (w.time() < 40 && (inSight("obstacle").empty() || inSight("leaves").empty())) run(*play, 1);
+    while (w.time() < 40 && (inSight("obstacle").empty() || inSight("leaves").empty()))
+      run(*play, 1);
     const std::vector<qf::SceneObject*> hits = w.findActiveWithTag("obstacle");
     const std::vector<qf::SceneObject*> leaves = inSight("leaves");
     ASSERT_FALSE(inSight("obstacle").empty());
@@ -412,7 +420,8 @@ TEST(WholeScreen, ATallPhoneIsFilledToItsEdgesAndWavesComeInFromItsTop) {
   play->session().post(event("drag 0 -1.83"));
   // A part of a wave above the picture and below the screen's top, a while after it came.
   qf::World& w = play->world();
-  const float top = gameConfig().stage.fieldHalfHeight, screenTop = top + box.offsetY / box.scale / 80;
+  const float top = gameConfig().stage.fieldHalfHeight,
+              screenTop = top + box.offsetY / box.scale / 80;
   qf::SceneObject* above = nullptr;
   std::map<const qf::SceneObject*, double> since;
   while (!above && w.time() < 30) {
@@ -429,7 +438,8 @@ TEST(WholeScreen, ATallPhoneIsFilledToItsEdgesAndWavesComeInFromItsTop) {
   // picture's top edge.
   auto mean = [&](int y) {
     long sum = 0;
-    for (int x = 0; x < frame.width; ++x) sum += frame.at(x, y).r + frame.at(x, y).g + frame.at(x, y).b;
+    for (int x = 0; x < frame.width; ++x)
+      sum += frame.at(x, y).r + frame.at(x, y).g + frame.at(x, y).b;
     return sum / frame.width;
   };
   const int pictureTop = static_cast<int>(std::ceil(box.offsetY));

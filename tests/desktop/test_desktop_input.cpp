@@ -71,9 +71,9 @@ TEST(DesktopPointer, TouchesAreNotCountedTwiceThroughTheirMouseEvents) {
 TEST(DesktopPointer, WindowPointsMapIntoTheLetterboxedCanvas) {
   struct Case {
     float outW, outH, winW, winH;
-    float wx, wy;       // window point
-    bool pressCounts;   // inside the picture
-    float cx, cy;       // canvas point
+    float wx, wy;      // window point
+    bool pressCounts;  // inside the picture
+    float cx, cy;      // canvas point
   };
   const Case cases[] = {
       {450, 800, 450, 800, 100, 700, true, 100, 700},
@@ -88,11 +88,11 @@ TEST(DesktopPointer, WindowPointsMapIntoTheLetterboxedCanvas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.winW) + "x" + std::to_string(c.winH) + " at " +
                  std::to_string(c.wx) + "," + std::to_string(c.wy));
-    const qf::Letterbox box = qf::Letterbox::fit(gameConfig().stage, c.outW, c.outH, c.winW, c.winH);
+    const qf::Letterbox box =
+        qf::Letterbox::fit(gameConfig().stage, c.outW, c.outH, c.winW, c.winH);
     qf::PointerInput in;
-    auto down = in.translate(mouseButton(SDL_MOUSEBUTTONDOWN, static_cast<int>(c.wx),
-                                         static_cast<int>(c.wy)),
-                             box);
+    auto down = in.translate(
+        mouseButton(SDL_MOUSEBUTTONDOWN, static_cast<int>(c.wx), static_cast<int>(c.wy)), box);
     ASSERT_EQ(down.has_value(), c.pressCounts);
     if (!down) continue;
     EXPECT_NEAR(down->canvas.x, c.cx, 0.01);

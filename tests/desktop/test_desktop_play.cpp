@@ -1,11 +1,9 @@
 // The desktop game's own behaviour around the play: pausing when the window goes away,
 // the test ad cards taking the input, sharing to the clipboard, scripted screenshots.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
-#include <SDL_image.h>
-
 #include <vector>
 
 #include "game/game_config.h"

@@ -1,7 +1,6 @@
 // The desktop game keeps its log lines to itself unless asked with --log; warnings and
 // errors show either way.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>

@@ -101,8 +101,7 @@ TEST(Readability, EveryObstacleStandsOutFromItsBandsBackgroundEverywhere) {
         if (c < worst) worst = c, where = cell;
       }
       EXPECT_GE(worst, kLeast) << "level " << level << ", " << s.object().path() << ": fill "
-                               << show(fill) << ", rim " << show(rim) << " against "
-                               << show(where);
+                               << show(fill) << ", rim " << show(rim) << " against " << show(where);
     });
     EXPECT_GT(parts, 0) << "level " << level;
   }

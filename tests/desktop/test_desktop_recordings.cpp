@@ -89,8 +89,8 @@ TEST(DesktopRecordings, AnAttemptIsKeptAndWatchedAgainToTheSameEndWithoutAnother
 
   host::Options watch = o;
   watch.replayFile = kept[0];
-  auto again = std::make_unique<desktop::DesktopGame>(watch, std::vector<host::ScriptEvent>{},
-                                                      recorded);
+  auto again =
+      std::make_unique<desktop::DesktopGame>(watch, std::vector<host::ScriptEvent>{}, recorded);
   OPEN_GAME_OR_SKIP(again);
   for (int i = 0; i < 1000 && again->replaying(); ++i) again->frame();
   EXPECT_FALSE(again->replaying());

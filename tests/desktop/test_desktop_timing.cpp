@@ -24,22 +24,22 @@ TEST(DesktopTiming, RealFrameTimesAreMicrosecondsAndAStallIsClamped) {
     int64_t ticks;
   };
   const Case cases[] = {
-      {0, 1'000'000'000, 1},                 // never a frame of no time
-      {16'666'667, 1'000'000'000, 16'666},   // 60 Hz
-      {4'166'667, 1'000'000'000, 4'166},     // 240 Hz
-      {33'333, 1'000'000, 33'333},           // 30 Hz, another counter rate
-      {50'000'001, 1'000'000'000, 50'000},   // just over the limit
+      {0, 1'000'000'000, 1},                   // never a frame of no time
+      {16'666'667, 1'000'000'000, 16'666},     // 60 Hz
+      {4'166'667, 1'000'000'000, 4'166},       // 240 Hz
+      {33'333, 1'000'000, 33'333},             // 30 Hz, another counter rate
+      {50'000'001, 1'000'000'000, 50'000},     // just over the limit
       {5'000'000'000, 1'000'000'000, 50'000},  // a five second stall
-      {10, 0, 1},                            // no counter
+      {10, 0, 1},                              // no counter
   };
   for (const Case& c : cases)
-    EXPECT_EQ(desktop::frameTicks(c.delta, c.frequency), c.ticks) << c.delta << " / " << c.frequency;
+    EXPECT_EQ(desktop::frameTicks(c.delta, c.frequency), c.ticks)
+        << c.delta << " / " << c.frequency;
 }
 
 TEST(DesktopTiming, FixedStepEventsLandInTheSimulatorsFrames) {
-  host::ScriptPlayer player({at(0.5, "press 0 0"), at(0.0, "state"), at(1.0 / 60, "release"),
-                                at(0.51, "back")},
-                               60);
+  host::ScriptPlayer player(
+      {at(0.5, "press 0 0"), at(0.0, "state"), at(1.0 / 60, "release"), at(0.51, "back")}, 60);
   EXPECT_EQ(player.due(0, 0).size(), 0u);
   const auto first = player.due(1, 0);  // frame 1 takes the events at 0 and at 1/60
   ASSERT_EQ(first.size(), 2u);
@@ -74,13 +74,14 @@ Played playAt(int hz) {
   std::string error;
   EXPECT_TRUE(session.start({}, 1'000'000, error)) << error;
   host::ScriptPlayer script({at(0.5, "press 0 -1.83"), at(0.6, "drag 0.5 -1.83"),
-                                at(3.0, "drag -0.7 -1.5"), at(6.0, "drag 0.9 -2.2")},
-                               0);
+                             at(3.0, "drag -0.7 -1.5"), at(6.0, "drag 0.9 -2.2")},
+                            0);
   qf::World& w = session.world();
   const int64_t step = 1'000'000 / hz;
   int64_t frame = 0;
   while (w.time() < 9.0) {
-    for (const host::ScriptEvent& e : script.due(++frame, static_cast<double>(w.clock().now() + step) / 1e6))
+    for (const host::ScriptEvent& e :
+         script.due(++frame, static_cast<double>(w.clock().now() + step) / 1e6))
       session.post(e);
     w.frame(step);
   }

@@ -40,7 +40,8 @@ TEST(PageOptions, WhatDoesNotFitIsRefusedOneMessageEach) {
       // "?level=1%00": the NUL would end the number early.
       {{{"level", std::string("1\0", 2)}},
        "the page's option 'level' needs a level number, not '1?' (it holds a control character)"},
-      {{{"ads", "fill\x01"}}, "'ads' needs fill or nofill, not 'fill?' (it holds a control character)"},
+      {{{"ads", "fill\x01"}},
+       "'ads' needs fill or nofill, not 'fill?' (it holds a control character)"},
       {{{"level\x7f", "1"}}, "the page takes no option 'level?'"},
   };
   for (const Case& c : cases) {

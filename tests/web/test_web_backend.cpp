@@ -178,8 +178,8 @@ TEST(CanvasPainter, RecordsShapesTextAndClipsInTheOrderDrawn) {
   painter.ellipse({5, 6}, 2, 3, qf::rgba(0x00ff00ff));
   painter.text("Level 1\nGo", {10, 20, 100, 40}, 28, qf::rgba(0xffffffff), qf::TextAlign::Left,
                {1, 2});
-  painter.textOutlined("60", {5, 6, 70, 30}, 20, qf::rgba(0xffe066ff), qf::TextAlign::Right,
-                       {1, 1}, qf::rgba(0x0b1020ff), 2.5f);
+  painter.textOutlined("60", {5, 6, 70, 30}, 20, qf::rgba(0xffe066ff), qf::TextAlign::Right, {1, 1},
+                       qf::rgba(0x0b1020ff), 2.5f);
   painter.setClip(std::nullopt);
 
   Reader r{painter.commands()};
@@ -419,9 +419,10 @@ std::vector<uint32_t> fills(const std::vector<uint32_t>& words,
 // that is not a whole number of pixels is kept at the whole pixels it touches.
 TEST(CanvasPainter, KeptPicturesArePaintedOnceThenCopied) {
   qf::SpriteCatalogue sprites;
-  sprites.load(nlohmann::json::parse(
-                   R"({"sprites": {"bg": [{"kind": "rect", "top": "#102030", "bottom": "#405060"}]}})"),
-               "test");
+  sprites.load(
+      nlohmann::json::parse(
+          R"({"sprites": {"bg": [{"kind": "rect", "top": "#102030", "bottom": "#405060"}]}})"),
+      "test");
   std::vector<uint32_t> words;
   std::vector<std::string> strings;
   qf::CanvasPainter painter([&](const qf::CanvasPainter& p) {

@@ -21,7 +21,8 @@ double number(const json& j, const char* key, double fallback, double lo, double
   if (!j[key].is_number()) bad(std::string("'") + key + "' must be a number");
   const double v = j[key].get<double>();
   if (!(v >= lo && v <= hi))
-    bad(std::string("'") + key + "' must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+    bad(std::string("'") + key + "' must be from " + std::to_string(lo) + " to " +
+        std::to_string(hi));
   return v;
 }
 
@@ -29,14 +30,21 @@ Instrument parseInstrument(const json& j) {
   if (!j.is_object()) bad("must be an object");
   Instrument in;
   const std::string wave = j.value("wave", "sine");
-  if (wave == "sine") in.wave = Instrument::Wave::Sine;
-  else if (wave == "triangle") in.wave = Instrument::Wave::Triangle;
-  else if (wave == "square") in.wave = Instrument::Wave::Square;
-  else if (wave == "saw") in.wave = Instrument::Wave::Saw;
-  else if (wave == "noise") in.wave = Instrument::Wave::Noise;
-  else bad("unknown wave '" + wave + "' (sine, triangle, square, saw, noise)");
+  if (wave == "sine")
+    in.wave = Instrument::Wave::Sine;
+  else if (wave == "triangle")
+    in.wave = Instrument::Wave::Triangle;
+  else if (wave == "square")
+    in.wave = Instrument::Wave::Square;
+  else if (wave == "saw")
+    in.wave = Instrument::Wave::Saw;
+  else if (wave == "noise")
+    in.wave = Instrument::Wave::Noise;
+  else
+    bad("unknown wave '" + wave + "' (sine, triangle, square, saw, noise)");
   if (j.contains("harmonics")) {
-    if (!j["harmonics"].is_array() || j["harmonics"].empty()) bad("'harmonics' must be a list of amplitudes");
+    if (!j["harmonics"].is_array() || j["harmonics"].empty())
+      bad("'harmonics' must be a list of amplitudes");
     for (const json& h : j["harmonics"]) {
       if (!h.is_number()) bad("'harmonics' must be a list of amplitudes");
       in.harmonics.push_back(h.get<double>());
@@ -101,14 +109,19 @@ double wave(const Instrument& in, double phase, uint32_t& noise) {
   const double p = phase - std::floor(phase);
   if (!in.harmonics.empty()) {
     double s = 0;
-    for (size_t k = 0; k < in.harmonics.size(); ++k) s += in.harmonics[k] * std::sin(2 * kPi * p * (k + 1));
+    for (size_t k = 0; k < in.harmonics.size(); ++k)
+      s += in.harmonics[k] * std::sin(2 * kPi * p * (k + 1));
     return s;
   }
   switch (in.wave) {
-    case Instrument::Wave::Sine: return std::sin(2 * kPi * p);
-    case Instrument::Wave::Triangle: return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
-    case Instrument::Wave::Square: return p < in.duty ? 0.8 : -0.8;
-    case Instrument::Wave::Saw: return 2 * p - 1;
+    case Instrument::Wave::Sine:
+      return std::sin(2 * kPi * p);
+    case Instrument::Wave::Triangle:
+      return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+    case Instrument::Wave::Square:
+      return p < in.duty ? 0.8 : -0.8;
+    case Instrument::Wave::Saw:
+      return 2 * p - 1;
     case Instrument::Wave::Noise:
       noise = noise * 1664525u + 1013904223u;
       return static_cast<double>(noise >> 8) / static_cast<double>(1u << 23) - 1.0;
@@ -277,11 +290,12 @@ std::vector<float> render(const Clip& clip) {
     }
   }
   const double rate = clip.sampleRate;
-  const size_t length = clip.length > 0
-                            ? static_cast<size_t>(std::llround(clip.length * 60.0 / clip.tempo * rate))
-                            : mix.size();
+  const size_t length =
+      clip.length > 0 ? static_cast<size_t>(std::llround(clip.length * 60.0 / clip.tempo * rate))
+                      : mix.size();
   if (clip.echoMix > 0 && clip.echoDelay > 0) {
-    const size_t delay = static_cast<size_t>(std::llround(clip.echoDelay * 60.0 / clip.tempo * rate));
+    const size_t delay =
+        static_cast<size_t>(std::llround(clip.echoDelay * 60.0 / clip.tempo * rate));
     // Let the echoes ring out (a few repeats) before folding a loop's tail round.
     const size_t tail = delay * 6;
     mix.resize(std::max(mix.size(), length) + tail, 0.0);
@@ -305,7 +319,8 @@ std::vector<float> render(const Clip& clip) {
   if (!clip.loop && !samples.empty()) {
     // A short fade at the end so a one-shot never clicks.
     const size_t fade = std::min<size_t>(samples.size(), static_cast<size_t>(rate * 0.01));
-    for (size_t i = 0; i < fade; ++i) samples[samples.size() - 1 - i] *= static_cast<float>(i) / fade;
+    for (size_t i = 0; i < fade; ++i)
+      samples[samples.size() - 1 - i] *= static_cast<float>(i) / fade;
   }
   return samples;
 }
@@ -315,7 +330,8 @@ bool writeWav(const std::string& path, const std::vector<float>& samples, int sa
   if (!f) return false;
   auto u32 = [&](uint32_t v) {
     const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+                                static_cast<unsigned char>(v >> 16),
+                                static_cast<unsigned char>(v >> 24)};
     std::fwrite(b, 1, 4, f);
   };
   auto u16 = [&](uint16_t v) {

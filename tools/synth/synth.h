@@ -16,10 +16,9 @@
 // A looping clip is exactly `length` beats long and what rings past its end wraps round
 // to its start, so it loops without a seam.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace synth {
 
@@ -50,10 +49,10 @@ struct Track {
 
 struct Clip {
   int sampleRate = 22050;
-  double tempo = 120;    // beats per minute
-  double length = 0;     // beats; 0: up to the end of the last note
+  double tempo = 120;  // beats per minute
+  double length = 0;   // beats; 0: up to the end of the last note
   bool loop = false;
-  double gain = 0.7;     // the loudest sample
+  double gain = 0.7;                                    // the loudest sample
   double echoDelay = 0, echoFeedback = 0, echoMix = 0;  // delay in beats
   std::vector<Track> tracks;
 };

@@ -22,7 +22,8 @@ EMSCRIPTEN_KEEPALIVE int qf_synth_render(const char* description) {
   samples.clear();
   error.clear();
   try {
-    const synth::Clip clip = synth::parseClip(nlohmann::json::parse(description ? description : ""));
+    const synth::Clip clip =
+        synth::parseClip(nlohmann::json::parse(description ? description : ""));
     samples = synth::render(clip);
     sampleRate = clip.sampleRate;
     return static_cast<int>(samples.size());
