@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state/player_settings.h"
 #include "game/state/replays.h"
 #include "platform/math.h"
 #include "platform/scene_object.h"
@@ -29,10 +30,7 @@ void pauseAttempt(qf::World& world);
 bool attemptLost(const qf::World& world);
 // The "sound" setting lets sounds play (a phone's buzz goes with them).
 bool soundOn(const qf::World& world);
-// The player keeps the phone's buzzes ("haptics" setting).
-bool hapticsOn(const qf::World& world);
-// Less motion is asked for: by the "reducedMotion" setting, or else by the device.
-bool reducedMotion(const qf::World& world);
+// The player's other settings (haptics, less motion, volumes): game/state/player_settings.h.
 
 // How fast the game's time runs now, in percent of the player's time (100, 90, 80 or
 // 70): the chosen game speed while an attempt is live, full speed for everything else.

@@ -21,7 +21,8 @@ class Component : public Entity {
   Component(const Component&) = default;
   // Copies the fields of a component of the same kind; this one keeps its object, its
   // type and its identity.
-  Component& operator=(const Component& other) {
+  Component& operator=(const Component& other) {  // NOLINT(bugprone-unhandled-self-assignment)
+    // Self-assignment is harmless: Entity's own assignment keeps the identity.
     Entity::operator=(other);
     return *this;
   }

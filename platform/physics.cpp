@@ -950,7 +950,7 @@ void Physics::moved(SceneObject& o) {
   if (slot >= impl.movedIn.size()) impl.movedIn.resize(slot + 1, 0);
   if (impl.movedIn[slot] == impl.steps + 1) return;  // queued already
   impl.movedIn[slot] = impl.steps + 1;
-  impl.moved.push_back(&o);
+  impl.moved.emplace_back(&o);
 }
 
 void Physics::step(float dt, const HeldTime& held) {

@@ -132,7 +132,8 @@ class SceneObject : public Entity {
   // Every change of the transform goes through these.
   template <class T>
   static bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    // Bit for bit on purpose (a -0 or a NaN is a change); Vec3 and Quat are floats only.
+    return std::memcmp(&a, &b, sizeof a) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
   }
   void writePosition(const Vec3& p) {
     if (watched_ && !sameBits(p, localPosition_)) transformChanged();

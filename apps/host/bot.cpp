@@ -367,10 +367,10 @@ void Bot::moveFinger(ScriptEvent::Kind how) {
     const qf::Vec3 at = player->position();
     const float half = Controls::kStartSpeed * 0.5f / static_cast<float>(session_.options().fps);
     std::vector<std::string> want;
-    if (finger_.x < at.x - half) want.push_back("left");
-    if (finger_.x > at.x + half) want.push_back("right");
-    if (finger_.y < at.y - half) want.push_back("down");
-    if (finger_.y > at.y + half) want.push_back("up");
+    if (finger_.x < at.x - half) want.emplace_back("left");
+    if (finger_.x > at.x + half) want.emplace_back("right");
+    if (finger_.y < at.y - half) want.emplace_back("down");
+    if (finger_.y > at.y + half) want.emplace_back("up");
     auto send = [&](ScriptEvent::Kind kind, const std::string& name) {
       ScriptEvent k;
       k.kind = kind;

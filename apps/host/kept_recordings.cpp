@@ -36,9 +36,9 @@ std::string KeptRecordings::keep(const Recording& recording, const std::string& 
   char serial[16];
   std::snprintf(serial, sizeof serial, "%03u", serial_++ % 1000);
   const std::string level = recording.level ? std::to_string(*recording.level) : "menu";
-  const std::string path = (fs::path(folder_) / (std::string(kPrefix) + stamp + "-" + serial +
-                                                 "-level" + level + kSuffix))
-                               .string();
+  std::string path = (fs::path(folder_) /
+                      (std::string(kPrefix) + stamp + "-" + serial + "-level" + level + kSuffix))
+                         .string();
   std::string error;
   if (!writeRecordingFile(path, recording, error)) {
     qf::warn("recordings: " + error);

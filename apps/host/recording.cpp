@@ -1,6 +1,7 @@
 #include "apps/host/recording.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -346,9 +347,11 @@ class Writer {
     for (size_t i = 0; i < lastCount_; ++i) {
       const RecordedInput& a = r_.inputs[lastFirst_ + i];
       const RecordedInput& b = r_.inputs[first + i];
+      // The points bit for bit: a -0 is written apart from a 0.
       if (a.kind != b.kind || a.pointer != b.pointer || a.cx != b.cx || a.cy != b.cy ||
-          std::memcmp(&a.x, &b.x, sizeof a.x) != 0 || std::memcmp(&a.y, &b.y, sizeof a.y) != 0 ||
-          a.arg != b.arg || a.text != b.text)
+          std::bit_cast<uint32_t>(a.x) != std::bit_cast<uint32_t>(b.x) ||
+          std::bit_cast<uint32_t>(a.y) != std::bit_cast<uint32_t>(b.y) || a.arg != b.arg ||
+          a.text != b.text)
         return false;
     }
     return true;

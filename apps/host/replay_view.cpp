@@ -94,10 +94,10 @@ void ReplayView::markEnd() {
   qf::World& w = session_->world();
   qf::SceneObject* character = game::character(w);
   if (!character) return;
-  marked_.push_back(character);
+  marked_.emplace_back(character);
   if (recording_.outcome->cause != RecordedOutcome::Cause::Hit) return;
   for (qf::SceneObject* o : w.physics().touching(*character))
-    if (o->tag() == "obstacle") marked_.push_back(o);
+    if (o->tag() == "obstacle") marked_.emplace_back(o);
 }
 
 void ReplayView::advance(double seconds) {
