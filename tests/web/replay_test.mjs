@@ -137,10 +137,10 @@ describe('recordings', () => {
       document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
     }, content);
     const before = lines.length;
-    await drop(text.replace('speed 100', 'speed 70'));
+    await drop(text.replace('speed 100', 'speed 75'));
     await page.waitForFunction((n) => window.quillfen.log.length > 0, before);
     await page.waitForTimeout(200);
-    assert.ok(lines.slice(before).some((l) => l.includes('it was played at speed 70 %')),
+    assert.ok(lines.slice(before).some((l) => l.includes('it was played at speed 75 %')),
               lines.slice(before).join('\n'));
     await drop(text);
     await page.waitForFunction(() => window.quillfen.state().scene === 'GamePlay');
