@@ -155,7 +155,7 @@ def main():
         except ValueError as e:
             fail(f'{path} is not valid JSON: {e}')
     put('audio/clips.json', json.dumps(clips, separators=(',', ':')).encode())
-    for icon in ('icon-192.png', 'icon-512.png', 'icon-maskable-512.png'):
+    for icon in ('icon-32.png', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'):
         put('icons/' + icon, read(os.path.join(stage, 'icons', icon)))
     put('audio-worker.js', minify(read(os.path.join(web, 'audio-worker.js')), args.node))
     put('quillfen.js', minify(read(os.path.join(web, 'quillfen.js')), args.node))
@@ -169,7 +169,8 @@ def main():
     # What the page and its worker fetch, by their names in the source.
     files = {k: names[k] for k in ('quillfen-core.wasm', 'quillfen-core.data', 'quillfen-core.js',
                                    'quillfen-synth.js', 'quillfen-synth.wasm', 'audio/clips.json',
-                                   'audio-worker.js', 'fonts/quillfen-sans.woff2')}
+                                   'audio-worker.js', 'fonts/quillfen-sans.woff2',
+                                   'icons/icon-32.png')}
     sizes = {k: os.path.getsize(os.path.join(out, v)) for k, v in files.items()}
     page = read(os.path.join(web, 'index.html')).decode()
     for logical, path in names.items():

@@ -902,6 +902,13 @@
   // What the first frame does not wait for: the clips, and the offline copy of the site.
   function afterFirstFrame() {
     startAudioWorker();
+    // The tab's icon: not worth a byte before the first frame.
+    const tabIcon = document.createElement('link');
+    tabIcon.rel = 'icon';
+    tabIcon.type = 'image/png';
+    tabIcon.setAttribute('sizes', '32x32');
+    tabIcon.href = files['icons/icon-32.png'];
+    document.head.appendChild(tabIcon);
     if ('serviceWorker' in navigator && window.isSecureContext) {
       navigator.serviceWorker.register('sw.js').catch(function (e) {
         log('page: no offline copy (' + describe(e) + ')');
