@@ -1,7 +1,6 @@
 #include "apps/host/recording.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -341,6 +340,12 @@ class Writer {
     lastCount_ = last - first;
   }
 
+  static uint32_t bitsOf(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+  }
+
   // The frame's events are the last described frame's, again.
   bool sameAsLast(size_t first, size_t last) const {
     if (lastCount_ == 0 || last - first != lastCount_) return false;
@@ -349,8 +354,7 @@ class Writer {
       const RecordedInput& b = r_.inputs[first + i];
       // The points bit for bit: a -0 is written apart from a 0.
       if (a.kind != b.kind || a.pointer != b.pointer || a.cx != b.cx || a.cy != b.cy ||
-          std::bit_cast<uint32_t>(a.x) != std::bit_cast<uint32_t>(b.x) ||
-          std::bit_cast<uint32_t>(a.y) != std::bit_cast<uint32_t>(b.y) || a.arg != b.arg ||
+          bitsOf(a.x) != bitsOf(b.x) || bitsOf(a.y) != bitsOf(b.y) || a.arg != b.arg ||
           a.text != b.text)
         return false;
     }
