@@ -903,12 +903,10 @@
   function afterFirstFrame() {
     startAudioWorker();
     // The tab's icon: not worth a byte before the first frame.
-    const tabIcon = document.createElement('link');
-    tabIcon.rel = 'icon';
+    const tabIcon = document.getElementById('tab-icon');
     tabIcon.type = 'image/png';
     tabIcon.setAttribute('sizes', '32x32');
     tabIcon.href = files['icons/icon-32.png'];
-    document.head.appendChild(tabIcon);
     if ('serviceWorker' in navigator && window.isSecureContext) {
       navigator.serviceWorker.register('sw.js').catch(function (e) {
         log('page: no offline copy (' + describe(e) + ')');
