@@ -906,7 +906,7 @@
     const tabIcon = document.getElementById('tab-icon');
     tabIcon.type = 'image/png';
     tabIcon.setAttribute('sizes', '32x32');
-    tabIcon.href = files['icons/icon-32.png'];
+    tabIcon.href = files.names['icons/icon-32.png'];
     if ('serviceWorker' in navigator && window.isSecureContext) {
       navigator.serviceWorker.register('sw.js').catch(function (e) {
         log('page: no offline copy (' + describe(e) + ')');
