@@ -98,20 +98,11 @@ TEST(SteadyFrames, InTheSecondHalfOfALevel19AttemptAFrameThatCreatesNothingAlloc
   size_t logged = 0;
   const qf::LogSink previous = qf::setLogSink([&](const std::string&) { ++logged; });
   {
-    host::Options o;
-    o.level = 19;
-    o.invulnerable = true;
-    host::Session session(o);
+    host::Session session(heldLevel19());
     std::string error;
     ASSERT_TRUE(session.start({}, 0, error)) << error;
     qf::World& w = session.world();
-    host::ScriptEvent e;
-    e.x = 0;
-    e.y = -1.83f;
-    e.kind = host::ScriptEvent::Kind::Press;
-    session.post(e);
-    e.kind = host::ScriptEvent::Kind::Drag;
-    session.post(e);
+    holdTheCharacter(session);
     qf::SceneObject* scoreObject = w.findByName("Score");
     ASSERT_NE(scoreObject, nullptr);
     const qf::Label* score = scoreObject->getComponent<qf::Label>();

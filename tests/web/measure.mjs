@@ -10,6 +10,20 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+// The Chromium the browser tests drive (CHROMIUM, else the one on PATH), and its flags.
+export function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch { /* next */ }
+  }
+  throw new Error('no Chromium on PATH (set CHROMIUM to its program)');
+}
+export const FLAGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+               '--disable-component-update', '--disable-sync', '--disable-quic'];
+if (process.getuid && process.getuid() === 0) FLAGS.push('--no-sandbox');
+
 // Emulated networks (DevTools protocol units: bytes per second, milliseconds).
 export const NETWORKS = {
   slow: { label: '1.6 Mbit/s, 150 ms', latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 },

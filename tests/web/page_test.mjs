@@ -17,33 +17,17 @@
 // the first of chromium, chromium-browser on PATH).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, writeFileSync, readFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { decodePng } from './png.mjs';
-import { NETWORKS, PHONE, auditsBelow, firstVisit, lighthouse } from './measure.mjs';
+import { FLAGS, NETWORKS, PHONE, auditsBelow, findChromium, firstVisit, lighthouse } from './measure.mjs';
 import { startServer } from './server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const build = path.resolve(root, process.env.QUILLFEN_WEB_BUILD || 'build-web');
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch { /* next */ }
-  }
-  throw new Error('no Chromium on PATH (set CHROMIUM to its program)');
-}
-
-const FLAGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync', '--disable-quic'];
-if (process.getuid && process.getuid() === 0) FLAGS.push('--no-sandbox');
-
 
 let server, address, browser;
 

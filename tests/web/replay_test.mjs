@@ -14,6 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { FLAGS, findChromium } from './measure.mjs';
 import { startServer } from './server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -21,19 +22,6 @@ const build = path.resolve(root, process.env.QUILLFEN_WEB_BUILD || 'build-web');
 const sim = path.resolve(root, process.env.QUILLFEN_SIM || 'build/quillfen-sim');
 const LEVELS = Array.from({ length: 20 }, (_, i) => i + 1);
 const SEEDS = [1, 2, 3];
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch { /* next */ }
-  }
-  throw new Error('no Chromium on PATH (set CHROMIUM to its program)');
-}
-const FLAGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync', '--disable-quic'];
-if (process.getuid && process.getuid() === 0) FLAGS.push('--no-sandbox');
 
 // "outcome hit tick 3987 score 66 at 0.125 -1.83" as its parts.
 function outcome(recording) {
