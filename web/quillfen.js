@@ -1,17 +1,405 @@
 // The page around the game: it loads the game (the wasm compiled while it streams in, a
 // progress bar meanwhile), sizes the canvas to the screen at the device's pixel ratio,
-// replays the game's drawing on a Canvas 2D context (backgrounds kept in offscreen
-// canvases), turns pointer events, the keyboard, gamepads and the phone's back button into
+// has the game's drawing painted (by the painter below, in a worker where it can be),
+// turns pointer events, the keyboard, gamepads and the phone's back button into
 // the game's input, plays the clips that its audio worker renders, keeps settings in
 // localStorage, pauses when hidden or turned sideways, keeps the screen awake during an
 // attempt, installs the service worker that makes it playable offline, and offers
 // window.quillfen for tests and debugging.
 'use strict';
 
+// ---- the painter: it replays the game's drawing commands (platform/web/canvas_painter.h)
+// on the screen's canvas. Where the browser can hand a canvas to a worker, it runs in a
+// worker of its own (the page starts it from this function's own source, so the function
+// uses nothing from outside it): the page's thread then only runs the game, and the
+// browser rasterises the frames beside it. Elsewhere it runs on the page. `post` sends its
+// messages to the page; those it takes are the switch's at the end.
+function painter(post, inWorker) {
+  let canvas = null, screenCtx = null;
+  let ctx = null;  // where drawing goes: the screen, or a kept picture being painted
+  const FONT_FAMILY = 'QuillfenSans';
+  let fontMetrics = { ascent: 0.928, descent: 0.236, lineSkip: 1.164 };  // DejaVu Sans Bold, till told
+  let clipRect = null;
+  // CSS colours by their 0xRRGGBBAA word, made once: a frame builds no strings for them.
+  const colours = new Map();
+  function colour(word) {
+    let css = colours.get(word);
+    if (css === undefined) {
+      const r = word >>> 24, g = (word >>> 16) & 255, b = (word >>> 8) & 255, a = word & 255;
+      css = 'rgba(' + r + ',' + g + ',' + b + ',' + (a / 255) + ')';
+      if (colours.size >= 4096) colours.clear();
+      colours.set(word, css);
+    }
+    return css;
+  }
+  function applyClip() {
+    screenCtx.restore();
+    screenCtx.save();
+    if (clipRect) {
+      screenCtx.beginPath();
+      screenCtx.rect(clipRect[0], clipRect[1], clipRect[2], clipRect[3]);
+      screenCtx.clip();
+    }
+  }
+
+  // Kept pictures: painted once into a canvas of their own, then copied pixel for pixel.
+  const kept = new Map();  // key -> canvas
+  let painting = null;     // the kept picture being painted: { key, canvas }
+  let surround = null;     // the screen's background around the picture: { id, key, canvas }
+  function makeCanvas(width, height) {
+    if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(width, height);
+    const c = document.createElement('canvas');
+    c.width = width;
+    c.height = height;
+    return c;
+  }
+  const measuring = makeCanvas(1, 1).getContext('2d');
+  // The whole screen: the picture's background in the middle, mirrored at its edges out to
+  // the screen's, a little darker there, so the bars show the same scene and the field's
+  // edges stay plain to see. Made again only when the background, the size or the place
+  // changes.
+  function surroundOf(key, picture, x, y) {
+    const id = key + ' ' + canvas.width + 'x' + canvas.height + ' ' + x + ',' + y;
+    if (surround && surround.id === id) return surround.canvas;
+    const w = picture.width, h = picture.height;
+    const out = makeCanvas(canvas.width, canvas.height);
+    const g = out.getContext('2d', { alpha: false });
+    const fromX = -Math.ceil(x / w), toX = Math.ceil((canvas.width - x - w) / w);
+    const fromY = -Math.ceil(y / h), toY = Math.ceil((canvas.height - y - h) / h);
+    for (let ty = fromY; ty <= toY; ++ty) {
+      for (let tx = fromX; tx <= toX; ++tx) {
+        const flipX = tx % 2 !== 0, flipY = ty % 2 !== 0;
+        g.setTransform(flipX ? -1 : 1, 0, 0, flipY ? -1 : 1, x + tx * w + (flipX ? w : 0), y + ty * h + (flipY ? h : 0));
+        g.drawImage(picture, 0, 0);
+      }
+    }
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.fillStyle = 'rgba(0, 0, 0, 0.22)';
+    g.fillRect(0, 0, canvas.width, canvas.height);
+    g.drawImage(picture, x, y);
+    surround = { id: id, key: key, canvas: out };
+    return out;
+  }
+  // Texts kept as pictures: a label whose text, look and place stay the same (the HUD
+  // between two scores) is set, stroked and filled once into a canvas of its own and
+  // copied from there each frame. The copy lands on the same pixels (the picture keeps
+  // the fraction of a pixel the text stood at), so it looks as if drawn afresh.
+  const keptTexts = new Map();  // key -> { canvas, left, top }, least recently used first
+  let keepTexts = true;         // off only to compare with texts drawn afresh (tests)
+  const MAX_KEPT_TEXTS = 48;
+  function setLines(g, lines, size, word, rim, rimColour, align) {
+    const skip = size * fontMetrics.lineSkip;
+    const block = (lines.length - 1) * skip + size * (fontMetrics.ascent + fontMetrics.descent);
+    g.font = 'bold ' + size + 'px ' + FONT_FAMILY + ', "DejaVu Sans", sans-serif';
+    g.textAlign = align < 0 ? 'left' : align > 0 ? 'right' : 'center';
+    g.textBaseline = 'alphabetic';
+    if (rim > 0) {
+      g.strokeStyle = colour(rimColour);
+      g.lineWidth = 2 * rim;
+      g.lineJoin = 'round';
+      for (let k = 0; k < lines.length; ++k)
+        g.strokeText(lines[k], 0, -block / 2 + size * fontMetrics.ascent + k * skip);
+    }
+    g.fillStyle = colour(word);
+    for (let k = 0; k < lines.length; ++k)
+      g.fillText(lines[k], 0, -block / 2 + size * fontMetrics.ascent + k * skip);
+  }
+  function keptText(key, lines, size, word, rim, rimColour, align, fx, fy) {
+    let kept = keptTexts.get(key);
+    if (kept) {
+      keptTexts.delete(key);
+      keptTexts.set(key, kept);
+      return kept;
+    }
+    measuring.font = 'bold ' + size + 'px ' + FONT_FAMILY + ', "DejaVu Sans", sans-serif';
+    let widest = 0;
+    for (const line of lines) widest = Math.max(widest, measuring.measureText(line).width);
+    const skip = size * fontMetrics.lineSkip;
+    const block = (lines.length - 1) * skip + size * (fontMetrics.ascent + fontMetrics.descent);
+    const pad = rim + 2 + Math.ceil(size * 0.15);  // the rim, and letters that reach out
+    const left = Math.ceil((align < 0 ? 0 : align > 0 ? widest : widest / 2) + pad);
+    const right = Math.ceil((align < 0 ? widest : align > 0 ? 0 : widest / 2) + pad);
+    const top = Math.ceil(block / 2 + pad);
+    const picture = makeCanvas(left + right + 1, 2 * top + 1);
+    const g = picture.getContext('2d');
+    g.translate(left + fx, top + fy);
+    setLines(g, lines, size, word, rim, rimColour, align);
+    kept = { canvas: picture, left: left, top: top };
+    if (keptTexts.size >= MAX_KEPT_TEXTS) keptTexts.delete(keptTexts.keys().next().value);
+    keptTexts.set(key, kept);
+    return kept;
+  }
+
+  const images = new Map();  // file -> bitmap
+  // Op codes' lengths in words after the op (-1: it depends on the count that follows).
+  const SIZES = { 1: 1, 2: 4, 3: 0, 4: -1, 5: -1, 6: 6, 7: 10, 8: 6, 9: 3, 10: 0, 11: 4, 12: 1, 13: 12 };
+  function draw(frame, stale) {
+    for (const b of frame) replay(b.words, new Float32Array(b.words.buffer), 0, b.words.length, b.strings, stale);
+  }
+  function useCanvas(c) {
+    canvas = c;
+    screenCtx = canvas.getContext('2d', { alpha: false });
+    ctx = screenCtx;
+    screenCtx.save();  // the clip's save level (see applyClip)
+  }
+  let lastFrame = null;  // the frame on the screen, for the tests' redraw
+  let painted = [], skipped = 0;  // when frames were painted, and how many never were
+  let fontReady = Promise.resolve();  // in the worker, frames wait for the font
+  // Of the frames that came together only the newest is painted; those before it keep
+  // their pictures. In the worker, every message of frames is answered.
+  function paintFrames(frames) {
+    try {
+      for (let k = 0; k < frames.length; ++k) draw(frames[k], k < frames.length - 1);
+      skipped += frames.length - 1;
+      lastFrame = frames[frames.length - 1];
+      if (painted.length < 4096) painted.push(performance.now());
+    } finally {
+      if (inWorker) post({ type: 'painted' });
+    }
+  }
+  function replay(U32, F32, at, count, strings, stale) {
+    const end = at + count;
+    // Opaque polygons of one fill share a path, so the pieces of a shape meet without seams.
+    let path = null;  // {key, style} of the path being traced
+    const fillPath = function () {
+      if (path === null) return;
+      ctx.fillStyle = path.style;
+      ctx.fill();
+      path = null;
+    };
+    // Every polygon goes round the same way, so overlapping ones of a shared path add up
+    // (the nonzero rule) instead of cutting holes in each other.
+    const trace = function (n, from) {
+      let area = 0;
+      for (let k = 0; k < n; ++k) {
+        const j = (k + 1) % n;
+        area += F32[from + 2 * k] * F32[from + 2 * j + 1] - F32[from + 2 * j] * F32[from + 2 * k + 1];
+      }
+      if (area >= 0) {
+        ctx.moveTo(F32[from], F32[from + 1]);
+        for (let k = 1; k < n; ++k) ctx.lineTo(F32[from + 2 * k], F32[from + 2 * k + 1]);
+      } else {
+        ctx.moveTo(F32[from + 2 * (n - 1)], F32[from + 2 * (n - 1) + 1]);
+        for (let k = n - 2; k >= 0; --k) ctx.lineTo(F32[from + 2 * k], F32[from + 2 * k + 1]);
+      }
+      ctx.closePath();
+    };
+    // Adds a polygon to the shared path when `key` names an opaque fill, else fills it alone.
+    const polygon = function (key, makeStyle, n, from) {
+      if (key !== null && path !== null && path.key === key) {
+        trace(n, from);
+        return;
+      }
+      fillPath();
+      ctx.beginPath();
+      trace(n, from);
+      if (key !== null) {
+        path = { key: key, style: makeStyle() };
+      } else {
+        ctx.fillStyle = makeStyle();
+        ctx.fill();
+      }
+    };
+    let i = at;
+    while (i < end) {
+      const op = U32[i++];
+      // A frame already followed by a newer one only keeps its pictures (and its clips).
+      if (stale && painting === null && op !== 2 && op !== 3 && op !== 9 && op !== 12) {
+        const n = SIZES[op];
+        i = n === undefined ? end : n >= 0 ? i + n : i + (op === 4 ? 2 : 5) + 2 * U32[i];
+        continue;
+      }
+      if (op !== 4 && op !== 5) fillPath();
+      switch (op) {
+        case 1: {  // clear
+          const keptClip = clipRect;
+          clipRect = null;
+          applyClip();
+          screenCtx.fillStyle = colour(U32[i++]);
+          screenCtx.fillRect(0, 0, canvas.width, canvas.height);
+          clipRect = keptClip;
+          applyClip();
+          break;
+        }
+        case 2:  // clip
+          clipRect = [F32[i], F32[i + 1], F32[i + 2], F32[i + 3]];
+          i += 4;
+          applyClip();
+          break;
+        case 3:  // unclip
+          clipRect = null;
+          applyClip();
+          break;
+        case 4: {  // polygon
+          const n = U32[i], word = U32[i + 1];
+          polygon((word & 255) === 255 ? word : null, function () { return colour(word); }, n, i + 2);
+          i += 2 + 2 * n;
+          break;
+        }
+        case 5: {  // vertical gradient
+          const n = U32[i], top = U32[i + 1], bottom = U32[i + 2], y0 = F32[i + 3], y1 = F32[i + 4];
+          const opaque = (top & 255) === 255 && (bottom & 255) === 255;
+          polygon(opaque ? 'g' + top + ',' + bottom + ',' + y0 + ',' + y1 : null, function () {
+            const g = ctx.createLinearGradient(0, y0, 0, y1);
+            g.addColorStop(0, colour(top));
+            g.addColorStop(1, colour(bottom));
+            return g;
+          }, n, i + 5);
+          i += 5 + 2 * n;
+          break;
+        }
+        case 6: {  // ellipse
+          const cx = F32[i], cy = F32[i + 1], rx = F32[i + 2], ry = F32[i + 3];
+          const top = U32[i + 4], bottom = U32[i + 5];
+          i += 6;
+          ctx.beginPath();
+          ctx.ellipse(cx, cy, rx, ry, 0, 0, 2 * Math.PI);
+          if (top === bottom) {
+            ctx.fillStyle = colour(top);
+          } else {
+            const g = ctx.createLinearGradient(0, cy - ry, 0, cy + ry);
+            g.addColorStop(0, colour(top));
+            g.addColorStop(1, colour(bottom));
+            ctx.fillStyle = g;
+          }
+          ctx.fill();
+          break;
+        }
+        case 7:  // text
+        case 13: {  // text with a rim round the letters
+          const text = strings[U32[i]];
+          const x = F32[i + 1], y = F32[i + 2], w = F32[i + 3], h = F32[i + 4], size = F32[i + 5];
+          const word = U32[i + 6], align = U32[i + 7] - 1, sx = F32[i + 8], sy = F32[i + 9];
+          i += 10;
+          let rim = 0, rimColour = 0;
+          if (op === 13) {
+            rimColour = U32[i];
+            rim = F32[i + 1];
+            i += 2;
+          }
+          const lines = text.split('\n');
+          const ax = align < 0 ? x : align > 0 ? x + w : x + w / 2, ay = y + h / 2;
+          if (keepTexts && ctx === screenCtx && sx === 1 && sy === 1) {
+            const bx = Math.floor(ax), by = Math.floor(ay);
+            const key = text + '\u001f' + size + ' ' + word + ' ' + rim + ' ' + rimColour + ' ' + align + ' ' +
+                        (ax - bx) + ' ' + (ay - by);
+            const kept = keptText(key, lines, size, word, rim, rimColour, align, ax - bx, ay - by);
+            ctx.drawImage(kept.canvas, bx - kept.left, by - kept.top);
+            break;
+          }
+          ctx.save();
+          ctx.translate(ax, ay);
+          ctx.scale(sx, sy);
+          setLines(ctx, lines, size, word, rim, rimColour, align);
+          ctx.restore();
+          break;
+        }
+        case 8: {  // image
+          const bitmap = images.get(strings[U32[i]]);
+          const x = F32[i + 1], y = F32[i + 2], w = F32[i + 3], h = F32[i + 4], tint = U32[i + 5];
+          i += 6;
+          if (bitmap) {
+            ctx.globalAlpha = (tint & 255) / 255;
+            ctx.drawImage(bitmap, x, y, w, h);
+            ctx.globalAlpha = 1;
+          }
+          break;
+        }
+        case 9: {  // kept picture: begin painting it
+          const key = strings[U32[i]], w = U32[i + 1], h = U32[i + 2];
+          i += 3;
+          painting = { key: key, canvas: makeCanvas(w, h) };
+          ctx = painting.canvas.getContext('2d', { alpha: false });
+          break;
+        }
+        case 10:  // kept picture: painted
+          if (painting) kept.set(painting.key, painting.canvas);
+          painting = null;
+          ctx = screenCtx;
+          break;
+        case 11: {  // kept picture: copy it
+          const picture = kept.get(strings[U32[i]]);
+          const x = Math.round(F32[i + 1]), y = Math.round(F32[i + 2]), fills = U32[i + 3] === 1;
+          i += 4;
+          if (!picture) break;
+          if (fills && ctx === screenCtx && (canvas.width > picture.width || canvas.height > picture.height)) {
+            screenCtx.restore();
+            screenCtx.save();
+            screenCtx.drawImage(surroundOf(strings[U32[i - 4]], picture, x, y), 0, 0);
+            applyClip();
+          } else {
+            ctx.drawImage(picture, x, y);
+          }
+          break;
+        }
+        case 12: {  // kept picture: no longer needed
+          const key = strings[U32[i++]];
+          kept.delete(key);
+          if (surround && surround.key === key) surround = null;
+          break;
+        }
+        default:
+          post({ type: 'log', line: 'page: unknown drawing command ' + op + '; the rest of this frame is skipped' });
+          i = end;
+      }
+    }
+    fillPath();
+  }
+  function answer(m) {
+    if (m.type === 'painted') {  // the frames so far (as above), and from now on afresh
+      const value = { times: painted, skipped: skipped };
+      painted = [];
+      skipped = 0;
+      return value;
+    }
+    // The last frame again, its texts kept or set afresh; then its pixels.
+    if (!lastFrame) return null;
+    keepTexts = m.keep;
+    try {
+      draw(lastFrame, false);
+    } finally {
+      keepTexts = true;
+    }
+    return Array.from(screenCtx.getImageData(m.rect[0], m.rect[1], m.rect[2], m.rect[3]).data);
+  }
+  return function (m) {
+    switch (m.type) {
+      case 'canvas':
+        useCanvas(m.canvas);
+        break;
+      case 'size':
+        if (canvas.width !== m.width || canvas.height !== m.height) {
+          canvas.width = m.width;
+          canvas.height = m.height;
+          screenCtx.save();
+        }
+        break;
+      case 'font':  // the page has the font: its measures, and where the worker finds it
+        if (m.metrics) fontMetrics = m.metrics;
+        if (inWorker && m.url) {
+          const face = new FontFace(FONT_FAMILY, 'url(' + m.url + ') format("woff2")', { weight: '700' });
+          fontReady = face.load().then(function (made) { self.fonts.add(made); }).catch(function (e) {
+            post({ type: 'log', line: 'page: the painter could not load the font (' + e + ')' });
+          });
+        }
+        break;
+      case 'image':
+        images.set(m.file, m.bitmap);
+        break;
+      case 'frames':
+        if (inWorker) fontReady.then(function () { paintFrames(m.frames); });
+        else paintFrames(m.frames);
+        break;
+      case 'redraw':
+      case 'painted':
+        fontReady.then(function () { post({ type: 'answer', id: m.id, value: answer(m) }); });
+        break;
+    }
+  };
+}
+
 (function () {
   const canvas = document.getElementById('game');
-  const screenCtx = canvas.getContext('2d', { alpha: false });
-  let ctx = screenCtx;  // where drawing goes: the screen, or a kept picture being painted
   const status = document.getElementById('status');
   const loading = document.getElementById('loading');
   // The site's files by their names in the source, and their sizes (web/make_site.py).
@@ -77,10 +465,10 @@
   window.addEventListener('storage', function () { if (api) api.settingsChanged(); });
 
   host.online = function () { return navigator.onLine !== false; };
-  // The system's accessibility setting for less movement on screen.
-  host.reducedMotion = function () {
-    return !!window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
-  };
+  // The system's accessibility setting for less movement on screen (asked every frame: the
+  // query is made once, and the browser keeps its answer up to date).
+  const lessMotion = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+  host.reducedMotion = function () { return !!lessMotion && lessMotion.matches; };
 
   // ---- sharing: the share sheet where there is one, else the clipboard
   const shared = { copied: [], sheets: [] };
@@ -307,118 +695,105 @@
     }
   }
 
-  // ---- drawing: the commands of platform/web/canvas_painter.h
+  // ---- drawing: the painter in a worker of its own, or on the page
   const FONT_FAMILY = 'QuillfenSans';
   let fontMetrics = { ascent: 0.928, descent: 0.236, lineSkip: 1.164 };  // DejaVu Sans Bold
-  let clipRect = null;
-  // CSS colours by their 0xRRGGBBAA word, made once: a frame builds no strings for them.
-  const colours = new Map();
-  function colour(word) {
-    let css = colours.get(word);
-    if (css === undefined) {
-      const r = word >>> 24, g = (word >>> 16) & 255, b = (word >>> 8) & 255, a = word & 255;
-      css = 'rgba(' + r + ',' + g + ',' + b + ',' + (a / 255) + ')';
-      if (colours.size >= 4096) colours.clear();
-      colours.set(word, css);
-    }
-    return css;
+  let toPainter = null;   // (message, transfer), once the painter is chosen
+  let inWorker = false;
+  // With the painter in its worker, one message of frames is under way at a time; what
+  // comes meanwhile waits (the frames among it then go as one), so a painter slower than
+  // the game leaves frames out instead of falling behind.
+  let underWay = false;
+  const forPainter = [];  // [message, transfer] waiting
+  function paint(m, transfer) {
+    forPainter.push([m, transfer || []]);
+    sendToPainter();
   }
-  function applyClip() {
-    screenCtx.restore();
-    screenCtx.save();
-    if (clipRect) {
-      screenCtx.beginPath();
-      screenCtx.rect(clipRect[0], clipRect[1], clipRect[2], clipRect[3]);
-      screenCtx.clip();
+  function sendToPainter() {
+    while (toPainter && !underWay && forPainter.length > 0) {
+      const [m, t] = forPainter.shift();
+      while (m.type === 'frames' && forPainter.length > 0 && forPainter[0][0].type === 'frames')
+        m.frames = m.frames.concat(forPainter.shift()[0].frames);
+      underWay = m.type === 'frames' && inWorker;
+      toPainter(m, t);
     }
   }
-
-  // Kept pictures: painted once into a canvas of their own, then copied pixel for pixel.
-  const kept = new Map();  // key -> canvas
-  let painting = null;     // the kept picture being painted: { key, canvas }
-  let surround = null;     // the screen's background around the picture: { id, key, canvas }
-  function makeCanvas(width, height) {
-    if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(width, height);
-    const c = document.createElement('canvas');
-    c.width = width;
-    c.height = height;
-    return c;
+  const asked = new Map();  // id -> resolve, for the painter's answers
+  let asks = 0;
+  function ask(m) {
+    return new Promise(function (resolve) {
+      m.id = ++asks;
+      asked.set(m.id, resolve);
+      paint(m);
+    });
   }
-  // The whole screen: the picture's background in the middle, mirrored at its edges out to
-  // the screen's, a little darker there, so the bars show the same scene and the field's
-  // edges stay plain to see. Made again only when the background, the size or the place
-  // changes.
-  function surroundOf(key, picture, x, y) {
-    const id = key + ' ' + canvas.width + 'x' + canvas.height + ' ' + x + ',' + y;
-    if (surround && surround.id === id) return surround.canvas;
-    const w = picture.width, h = picture.height;
-    const out = makeCanvas(canvas.width, canvas.height);
-    const g = out.getContext('2d', { alpha: false });
-    const fromX = -Math.ceil(x / w), toX = Math.ceil((canvas.width - x - w) / w);
-    const fromY = -Math.ceil(y / h), toY = Math.ceil((canvas.height - y - h) / h);
-    for (let ty = fromY; ty <= toY; ++ty) {
-      for (let tx = fromX; tx <= toX; ++tx) {
-        const flipX = tx % 2 !== 0, flipY = ty % 2 !== 0;
-        g.setTransform(flipX ? -1 : 1, 0, 0, flipY ? -1 : 1, x + tx * w + (flipX ? w : 0), y + ty * h + (flipY ? h : 0));
-        g.drawImage(picture, 0, 0);
+  function fromPainter(m) {
+    if (m.type === 'painted') {
+      underWay = false;
+      sendToPainter();
+    } else if (m.type === 'log') {
+      log(m.line);
+    } else if (m.type === 'answer') {
+      const resolve = asked.get(m.id);
+      asked.delete(m.id);
+      if (resolve) resolve(m.value);
+    }
+  }
+  // Resolves once the painter has the canvas: in a worker where the browser can hand the
+  // canvas over and has fonts for workers, else on the page.
+  const painterReady = new Promise(function (resolve) {
+    let chosen = false;
+    const use = function (send, target) {
+      chosen = true;
+      send({ type: 'canvas', canvas: target }, [target]);
+      toPainter = send;
+      sendToPainter();
+      resolve();
+    };
+    const onPage = function () {
+      const handle = painter(fromPainter, false);
+      use(function (m) { handle(m); }, canvas);
+    };
+    if (typeof Worker !== 'function' || !canvas.transferControlToOffscreen) {
+      onPage();
+      return;
+    }
+    let worker;
+    try {
+      const source = '"use strict";const handle=(' + painter + ')(function(m,t){postMessage(m,t||[])},true);' +
+                     'onmessage=function(e){handle(e.data)};' +
+                     'postMessage({type:"hello",ok:typeof OffscreenCanvas=="function"&&!!self.fonts&&typeof FontFace=="function"})';
+      worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+    } catch (e) {
+      onPage();
+      return;
+    }
+    const giveUp = function () {
+      if (chosen) return;
+      worker.terminate();
+      onPage();
+    };
+    worker.onerror = function (e) {
+      log('page: the painter\'s worker failed (' + (e.message || 'no reason given') + ')');
+      giveUp();
+    };
+    // A worker that never answers (a browser that refuses such workers in silence) leaves
+    // the painting to the page.
+    setTimeout(giveUp, 5000);
+    worker.onmessage = function (e) {
+      if (e.data.type !== 'hello') {
+        fromPainter(e.data);
+        return;
       }
-    }
-    g.setTransform(1, 0, 0, 1, 0, 0);
-    g.fillStyle = 'rgba(0, 0, 0, 0.22)';
-    g.fillRect(0, 0, canvas.width, canvas.height);
-    g.drawImage(picture, x, y);
-    surround = { id: id, key: key, canvas: out };
-    return out;
-  }
-  // Texts kept as pictures: a label whose text, look and place stay the same (the HUD
-  // between two scores) is set, stroked and filled once into a canvas of its own and
-  // copied from there each frame. The copy lands on the same pixels (the picture keeps
-  // the fraction of a pixel the text stood at), so it looks as if drawn afresh.
-  const keptTexts = new Map();  // key -> { canvas, left, top }, least recently used first
-  let keepTexts = true;         // off only to compare with texts drawn afresh (tests)
-  const MAX_KEPT_TEXTS = 48;
-  function setLines(g, lines, size, word, rim, rimColour, align) {
-    const skip = size * fontMetrics.lineSkip;
-    const block = (lines.length - 1) * skip + size * (fontMetrics.ascent + fontMetrics.descent);
-    g.font = 'bold ' + size + 'px ' + FONT_FAMILY + ', "DejaVu Sans", sans-serif';
-    g.textAlign = align < 0 ? 'left' : align > 0 ? 'right' : 'center';
-    g.textBaseline = 'alphabetic';
-    if (rim > 0) {
-      g.strokeStyle = colour(rimColour);
-      g.lineWidth = 2 * rim;
-      g.lineJoin = 'round';
-      for (let k = 0; k < lines.length; ++k)
-        g.strokeText(lines[k], 0, -block / 2 + size * fontMetrics.ascent + k * skip);
-    }
-    g.fillStyle = colour(word);
-    for (let k = 0; k < lines.length; ++k)
-      g.fillText(lines[k], 0, -block / 2 + size * fontMetrics.ascent + k * skip);
-  }
-  function keptText(key, lines, size, word, rim, rimColour, align, fx, fy) {
-    let kept = keptTexts.get(key);
-    if (kept) {
-      keptTexts.delete(key);
-      keptTexts.set(key, kept);
-      return kept;
-    }
-    measuring.font = 'bold ' + size + 'px ' + FONT_FAMILY + ', "DejaVu Sans", sans-serif';
-    let widest = 0;
-    for (const line of lines) widest = Math.max(widest, measuring.measureText(line).width);
-    const skip = size * fontMetrics.lineSkip;
-    const block = (lines.length - 1) * skip + size * (fontMetrics.ascent + fontMetrics.descent);
-    const pad = rim + 2 + Math.ceil(size * 0.15);  // the rim, and letters that reach out
-    const left = Math.ceil((align < 0 ? 0 : align > 0 ? widest : widest / 2) + pad);
-    const right = Math.ceil((align < 0 ? widest : align > 0 ? 0 : widest / 2) + pad);
-    const top = Math.ceil(block / 2 + pad);
-    const picture = makeCanvas(left + right + 1, 2 * top + 1);
-    const g = picture.getContext('2d');
-    g.translate(left + fx, top + fy);
-    setLines(g, lines, size, word, rim, rimColour, align);
-    kept = { canvas: picture, left: left, top: top };
-    if (keptTexts.size >= MAX_KEPT_TEXTS) keptTexts.delete(keptTexts.keys().next().value);
-    keptTexts.set(key, kept);
-    return kept;
-  }
+      if (chosen) return;
+      if (!e.data.ok) {
+        giveUp();
+        return;
+      }
+      inWorker = true;
+      use(function (m, t) { worker.postMessage(m, t); }, canvas.transferControlToOffscreen());
+    };
+  });
 
   // The width of a line as the text command sets it, for the game's layout of labels.
   const measuring = document.createElement('canvas').getContext('2d');
@@ -426,24 +801,22 @@
     measuring.font = 'bold ' + size + 'px ' + FONT_FAMILY + ', "DejaVu Sans", sans-serif';
     return measuring.measureText(text).width;
   };
-  const images = new Map();
+  const images = new Map();  // file -> 'loading', 'ready' or 'failed'
   host.imageAvailable = function (file) {
-    let picture = images.get(file);
-    if (!picture) {
-      picture = { state: 'loading', bitmap: null };
-      images.set(file, picture);
+    if (!images.has(file)) {
+      images.set(file, 'loading');
       try {
         const bytes = core.FS.readFile(file);
         createImageBitmap(new Blob([bytes])).then(function (bitmap) {
-          picture.bitmap = bitmap;
-          picture.state = 'ready';
+          images.set(file, 'ready');
+          paint({ type: 'image', file: file, bitmap: bitmap }, [bitmap]);
           redraw = true;
-        }).catch(function () { picture.state = 'failed'; });
+        }).catch(function () { images.set(file, 'failed'); });
       } catch (e) {
-        picture.state = 'failed';
+        images.set(file, 'failed');
       }
     }
-    return picture.state !== 'failed';
+    return images.get(file) !== 'failed';
   };
 
   // A frame whose commands are those of the frame before changes nothing on the screen,
@@ -451,13 +824,23 @@
   let batching = null;   // the commands of the frame under way, while it runs
   let lastFrame = null;  // those of the last frame drawn
   let redraw = true;     // something the commands do not show changed (a picture loaded)
+  let loose = null;      // the commands drawn between frames (a resize, a test's advance)
   host.drawCommands = function (U32, F32, at, count, strings) {
+    const batch = { words: U32.slice(at, at + count), strings: strings };
     if (batching) {
-      batching.push({ words: U32.slice(at, at + count), strings: strings });
+      batching.push(batch);
       return;
     }
     lastFrame = null;  // drawn between frames: the next frame is drawn whole
-    replay(U32, F32, at, count, strings);
+    // A drawing comes in several parts: they go to the painter as one frame.
+    if (!loose) {
+      loose = [];
+      queueMicrotask(function () {
+        paint({ type: 'frames', frames: [loose] });
+        loose = null;
+      });
+    }
+    loose.push(batch);
   };
   function sameCommands(a, b) {
     if (!a || !b || a.length !== b.length) return false;
@@ -477,195 +860,14 @@
     } finally {
       const batches = batching;
       batching = null;
-      if (redraw || !sameCommands(batches, lastFrame)) {
+      // (A frame that drew nothing leaves the picture as it is.)
+      if (batches.length > 0 && (redraw || !sameCommands(batches, lastFrame))) {
         redraw = false;
         lastFrame = batches;
-        for (const b of batches) replay(b.words, new Float32Array(b.words.buffer), 0, b.words.length, b.strings);
+        paint({ type: 'frames', frames: [batches] });
       }
     }
   }
-  function replay(U32, F32, at, count, strings) {
-    const end = at + count;
-    // Opaque polygons of one fill share a path, so the pieces of a shape meet without seams.
-    let path = null;  // {key, style} of the path being traced
-    const fillPath = function () {
-      if (path === null) return;
-      ctx.fillStyle = path.style;
-      ctx.fill();
-      path = null;
-    };
-    // Every polygon goes round the same way, so overlapping ones of a shared path add up
-    // (the nonzero rule) instead of cutting holes in each other.
-    const trace = function (n, from) {
-      let area = 0;
-      for (let k = 0; k < n; ++k) {
-        const j = (k + 1) % n;
-        area += F32[from + 2 * k] * F32[from + 2 * j + 1] - F32[from + 2 * j] * F32[from + 2 * k + 1];
-      }
-      if (area >= 0) {
-        ctx.moveTo(F32[from], F32[from + 1]);
-        for (let k = 1; k < n; ++k) ctx.lineTo(F32[from + 2 * k], F32[from + 2 * k + 1]);
-      } else {
-        ctx.moveTo(F32[from + 2 * (n - 1)], F32[from + 2 * (n - 1) + 1]);
-        for (let k = n - 2; k >= 0; --k) ctx.lineTo(F32[from + 2 * k], F32[from + 2 * k + 1]);
-      }
-      ctx.closePath();
-    };
-    // Adds a polygon to the shared path when `key` names an opaque fill, else fills it alone.
-    const polygon = function (key, makeStyle, n, from) {
-      if (key !== null && path !== null && path.key === key) {
-        trace(n, from);
-        return;
-      }
-      fillPath();
-      ctx.beginPath();
-      trace(n, from);
-      if (key !== null) {
-        path = { key: key, style: makeStyle() };
-      } else {
-        ctx.fillStyle = makeStyle();
-        ctx.fill();
-      }
-    };
-    let i = at;
-    while (i < end) {
-      const op = U32[i++];
-      if (op !== 4 && op !== 5) fillPath();
-      switch (op) {
-        case 1: {  // clear
-          const keptClip = clipRect;
-          clipRect = null;
-          applyClip();
-          screenCtx.fillStyle = colour(U32[i++]);
-          screenCtx.fillRect(0, 0, canvas.width, canvas.height);
-          clipRect = keptClip;
-          applyClip();
-          break;
-        }
-        case 2:  // clip
-          clipRect = [F32[i], F32[i + 1], F32[i + 2], F32[i + 3]];
-          i += 4;
-          applyClip();
-          break;
-        case 3:  // unclip
-          clipRect = null;
-          applyClip();
-          break;
-        case 4: {  // polygon
-          const n = U32[i], word = U32[i + 1];
-          polygon((word & 255) === 255 ? word : null, function () { return colour(word); }, n, i + 2);
-          i += 2 + 2 * n;
-          break;
-        }
-        case 5: {  // vertical gradient
-          const n = U32[i], top = U32[i + 1], bottom = U32[i + 2], y0 = F32[i + 3], y1 = F32[i + 4];
-          const opaque = (top & 255) === 255 && (bottom & 255) === 255;
-          polygon(opaque ? 'g' + top + ',' + bottom + ',' + y0 + ',' + y1 : null, function () {
-            const g = ctx.createLinearGradient(0, y0, 0, y1);
-            g.addColorStop(0, colour(top));
-            g.addColorStop(1, colour(bottom));
-            return g;
-          }, n, i + 5);
-          i += 5 + 2 * n;
-          break;
-        }
-        case 6: {  // ellipse
-          const cx = F32[i], cy = F32[i + 1], rx = F32[i + 2], ry = F32[i + 3];
-          const top = U32[i + 4], bottom = U32[i + 5];
-          i += 6;
-          ctx.beginPath();
-          ctx.ellipse(cx, cy, rx, ry, 0, 0, 2 * Math.PI);
-          if (top === bottom) {
-            ctx.fillStyle = colour(top);
-          } else {
-            const g = ctx.createLinearGradient(0, cy - ry, 0, cy + ry);
-            g.addColorStop(0, colour(top));
-            g.addColorStop(1, colour(bottom));
-            ctx.fillStyle = g;
-          }
-          ctx.fill();
-          break;
-        }
-        case 7:  // text
-        case 13: {  // text with a rim round the letters
-          const text = strings[U32[i]];
-          const x = F32[i + 1], y = F32[i + 2], w = F32[i + 3], h = F32[i + 4], size = F32[i + 5];
-          const word = U32[i + 6], align = U32[i + 7] - 1, sx = F32[i + 8], sy = F32[i + 9];
-          i += 10;
-          let rim = 0, rimColour = 0;
-          if (op === 13) {
-            rimColour = U32[i];
-            rim = F32[i + 1];
-            i += 2;
-          }
-          const lines = text.split('\n');
-          const ax = align < 0 ? x : align > 0 ? x + w : x + w / 2, ay = y + h / 2;
-          if (keepTexts && ctx === screenCtx && sx === 1 && sy === 1) {
-            const bx = Math.floor(ax), by = Math.floor(ay);
-            const key = text + '\u001f' + size + ' ' + word + ' ' + rim + ' ' + rimColour + ' ' + align + ' ' +
-                        (ax - bx) + ' ' + (ay - by);
-            const kept = keptText(key, lines, size, word, rim, rimColour, align, ax - bx, ay - by);
-            ctx.drawImage(kept.canvas, bx - kept.left, by - kept.top);
-            break;
-          }
-          ctx.save();
-          ctx.translate(ax, ay);
-          ctx.scale(sx, sy);
-          setLines(ctx, lines, size, word, rim, rimColour, align);
-          ctx.restore();
-          break;
-        }
-        case 8: {  // image
-          const picture = images.get(strings[U32[i]]);
-          const x = F32[i + 1], y = F32[i + 2], w = F32[i + 3], h = F32[i + 4], tint = U32[i + 5];
-          i += 6;
-          if (picture && picture.bitmap) {
-            ctx.globalAlpha = (tint & 255) / 255;
-            ctx.drawImage(picture.bitmap, x, y, w, h);
-            ctx.globalAlpha = 1;
-          }
-          break;
-        }
-        case 9: {  // kept picture: begin painting it
-          const key = strings[U32[i]], w = U32[i + 1], h = U32[i + 2];
-          i += 3;
-          painting = { key: key, canvas: makeCanvas(w, h) };
-          ctx = painting.canvas.getContext('2d', { alpha: false });
-          break;
-        }
-        case 10:  // kept picture: painted
-          if (painting) kept.set(painting.key, painting.canvas);
-          painting = null;
-          ctx = screenCtx;
-          break;
-        case 11: {  // kept picture: copy it
-          const picture = kept.get(strings[U32[i]]);
-          const x = Math.round(F32[i + 1]), y = Math.round(F32[i + 2]), fills = U32[i + 3] === 1;
-          i += 4;
-          if (!picture) break;
-          if (fills && ctx === screenCtx && (canvas.width > picture.width || canvas.height > picture.height)) {
-            screenCtx.restore();
-            screenCtx.save();
-            screenCtx.drawImage(surroundOf(strings[U32[i - 4]], picture, x, y), 0, 0);
-            applyClip();
-          } else {
-            ctx.drawImage(picture, x, y);
-          }
-          break;
-        }
-        case 12: {  // kept picture: no longer needed
-          const key = strings[U32[i++]];
-          kept.delete(key);
-          if (surround && surround.key === key) surround = null;
-          break;
-        }
-        default:
-          log('page: unknown drawing command ' + op + '; the rest of this frame is skipped');
-          i = end;
-      }
-    }
-    fillPath();
-  };
 
   // ---- the canvas: the whole window, sharp at the device's pixel ratio up to 2
   // A phone's third pixel per CSS pixel is finer than an eye sees at arm's length (a
@@ -685,11 +887,7 @@
     const r = canvas.getBoundingClientRect();
     const ratio = Math.min(window.devicePixelRatio || 1, BACKING_RATIO);
     const w = Math.max(1, Math.round(r.width * ratio)), h = Math.max(1, Math.round(r.height * ratio));
-    if (canvas.width !== w || canvas.height !== h) {
-      canvas.width = w;
-      canvas.height = h;
-      screenCtx.save();  // the clip's save level (see applyClip)
-    }
+    if (size.px[0] !== w || size.px[1] !== h) paint({ type: 'size', width: w, height: h });
     size = { css: [r.width, r.height], px: [w, h] };
     checkTurned();
     if (api) {
@@ -697,7 +895,6 @@
       api.resizeSafe(Math.max(1, r.width), Math.max(1, r.height), w, h, inset[0], inset[1], inset[2], inset[3]);
     }
   }
-  screenCtx.save();
   window.addEventListener('resize', fit);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
   if (typeof ResizeObserver === 'function') new ResizeObserver(fit).observe(canvas);
@@ -969,19 +1166,21 @@
     return {};  // the exports come later, through receive
   }
   function loadFont() {
-    if (typeof FontFace !== 'function' || !document.fonts) return Promise.resolve();
+    if (typeof FontFace !== 'function' || !document.fonts) return Promise.resolve(false);
     const url = files.names['fonts/quillfen-sans.woff2'];
     const face = new FontFace(FONT_FAMILY, 'url(' + url + ') format("woff2")', { weight: '700' });
     return face.load().then(function (made) {
       document.fonts.add(made);
-      screenCtx.font = 'bold 100px ' + FONT_FAMILY;
-      const m = screenCtx.measureText('Hg');
+      measuring.font = 'bold 100px ' + FONT_FAMILY;
+      const m = measuring.measureText('Hg');
       if (m.fontBoundingBoxAscent > 0 && m.fontBoundingBoxDescent > 0) {
         fontMetrics.ascent = m.fontBoundingBoxAscent / 100;
         fontMetrics.descent = m.fontBoundingBoxDescent / 100;
       }
+      return true;
     }).catch(function (e) {
       log('page: the font ' + url + ' did not load (' + describe(e) + '); using the browser\'s sans-serif');
+      return false;
     });
   }
   // Options from the page's address, as the simulator takes them: ?level=3&ads=nofill.
@@ -1019,7 +1218,9 @@
     },
   }).then(function (module) {
     core = module;
-    return font.then(function () {
+    return Promise.all([font, painterReady]).then(function (done) {
+      const url = done[0] ? new URL(files.names['fonts/quillfen-sans.woff2'], location.href).href : null;
+      paint({ type: 'font', metrics: fontMetrics, url: url });
       const wrapped = {
         prepare: core.cwrap('qf_prepare', 'number', ['string']),
         start: core.cwrap('qf_start', 'number', ['string']),
@@ -1159,17 +1360,12 @@
     opened: opened,
     canvasSize: function () { return size; },
     // The last frame drawn again, its texts kept as pictures or (false) set afresh, and
-    // the canvas's pixels in the rectangle [x, y, w, h] (canvas pixels) afterwards.
-    redrawLastFrame: function (keep, rect) {
-      if (!lastFrame) return null;
-      keepTexts = !!keep;
-      try {
-        for (const b of lastFrame) replay(b.words, new Float32Array(b.words.buffer), 0, b.words.length, b.strings);
-      } finally {
-        keepTexts = true;
-      }
-      return Array.from(screenCtx.getImageData(rect[0], rect[1], rect[2], rect[3]).data);
-    },
+    // the canvas's pixels in the rectangle [x, y, w, h] (canvas pixels) afterwards (null
+    // before a frame), in a promise.
+    redrawLastFrame: function (keep, rect) { return ask({ type: 'redraw', keep: !!keep, rect: rect }); },
+    // When the frames since the last call were painted (the painter's clock, in ms), and
+    // how many the painter left out as a newer one had come: { times, skipped }.
+    painted: function () { return ask({ type: 'painted' }); },
     // The phone's screen: sideways (the turn screen shows), paused, and the screen wake
     // lock (wanted during an attempt, held, how often it was taken).
     screen: function () {

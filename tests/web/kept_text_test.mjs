@@ -41,11 +41,12 @@ test('kept texts give the pixels of texts drawn afresh', async () => {
         window.quillfen.advance(3);
       });
       await page.waitForTimeout(200);  // a few frames drawn, the texts kept
-      const { kept, fresh, width } = await page.evaluate(() => {
+      const { kept, fresh, width } = await page.evaluate(async () => {
+        window.quillfen.hold(true);  // no newer frame comes between the two redraws
         const size = window.quillfen.canvasSize().px;
         const rect = [0, 0, size[0], Math.round(size[1] * 0.2)];  // the HUD
-        const kept = window.quillfen.redrawLastFrame(true, rect);
-        const fresh = window.quillfen.redrawLastFrame(false, rect);
+        const kept = await window.quillfen.redrawLastFrame(true, rect);
+        const fresh = await window.quillfen.redrawLastFrame(false, rect);
         return { kept, fresh, width: rect[2] };
       });
       assert.ok(kept && fresh && kept.length === fresh.length && kept.length > 0);

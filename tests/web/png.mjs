@@ -59,6 +59,7 @@ export function decodePng(buffer) {
   return {
     width,
     height,
+    data: pixels,  // RGBA, row by row
     at(x, y) {
       const o = (Math.round(y) * width + Math.round(x)) * 4;
       return [pixels[o], pixels[o + 1], pixels[o + 2], pixels[o + 3]];

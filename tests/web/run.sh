@@ -2,7 +2,8 @@
 # Builds the browser game (scripts/web-build.sh, into build-web/) and runs its browser test
 # (page_test.mjs: playwright-core driving Debian's Chromium, with a Lighthouse run of the
 # audits that time nothing as one of its tests, kept_text_test.mjs: the HUD's kept texts
-# against texts drawn afresh, and replay_test.mjs: the bot's attempts recorded in the browser
+# against texts drawn afresh, painter_test.mjs: the painter in its worker against the painter
+# on the page, and replay_test.mjs: the bot's attempts recorded in the browser
 # and replayed in the simulator, and the other way round (it needs build/quillfen-sim, or
 # QUILLFEN_SIM); no check depends on the machine's speed, whose figures
 # tests/web/figures.mjs prints). Installs what is missing: emscripten, chromium and npm with
@@ -69,7 +70,7 @@ log=$build/last-browser-test.log
 # The whole TAP output goes to the log; here one line per test, and the log on failure.
 # The time limit only ends a run that hangs; a small, busy machine takes a while.
 CHROMIUM=$chromium QUILLFEN_WEB_BUILD=$build timeout 3600 node --test --test-reporter=tap \
-  tests/web/page_test.mjs tests/web/kept_text_test.mjs tests/web/replay_test.mjs >"$log" 2>&1
+  tests/web/page_test.mjs tests/web/kept_text_test.mjs tests/web/painter_test.mjs tests/web/replay_test.mjs >"$log" 2>&1
 status=$?
 grep -E '^ *(not ok|ok) [0-9]+ - ' "$log" | sed -E 's/^ +/  /'
 if [[ $status -ne 0 ]]; then
