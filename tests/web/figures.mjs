@@ -1,7 +1,8 @@
 // Prints the web game's phone figures, each beside its budget: the bytes on the wire before
 // the first frame and the time to it on a slow and a fast mobile network, the animation
-// frame intervals on level 19 with the CPU throttled at pixel ratio 3, how soon the first
-// tap brings the menu music, and Lighthouse's performance category with its timing audits.
+// frame intervals on level 19 with the CPU throttled at pixel ratio 3 (and the painter's
+// beside them), how soon the first tap brings the menu music, and Lighthouse's performance
+// category with its timing audits.
 // Figures, not tests: they depend on the machine and how busy it is, so nothing here
 // passes or fails (the browser test checks what does not).
 // Usage: node tests/web/figures.mjs [BUILD_DIR]   (default build-web; serves BUILD_DIR/site)
@@ -50,6 +51,9 @@ try {
     const note = budget ? ` (budget p95 ${budget} ms: ${within(f.p95 <= budget)})` : '';
     console.log(`level 19, CPU ${throttle}x, pixel ratio 3: frame interval median ${f.median.toFixed(1)} ms, ` +
                 `p95 ${f.p95.toFixed(1)} ms over ${f.intervals.length} frames${note}`);
+    const p = f.painted;
+    console.log(`  painted (the painter's thread, not throttled): median ${p.median.toFixed(1)} ms, ` +
+                `p95 ${p.p95.toFixed(1)} ms over ${p.intervals.length} frames, ${p.skipped} left out`);
   }
   const music = await musicAfterFirstTap(browser, url);
   console.log(`menu music after the first tap: ${music.toFixed(0)} ms ` +

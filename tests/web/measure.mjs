@@ -94,7 +94,9 @@ export async function firstVisit(browser, address, network, query = '') {
 }
 
 // Level 19 held through its fullest waves at `pixelRatio`, with the CPU `throttle` times
-// slower: the intervals between animation frames over `seconds` of real time.
+// slower: the intervals between animation frames over `seconds` of real time, and those
+// between the frames the painter put on the screen, with how many it left out (DevTools
+// throttles only the page's thread, not the painter's worker).
 export async function frameIntervals(browser, address, { throttle, pixelRatio = 3, seconds = 5 }) {
   const context = await browser.newContext({ ...PHONE, deviceScaleFactor: pixelRatio });
   try {
@@ -110,21 +112,28 @@ export async function frameIntervals(browser, address, { throttle, pixelRatio = 
     });
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
-    const times = await page.evaluate((ms) => new Promise((resolve) => {
-      const seen = [];
-      const step = (t) => {
-        seen.push(t);
-        if (t - seen[0] < ms) requestAnimationFrame(step); else resolve(seen);
-      };
+    const { times, painted } = await page.evaluate(async (ms) => {
       // Settle for a moment after the throttle changes.
-      setTimeout(() => requestAnimationFrame(step), 300);
-    }), seconds * 1000);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await window.quillfen.painted();
+      const seen = await new Promise((resolve) => {
+        const frames = [];
+        const step = (t) => {
+          frames.push(t);
+          if (t - frames[0] < ms) requestAnimationFrame(step); else resolve(frames);
+        };
+        requestAnimationFrame(step);
+      });
+      return { times: seen, painted: await window.quillfen.painted() };
+    }, seconds * 1000);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     const state = await page.evaluate(() => window.quillfen.state());
     assert.ok(state.running, 'the attempt lasted through the measurement');
-    const intervals = [];
-    for (let k = 1; k < times.length; ++k) intervals.push(times[k] - times[k - 1]);
-    return { intervals, median: percentile(intervals, 0.5), p95: percentile(intervals, 0.95) };
+    const gaps = (t) => t.slice(1).map((v, k) => v - t[k]);
+    const intervals = gaps(times), paints = gaps(painted.times);
+    return { intervals, median: percentile(intervals, 0.5), p95: percentile(intervals, 0.95),
+             painted: { intervals: paints, median: percentile(paints, 0.5), p95: percentile(paints, 0.95),
+                        skipped: painted.skipped } };
   } finally {
     await context.close();
   }
