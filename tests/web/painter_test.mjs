@@ -1,8 +1,8 @@
 // The painter in its worker puts on the screen what the painter on the page does: the same
 // held frames of level 19, reached from the menu in one burst of frames (so the worker
 // leaves out all but the newest, and must still keep the level's background that the
-// first of them paints), give the same screenshot pixel for pixel in both, within the
-// last bit of rounding. Run by tests/web/run.sh beside page_test.mjs.
+// first of them paints), give the same canvas and the same screenshot in both, pixel for
+// pixel within the last bit of rounding. Run by tests/web/run.sh beside page_test.mjs.
 //
 // Environment: QUILLFEN_WEB_BUILD (default build-web), CHROMIUM (default /usr/bin/chromium).
 import { after, before, test } from 'node:test';
@@ -92,9 +92,6 @@ test('the worker paints what the page would, and a frame it leaves out keeps its
   for (let y = 0; y < height; y += 2) for (let x = 0; x < width; x += 2) samples.push(4 * (y * width + x));
   const dark = samples.filter((k) => data[k] + data[k + 1] + data[k + 2] < 12).length;
   assert.ok(dark < samples.length / 20, `the level's background is on the screen (${dark} of ${samples.length} near black)`);
-  // The browser scales a worker's picture and a page's canvas each its own way: the
-  // screens may differ a little at edges, nowhere else.
   const screen = compare(worker.shot.data, data, samples);
-  assert.ok(screen.different < samples.length / 100 && screen.worst <= 24,
-            `${screen.different} of ${samples.length} samples differ by more than 2 (at most ${screen.worst})`);
+  assert.equal(screen.different, 0, `${screen.different} of ${samples.length} samples on the screen differ (at most ${screen.worst})`);
 });
