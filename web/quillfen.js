@@ -132,7 +132,7 @@ function painter(post, inWorker) {
 
   const images = new Map();  // file -> bitmap
   // Op codes' lengths in words after the op (-1: it depends on the count that follows).
-  const SIZES = { 1: 1, 2: 4, 3: 0, 4: -1, 5: -1, 6: 6, 7: 10, 8: 6, 9: 3, 10: 0, 11: 4, 12: 1, 13: 12 };
+  const SIZES = [, 1, 4, 0, -1, -1, 6, 10, 6, 3, 0, 4, 1, 12];
   function draw(frame, stale) {
     for (const b of frame) replay(b.words, new Float32Array(b.words.buffer), 0, b.words.length, b.strings, stale);
   }
