@@ -619,8 +619,7 @@ void SceneRenderer::drawShape(Painter& painter, const Letterbox& box, const Shap
   }
   // Stripes too thin to see are not drawn.
   if (kept.stripes.a > 0 && shape.stripeWidth > 0 &&
-      shape.stripeWidth * std::min(std::abs(scale.x), std::abs(scale.y)) * pixelsPerUnit >= 1.2f)
-  {
+      shape.stripeWidth * std::min(std::abs(scale.x), std::abs(scale.y)) * pixelsPerUnit >= 1.2f) {
     KeptStripes* cut = shared ? &shared->stripes : nullptr;
     if (!cut) {
       if (circleStripes_.size() >= kMaxKeptPieces) circleStripes_.clear();
