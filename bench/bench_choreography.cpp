@@ -22,6 +22,8 @@
 #include "game/play/spawning_objects.h"
 #include "game/state/game_manager.h"
 #include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/shape.h"
 #include "platform/tween.h"
 #include "tests/counting_allocator.h"
 #include "tests/level_scripts_data.h"
@@ -84,10 +86,13 @@ class Attempt {
 // above it, each with the animations the runner gave the original, and the play scene's
 // inactive templates `inactiveCopies` copies that stay inactive. A copy is a clone of the
 // same template child without the runner's mark, so the runner's bound on the clones on
-// the field (which keeps a bad script from filling the memory) counts only its own.
+// the field (which keeps a bad script from filling the memory) counts only its own. A
+// copy goes with its wave (most of them stand beyond the walls that end a wave), so the
+// field holds `copies` + 1 times the waves the game has at any moment.
 struct Extra {
   int copies = 0;
   int inactiveCopies = 0;
+  bool stillCopies = false;  // the copies stand where they were placed, unanimated
 };
 constexpr float kCopySpacing = 1.5f;  // world units between a wave and its copies
 
@@ -111,7 +116,10 @@ class SceneAttempt : public Attempt {
       session_.post(pointer(host::ScriptEvent::Kind::Drag));
     }
     session_.world().frame(1);
-    if (extra_.copies > 0) copyNewWaves();
+    if (extra_.copies > 0) {
+      removeCopiesOfGoneWaves();
+      copyNewWaves();
+    }
   }
   qf::World& world() override { return session_.world(); }
 
@@ -136,20 +144,31 @@ class SceneAttempt : public Attempt {
       for (int k = 1; k <= extra_.copies; ++k) {
         const qf::Vec3 at = wave->position() + qf::Vec3{0, kCopySpacing * k, 0};
         qf::SceneObject& copy = w.instantiate(*child, at);
-        animateLikeTheRunner(copy, mark);
-        copies_.push_back(&copy);
+        if (extra_.stillCopies) {
+          if (qf::Drift* drift = copy.getComponent<qf::Drift>()) w.destroyComponent(*drift);
+        } else {
+          animateLikeTheRunner(copy, mark);
+        }
+        copies_.push_back({wave, &copy});
         lastSeen_ = std::max(lastSeen_, copy.entityId());
       }
     }
   }
 
  public:
-  size_t copiesOn() override {
-    copies_.erase(std::remove_if(
-                      copies_.begin(), copies_.end(),
-                      [](const qf::ObjectRef& c) { return !c.get() || c.get()->pendingDestroy(); }),
+  size_t copiesOn() override { return copies_.size(); }
+
+ private:
+  void removeCopiesOfGoneWaves() {
+    qf::World& w = session_.world();
+    auto gone = [](const qf::ObjectRef& r) { return !r.get() || r.get()->pendingDestroy(); };
+    copies_.erase(std::remove_if(copies_.begin(), copies_.end(),
+                                 [&](const Copy& c) {
+                                   if (!gone(c.wave) && !gone(c.copy)) return false;
+                                   if (!gone(c.copy)) w.destroy(*c.copy.get());
+                                   return true;
+                                 }),
                   copies_.end());
-    return copies_.size();
   }
 
  private:
@@ -171,7 +190,11 @@ class SceneAttempt : public Attempt {
   Extra extra_;
   bool ok_ = false;
   uint64_t lastSeen_ = 0;
-  std::vector<qf::ObjectRef> copies_;
+  struct Copy {
+    qf::ObjectRef wave;
+    qf::ObjectRef copy;
+  };
+  std::vector<Copy> copies_;
 };
 
 size_t wavesOn(Attempt& attempt) { return wavesOn(attempt.world()) + attempt.copiesOn(); }
@@ -232,46 +255,72 @@ int64_t fullestFrame() {
   return frame;
 }
 
-// Frames around the fullest moment of an attempt, timed one by one. Timed frames stay
-// within two seconds of that moment: the setup is made again after that, or when the
-// attempt ends.
-void timeFullestFrames(benchmark::State& state,
-                       const std::function<std::unique_ptr<Attempt>()>& make, int64_t fullest) {
-  QuietLog quiet;
-  constexpr int64_t kWindow = 2 * kFps;
-  auto setUp = [&] {
-    std::unique_ptr<Attempt> a = make();
-    a->runTo(fullest);
-    return a;
-  };
-  std::unique_ptr<Attempt> attempt = setUp();
-  const size_t waves = wavesOn(*attempt);
-  const size_t obstacles = attempt->world().findActiveWithTag("obstacle").size();
-  const size_t tweens = attempt->world().tweens().runningCount();
-  uint64_t allocations = 0;
-  for (auto _ : state) {
-    if (attempt->over() || attempt->frames() >= fullest + kWindow) {
+// An attempt kept around its fullest moment: frames stay within two seconds of that
+// moment, and the setup is made again after that, or when the attempt ends.
+class FullestField {
+ public:
+  FullestField(std::function<std::unique_ptr<Attempt>()> make, int64_t fullest)
+      : make_(std::move(make)), fullest_(fullest), attempt_(setUp()) {
+    waves = wavesOn(*attempt_);
+    obstacles = attempt_->world().findActiveWithTag("obstacle").size();
+    tweens = attempt_->world().tweens().runningCount();
+  }
+  // The frame's time in seconds, the setup left out.
+  double frame(benchmark::State& state) {
+    if (attempt_->over() || attempt_->frames() >= fullest_ + kWindow) {
       state.PauseTiming();
-      attempt.reset();
-      attempt = setUp();
+      attempt_.reset();
+      attempt_ = setUp();
       state.ResumeTiming();
     }
     const uint64_t before = counting::allocations();
-    attempt->frame();
+    const auto t0 = std::chrono::steady_clock::now();
+    attempt_->frame();
+    const auto t1 = std::chrono::steady_clock::now();
     allocations += counting::allocations() - before;
+    resting += attempt_->world().physics().restingCount();
+    ++frames;
+    return std::chrono::duration<double>(t1 - t0).count();
   }
-  state.counters["waves"] = static_cast<double>(waves);
-  state.counters["obstacles"] = static_cast<double>(obstacles);
-  state.counters["tweens"] = static_cast<double>(tweens);
+  // What the fields print: their content, and what their frames did.
+  void count(benchmark::State& state, const std::string& prefix = "") const {
+    const double n = static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters[prefix + "waves"] = static_cast<double>(waves);
+    state.counters[prefix + "obstacles"] = static_cast<double>(obstacles);
+    state.counters[prefix + "tweens"] = static_cast<double>(tweens);
+    state.counters[prefix + "resting"] = static_cast<double>(resting) / n;
+    state.counters[prefix + "allocs_per_frame"] = static_cast<double>(allocations) / n;
+  }
+
+  size_t waves = 0, obstacles = 0, tweens = 0;
+  uint64_t allocations = 0, resting = 0;
+  int64_t frames = 0;
+
+ private:
+  static constexpr int64_t kWindow = 2 * kFps;
+  std::unique_ptr<Attempt> setUp() {
+    std::unique_ptr<Attempt> a = make_();
+    a->runTo(fullest_);
+    return a;
+  }
+  std::function<std::unique_ptr<Attempt>()> make_;
+  int64_t fullest_;
+  std::unique_ptr<Attempt> attempt_;
+};
+
+// Frames around the fullest moment of an attempt, timed one by one.
+void timeFullestFrames(benchmark::State& state,
+                       const std::function<std::unique_ptr<Attempt>()>& make, int64_t fullest) {
+  QuietLog quiet;
+  FullestField field(make, fullest);
+  for (auto _ : state) field.frame(state);
+  field.count(state);
   state.counters["at_s"] = static_cast<double>(fullest) / kFps;
   // A frame's time per obstacle and running tween, the work a fuller field adds: printed
   // as seconds (n for nanoseconds).
   state.counters["s_per_unit"] = benchmark::Counter(
-      static_cast<double>(obstacles + tweens) * static_cast<double>(state.iterations()),
+      static_cast<double>(field.obstacles + field.tweens) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations) /
-      static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 
 void BM_Level19FrameWithTheFieldAtItsFullest(benchmark::State& state) {
@@ -280,32 +329,82 @@ void BM_Level19FrameWithTheFieldAtItsFullest(benchmark::State& state) {
 }
 BENCHMARK(BM_Level19FrameWithTheFieldAtItsFullest)->Unit(benchmark::kMicrosecond);
 
+std::unique_ptr<Attempt> fieldWith(int copies, bool still = false) {
+  return std::unique_ptr<Attempt>(new SceneAttempt(Extra{copies, 0, still}));
+}
+
 // Level 19 with every wave placed ten times over: 180 obstacles where the game has 18.
 void BM_Level19FrameWithTheFieldTenTimesFuller(benchmark::State& state) {
   if (!sceneHasWaves()) {
     state.SkipWithError("the scene gives level 19 no waves");
     return;
   }
-  auto make = [] { return std::unique_ptr<Attempt>(new SceneAttempt(Extra{9, 0})); };
+  auto make = [] { return fieldWith(9); };
   static const int64_t fullest = findFullestFrame(make);
   timeFullestFrames(state, make, fullest);
   state.SetLabel("scene content, every wave ten times");
 }
 BENCHMARK(BM_Level19FrameWithTheFieldTenTimesFuller)->Unit(benchmark::kMicrosecond);
 
-// The same a hundred times over: most parts then rest far from the character, and a frame
-// should cost at most ten times the ten-times field's (budget: the ratio of the two <= 10).
+// The same a hundred times over, each frame timed in turns with one of the ten-times
+// field, so both see the same machine: ten times the content, and most of it far from
+// the character, so a frame should cost at most ten times the smaller field's
+// ("vs_ten_times", budget 10). The benchmark's time is the hundred-times frame's.
 void BM_Level19FrameWithTheFieldAHundredTimesFuller(benchmark::State& state) {
   if (!sceneHasWaves()) {
     state.SkipWithError("the scene gives level 19 no waves");
     return;
   }
-  auto make = [] { return std::unique_ptr<Attempt>(new SceneAttempt(Extra{99, 0})); };
-  static const int64_t fullest = findFullestFrame(make);
-  timeFullestFrames(state, make, fullest);
-  state.SetLabel("scene content, every wave a hundred times; budget 10x the ten-times frame");
+  QuietLog quiet;
+  static const int64_t fullest100 = findFullestFrame([] { return fieldWith(99); });
+  static const int64_t fullest10 = findFullestFrame([] { return fieldWith(9); });
+  FullestField hundred([] { return fieldWith(99); }, fullest100);
+  FullestField ten([] { return fieldWith(9); }, fullest10);
+  double seconds100 = 0, seconds10 = 0;
+  for (auto _ : state) {
+    const double t = hundred.frame(state);
+    state.SetIterationTime(t);
+    seconds100 += t;
+    seconds10 += ten.frame(state);
+  }
+  hundred.count(state);
+  state.counters["ten_times_us"] =
+      seconds10 / static_cast<double>(std::max<int64_t>(ten.frames, 1)) * 1e6;
+  state.counters["vs_ten_times"] = seconds10 > 0 ? seconds100 / seconds10 : 0;
+  state.SetLabel("scene content, every wave a hundred times; budget: vs_ten_times <= 10");
 }
-BENCHMARK(BM_Level19FrameWithTheFieldAHundredTimesFuller)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Level19FrameWithTheFieldAHundredTimesFuller)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The hundred-times field with its copies standing still where they were placed: what
+// rests costs (nearly) nothing, so the frame should cost about what the game's own fullest
+// frame does ("vs_plain", timed in turns with it).
+void BM_Level19FrameWithAHundredTimesTheWavesStandingStill(benchmark::State& state) {
+  if (!sceneHasWaves()) {
+    state.SkipWithError("the scene gives level 19 no waves");
+    return;
+  }
+  QuietLog quiet;
+  static const int64_t fullest = findFullestFrame([] { return fieldWith(99, true); });
+  FullestField still([] { return fieldWith(99, true); }, fullest);
+  FullestField plain(newAttempt, fullestFrame());
+  double secondsStill = 0, secondsPlain = 0;
+  for (auto _ : state) {
+    const double t = still.frame(state);
+    state.SetIterationTime(t);
+    secondsStill += t;
+    secondsPlain += plain.frame(state);
+  }
+  still.count(state);
+  state.counters["plain_us"] =
+      secondsPlain / static_cast<double>(std::max<int64_t>(plain.frames, 1)) * 1e6;
+  state.counters["vs_plain"] = secondsPlain > 0 ? secondsStill / secondsPlain : 0;
+  state.SetLabel("scene content, every wave a hundred times, the copies still");
+}
+BENCHMARK(BM_Level19FrameWithAHundredTimesTheWavesStandingStill)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Level 19's fullest frame with ten times the inactive template content in the scene:
 // nothing of it is active, so the frame should cost what the plain one does.

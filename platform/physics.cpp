@@ -84,6 +84,9 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
   static constexpr size_t kKeptOutlines = 1024;
   // Fixtures an entry has room for from the start: a squashed circle's four fans.
   static constexpr size_t kFixturesKept = 4;
+  // A resting part that may move this far before it is looked at again gives its body
+  // back while it rests (near ones keep theirs: they wake too often to make it again).
+  static constexpr double kFarLeeway = 1.0;
 
   struct Entry {
     Collider* collider = nullptr;  // removed before its collider goes
@@ -296,6 +299,8 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     restQueue.push_back({listenerTravel + half, &e, e.restSerial});
     std::push_heap(restQueue.begin(), restQueue.end(), std::greater<>());
     for (SceneObject* o = &e.collider->object(); o; o = o->parent()) o->setWatched(true);
+    // Far from everything, it leaves Box2D, which walks every body it has in every step.
+    if (half >= kFarLeeway && e.body) destroyBody(e);
     // Stale places go now and then, so the queue stays as long as what rests.
     if (restQueue.size() > 2 * restingNow + 64) {
       restQueue.erase(std::remove_if(restQueue.begin(), restQueue.end(),
@@ -564,6 +569,28 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
     }
   }
 
+  void makeBody(Entry& e, const SceneObject& o, const Vec3& pos, b2BodyType type,
+                float gravityScale) {
+    const float angle = angleOf(e, o, true);
+    b2BodyDef def;
+    def.type = type;
+    def.position.Set(pos.x, pos.y);
+    def.angle = angle;
+    def.gravityScale = gravityScale;
+    def.allowSleep = false;
+    def.bullet = false;
+    // A label for a debugger only (nothing reads it back): the low bits on 32-bit targets.
+    def.userData.pointer = static_cast<uintptr_t>(e.colliderId);
+    e.body = world.CreateBody(&def);
+    e.bodyType = type;
+    e.bodyGravity = gravityScale;
+    e.bodyEnabled = true;
+    e.tie = nullptr;
+    e.built = false;
+    e.writtenPosition = {pos.x, pos.y};
+    e.writtenAngle = angle;
+  }
+
   // Bodies follow their objects: created when first needed, switched off while the
   // object is inactive or on its way out, rebuilt when the shape or scale changed. Only
   // the entries taking part and those something happened to are looked at, in the order
@@ -640,24 +667,7 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
 
       bool fresh = false;
       if (!e.body) {
-        const float angle = angleOf(e, o, true);
-        b2BodyDef def;
-        def.type = b2type;
-        def.position.Set(pos.x, pos.y);
-        def.angle = angle;
-        def.gravityScale = gravityScale;
-        def.allowSleep = false;
-        def.bullet = false;
-        // A label for a debugger only (nothing reads it back): the low bits on 32-bit targets.
-        def.userData.pointer = static_cast<uintptr_t>(c->entityId());
-        e.body = world.CreateBody(&def);
-        e.bodyType = b2type;
-        e.bodyGravity = gravityScale;
-        e.bodyEnabled = true;
-        e.tie = nullptr;
-        e.built = false;
-        e.writtenPosition = {pos.x, pos.y};
-        e.writtenAngle = angle;
+        makeBody(e, o, pos, b2type, gravityScale);
         fresh = true;
       }
       b2Body* body = e.body;
@@ -750,7 +760,9 @@ struct Physics::Impl : b2ContactFilter, b2ContactListener {
         continue;
       }
       setResting(e, false);
-      follow(e, *e.collider, e.pose, angleOf(e, e.collider->object(), false), e.poseScale, false);
+      const bool fresh = !e.body;
+      if (fresh) makeBody(e, e.collider->object(), e.pose, b2_staticBody, 0);
+      follow(e, *e.collider, e.pose, angleOf(e, e.collider->object(), fresh), e.poseScale, false);
     }
 
     // What rests is on no list until something wakes it.

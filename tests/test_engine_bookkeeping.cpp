@@ -176,7 +176,8 @@ TEST_F(Bookkeeping, PhysicsTakesPartOnlyForCollidersOfActiveObjectsStillThere) {
   qf::SceneObject& group = w.createObject("group");
   qf::SceneObject& a = w.createObject("a", &group);
   a.add<qf::Collider>("Collider");
-  w.createObject("b").add<qf::Collider>("Collider");
+  // A trigger listens, so it never rests and keeps its body.
+  w.createObject("b").add<qf::Collider>("Collider").setTrigger(true);
   w.frame();
   EXPECT_EQ(w.physics().activeCount(), 2u);
   group.setActive(false);

@@ -428,6 +428,7 @@ TEST_F(PhysicsTest, PartsFarFromEverythingThatListensRestAndStillMeetWhatComesNe
     part.setLocalPosition({6, 0.01f * i, 0});
     EXPECT_TRUE(step().empty());
   }
+  EXPECT_EQ(physics().bodyCount(), 1u);  // so far away, it gave its body back
   EXPECT_EQ(hits(6, 0.29f), (std::vector<std::string>{"part"}));  // found where it is now
   // The character comes to it in one jump and meets it in that step.
   player.setLocalPosition({5.4f, 0.29f, 0});

@@ -68,6 +68,35 @@ std::vector<Vec2> Painter::roundedRectOutline(float x, float y, float w, float h
   return out;
 }
 
+namespace {
+
+// The turns of a rounded corner's points, all four corners in order: (cos, sin) of
+// 90 c + 90 k / quarter degrees.
+void cornerTurns(int quarter, std::vector<Vec2>& out) {
+  out.clear();
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k <= quarter; ++k) {
+      const float a = (90.0f * static_cast<float>(c) +
+                       90.0f * static_cast<float>(k) / static_cast<float>(quarter)) *
+                      kPi / 180;
+      out.push_back({std::cos(a), std::sin(a)});
+    }
+}
+
+void roundedRectFrom(float x, float y, float w, float h, float radius, int quarter,
+                     const std::vector<Vec2>& turns, std::vector<Vec2>& out) {
+  const Vec2 centres[4] = {{x + w - radius, y + radius},
+                           {x + radius, y + radius},
+                           {x + radius, y + h - radius},
+                           {x + w - radius, y + h - radius}};
+  size_t i = 0;
+  for (const Vec2& centre : centres)
+    for (int k = 0; k <= quarter; ++k, ++i)
+      out.push_back({centre.x + radius * turns[i].x, centre.y - radius * turns[i].y});
+}
+
+}  // namespace
+
 void Painter::roundedRectOutline(float x, float y, float w, float h, float radius,
                                  std::vector<Vec2>& out) {
   out.clear();
@@ -77,23 +106,26 @@ void Painter::roundedRectOutline(float x, float y, float w, float h, float radiu
     return;
   }
   const int quarter = std::max(3, segmentsFor(radius) / 4);
-  const Vec2 centres[4] = {{x + w - radius, y + radius},
-                           {x + radius, y + radius},
-                           {x + radius, y + h - radius},
-                           {x + w - radius, y + h - radius}};
-  for (int c = 0; c < 4; ++c) {
-    for (int k = 0; k <= quarter; ++k) {
-      const float a = (90.0f * static_cast<float>(c) +
-                       90.0f * static_cast<float>(k) / static_cast<float>(quarter)) *
-                      kPi / 180;
-      out.push_back({centres[c].x + radius * std::cos(a), centres[c].y - radius * std::sin(a)});
-    }
-  }
+  std::vector<Vec2> turns;
+  cornerTurns(quarter, turns);
+  roundedRectFrom(x, y, w, h, radius, quarter, turns, out);
 }
 
 void Painter::roundedRect(float x, float y, float w, float h, float radius, Rgba top, Rgba bottom) {
   if (w <= 0 || h <= 0) return;
-  roundedRectOutline(x, y, w, h, radius, outline_);
+  radius = std::clamp(radius, 0.0f, std::min(w, h) / 2);
+  outline_.clear();
+  if (radius <= 0.5f) {
+    outline_.insert(outline_.end(), {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+  } else {
+    // The corners' turns are worked out once for each number of points.
+    const int quarter = std::max(3, segmentsFor(radius) / 4);
+    const auto index = static_cast<size_t>(quarter);
+    if (cornerTurns_.size() <= index) cornerTurns_.resize(index + 1);
+    std::vector<Vec2>& turns = cornerTurns_[index];
+    if (turns.empty()) cornerTurns(quarter, turns);
+    roundedRectFrom(x, y, w, h, radius, quarter, turns, outline_);
+  }
   polygonGradient(outline_, top, bottom, y, y + h);
 }
 

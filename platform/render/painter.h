@@ -105,6 +105,10 @@ class Painter {
   // The outline the shapes above are built in, kept from call to call so that drawing
   // allocates nothing once it is long enough.
   std::vector<Vec2> outline_;
+
+ private:
+  // The turns of rounded corners' points, by the number of points a corner has.
+  std::vector<std::vector<Vec2>> cornerTurns_;
 };
 
 }  // namespace qf

@@ -490,8 +490,8 @@ void SceneRenderer::drawShape(Painter& painter, const Letterbox& box, const Shap
   // the geometry changed, or a capsule's ends ask for another number of sides.
   Shape::Drawn& kept = shape.drawn;
   const bool circle = geometry.kind == Geometry::Kind::Circle && geometry.points < 8;
-  const float turnC = std::cos(geometry.rotation * kPi / 180);
-  const float turnS = std::sin(geometry.rotation * kPi / 180);
+  const float turnC = circle ? std::cos(geometry.rotation * kPi / 180) : 1;
+  const float turnS = circle ? std::sin(geometry.rotation * kPi / 180) : 0;
   auto circleAt = [&](float radius, ConvexPieces& out) {
     const std::vector<Vec2>& unit = unitPolygon(segments);
     out.points.resize(unit.size());
@@ -619,16 +619,23 @@ void SceneRenderer::drawShape(Painter& painter, const Letterbox& box, const Shap
   }
   // Stripes too thin to see are not drawn.
   if (kept.stripes.a > 0 && shape.stripeWidth > 0 &&
-      shape.stripeWidth * std::min(std::abs(scale.x), std::abs(scale.y)) * pixelsPerUnit >= 1.2f)
-    drawStripes(painter, pieces, shared, shape, stripes, mapOf({scale.x, scale.y}));
+      shape.stripeWidth * std::min(std::abs(scale.x), std::abs(scale.y)) * pixelsPerUnit >= 1.2f) {
+    KeptStripes* cut = shared ? &shared->stripes : nullptr;
+    if (!cut) {
+      if (circleStripes_.size() >= kMaxKeptPieces) circleStripes_.clear();
+      cut = &circleStripes_[{geometry.radius, geometry.offset.x, geometry.offset.y,
+                             geometry.rotation, segments}];
+    }
+    drawStripes(painter, pieces, *cut, shape, stripes, mapOf({scale.x, scale.y}));
+  }
 }
 
-void SceneRenderer::drawStripes(Painter& painter, const ConvexPieces& pieces, KeptPieces* kept,
+void SceneRenderer::drawStripes(Painter& painter, const ConvexPieces& pieces, KeptStripes& kept,
                                 const Shape& shape, Rgba colour, const Affine& toScreen) {
   const float width = shape.stripeWidth, period = 3 * width;
-  ConvexPieces& cut = kept ? kept->stripes : circleStripes_;
-  if (!kept || kept->stripesWidth != width) {
-    if (kept) kept->stripesWidth = width;
+  ConvexPieces& cut = kept.cut;
+  if (kept.width != width) {
+    kept.width = width;
     cut.points.clear();
     cut.ends.clear();
     constexpr float k = 0.70710678f;

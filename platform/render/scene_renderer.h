@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -125,9 +126,13 @@ class SceneRenderer {
     }
   };
   struct KeptPieces;
-  // The shape's stripes across `pieces` (its fill, in its own space), made once into
-  // `kept` for its geometry; a circle's, whose sides follow its size, every time.
-  void drawStripes(Painter& painter, const ConvexPieces& pieces, KeptPieces* kept,
+  // The shape's stripes across `pieces` (its fill, in its own space), cut once into `cut`
+  // for that width and kept there.
+  struct KeptStripes {
+    ConvexPieces cut;
+    float width = -1;  // the width they were cut for
+  };
+  void drawStripes(Painter& painter, const ConvexPieces& pieces, KeptStripes& kept,
                    const Shape& shape, Rgba colour, const Affine& toScreen);
   void drawBar(Painter& painter, const Letterbox& box, const ProgressBar& bar, const Rect& rect,
                float alpha);
@@ -181,7 +186,11 @@ class SceneRenderer {
   bool reducedMotion_ = false;
   // A shape's pieces on screen and grown by its outline, kept between calls.
   std::vector<Vec2> onScreen_, piece_, stripe_, stripeCut_;
-  ConvexPieces circle_, grownLocal_, circleStripes_;
+  ConvexPieces circle_, grownLocal_;
+  // A circle's stripes by what its pieces are made of (radius, offset and turn, bit for
+  // bit) and its number of sides, which follows its size on screen.
+  using CircleKey = std::tuple<float, float, float, float, int>;
+  std::map<CircleKey, KeptStripes> circleStripes_;
   // A geometry's pieces in its object's space and how far their corners move for an
   // outline one unit wide, kept for every geometry version (and number of sides, for
   // capsules' ends): the clones of a template, and the parts a level places again, share
@@ -189,8 +198,7 @@ class SceneRenderer {
   struct KeptPieces {
     ConvexPieces local;
     std::vector<Vec2> mitres;  // made when first needed
-    ConvexPieces stripes;      // the stripes across `local`, made when first needed
-    float stripesWidth = -1;   // the width they were made for
+    KeptStripes stripes;       // across `local`, made when first needed
   };
   KeptPieces& piecesOf(const Geometry& geometry, uint64_t version, int segments, int sides);
   std::unordered_map<uint64_t, KeptPieces> pieces_;
