@@ -12,7 +12,7 @@ deps=$(cd "$deps" && pwd)
 prefix=$deps/box2d
 # Built as the game is: no multiply and add fused into one (-ffp-contract=off), so its
 # steps are the native build's to the bit. The stamp tells a build made so.
-stamp=$prefix/built-without-contraction
+stamp=$prefix/built-small-without-contraction
 if [[ -f $prefix/lib/cmake/box2d/box2dConfig.cmake && -f $prefix/lib/libbox2d.a && -f $stamp ]]; then
   exit 0
 fi
@@ -48,8 +48,10 @@ dpkg-source --no-check -x "$dsc" "$deps/box2d-src" >/dev/null
 
 echo "box2d: building $(basename "$dsc" .dsc) for WebAssembly"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-emcmake cmake -S "$deps/box2d-src" -B "$deps/box2d-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS=-ffp-contract=off \
+# Small and optimised with the game at the link (-flto), as the game is: fewer bytes to
+# load before the first frame; no contraction, so it steps as the native build does.
+emcmake cmake -S "$deps/box2d-src" -B "$deps/box2d-build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  "-DCMAKE_CXX_FLAGS=-ffp-contract=off -flto" \
   -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_DOCS=OFF \
   -DCMAKE_INSTALL_PREFIX="$prefix" >"$deps/box2d-configure.log" 2>&1 ||
   { cat "$deps/box2d-configure.log" >&2; exit 1; }
