@@ -26,6 +26,7 @@
 #include "platform/shape.h"
 #include "platform/tween.h"
 #include "tests/counting_allocator.h"
+#include "tests/hold_character.h"
 #include "tests/level_scripts_data.h"
 #include "tests/log_capture.h"
 #include "tests/wave_field.h"
@@ -53,15 +54,6 @@ host::Options attemptOptions() {
   o.fps = kFps;
   o.invulnerable = true;
   return o;
-}
-
-host::ScriptEvent pointer(host::ScriptEvent::Kind kind) {
-  host::ScriptEvent e;
-  e.time = static_cast<double>(kFirstDragFrame) / kFps;
-  e.kind = kind;
-  e.x = 0;
-  e.y = -1.83f;
-  return e;
 }
 
 // One attempt of level 19, frame by frame, from the first frame on.
@@ -111,10 +103,8 @@ class SceneAttempt : public Attempt {
   bool ok() const { return ok_; }
   void frame() override {
     ++frames_;
-    if (frames_ == kFirstDragFrame) {
-      session_.post(pointer(host::ScriptEvent::Kind::Press));
-      session_.post(pointer(host::ScriptEvent::Kind::Drag));
-    }
+    if (frames_ == kFirstDragFrame)
+      testhold::holdTheCharacter(session_, static_cast<double>(kFirstDragFrame) / kFps);
     session_.world().frame(1);
     if (extra_.copies > 0) {
       removeCopiesOfGoneWaves();
@@ -329,6 +319,24 @@ void BM_Level19FrameWithTheFieldAtItsFullest(benchmark::State& state) {
 }
 BENCHMARK(BM_Level19FrameWithTheFieldAtItsFullest)->Unit(benchmark::kMicrosecond);
 
+// A frame of `measured` and one of `other` in turns, so both see the same machine: the
+// benchmark's time is `measured`'s; "<name>_us" is the other's frame and "vs_<name>" the
+// ratio of the two.
+void timeInTurns(benchmark::State& state, FullestField& measured, FullestField& other,
+                 const std::string& name) {
+  double seconds = 0, otherSeconds = 0;
+  for (auto _ : state) {
+    const double t = measured.frame(state);
+    state.SetIterationTime(t);
+    seconds += t;
+    otherSeconds += other.frame(state);
+  }
+  measured.count(state);
+  state.counters[name + "_us"] =
+      otherSeconds / static_cast<double>(std::max<int64_t>(other.frames, 1)) * 1e6;
+  state.counters["vs_" + name] = otherSeconds > 0 ? seconds / otherSeconds : 0;
+}
+
 std::unique_ptr<Attempt> fieldWith(int copies, bool still = false) {
   return std::unique_ptr<Attempt>(new SceneAttempt(Extra{copies, 0, still}));
 }
@@ -360,17 +368,7 @@ void BM_Level19FrameWithTheFieldAHundredTimesFuller(benchmark::State& state) {
   static const int64_t fullest10 = findFullestFrame([] { return fieldWith(9); });
   FullestField hundred([] { return fieldWith(99); }, fullest100);
   FullestField ten([] { return fieldWith(9); }, fullest10);
-  double seconds100 = 0, seconds10 = 0;
-  for (auto _ : state) {
-    const double t = hundred.frame(state);
-    state.SetIterationTime(t);
-    seconds100 += t;
-    seconds10 += ten.frame(state);
-  }
-  hundred.count(state);
-  state.counters["ten_times_us"] =
-      seconds10 / static_cast<double>(std::max<int64_t>(ten.frames, 1)) * 1e6;
-  state.counters["vs_ten_times"] = seconds10 > 0 ? seconds100 / seconds10 : 0;
+  timeInTurns(state, hundred, ten, "ten_times");
   state.SetLabel("scene content, every wave a hundred times; budget: vs_ten_times <= 10");
 }
 BENCHMARK(BM_Level19FrameWithTheFieldAHundredTimesFuller)
@@ -389,17 +387,7 @@ void BM_Level19FrameWithAHundredTimesTheWavesStandingStill(benchmark::State& sta
   static const int64_t fullest = findFullestFrame([] { return fieldWith(99, true); });
   FullestField still([] { return fieldWith(99, true); }, fullest);
   FullestField plain(newAttempt, fullestFrame());
-  double secondsStill = 0, secondsPlain = 0;
-  for (auto _ : state) {
-    const double t = still.frame(state);
-    state.SetIterationTime(t);
-    secondsStill += t;
-    secondsPlain += plain.frame(state);
-  }
-  still.count(state);
-  state.counters["plain_us"] =
-      secondsPlain / static_cast<double>(std::max<int64_t>(plain.frames, 1)) * 1e6;
-  state.counters["vs_plain"] = secondsPlain > 0 ? secondsStill / secondsPlain : 0;
+  timeInTurns(state, still, plain, "plain");
   state.SetLabel("scene content, every wave a hundred times, the copies still");
 }
 BENCHMARK(BM_Level19FrameWithAHundredTimesTheWavesStandingStill)

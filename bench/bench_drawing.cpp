@@ -17,6 +17,7 @@
 #include "platform/web/canvas_painter.h"
 #include "platform/world.h"
 #include "tests/counting_allocator.h"
+#include "tests/hold_character.h"
 
 namespace {
 
@@ -42,15 +43,7 @@ struct HeldLevel19 {
     return o;
   }
   void frame() {
-    if (++frames == kFirstDrag) {
-      host::ScriptEvent e;
-      e.x = 0;
-      e.y = -1.83f;
-      e.kind = host::ScriptEvent::Kind::Press;
-      session.post(e);
-      e.kind = host::ScriptEvent::Kind::Drag;
-      session.post(e);
-    }
+    if (++frames == kFirstDrag) testhold::holdTheCharacter(session);
     session.world().frame(1);
   }
   host::Session session;

@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "tests/counting_allocator.h"
+#include "tests/hold_character.h"
 #include "tests/null_painter.h"
 
 namespace {
@@ -32,13 +33,7 @@ TEST(SteadyDrawing, ALevel19FrameThatMadeNothingNewIsDrawnWithNoAllocation) {
     std::string error;
     ASSERT_TRUE(session.start({}, 0, error)) << error;
     qf::World& w = session.world();
-    host::ScriptEvent e;
-    e.x = 0;
-    e.y = -1.83f;
-    e.kind = host::ScriptEvent::Kind::Press;
-    session.post(e);
-    e.kind = host::ScriptEvent::Kind::Drag;
-    session.post(e);
+    testhold::holdTheCharacter(session);
     NullPainter painter;
     const qf::Letterbox box = session.fit(1170, 2532, 390, 844);
     for (int i = 0; i < 4 * 60; ++i) {

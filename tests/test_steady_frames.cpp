@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "tests/counting_allocator.h"
+#include "tests/hold_character.h"
 #include "tests/null_painter.h"
 
 namespace {
@@ -43,15 +44,7 @@ host::Options heldLevel19() {
   return o;
 }
 
-void holdTheCharacter(host::Session& session) {
-  host::ScriptEvent e;
-  e.x = 0;
-  e.y = -1.83f;
-  e.kind = host::ScriptEvent::Kind::Press;
-  session.post(e);
-  e.kind = host::ScriptEvent::Kind::Drag;
-  session.post(e);
-}
+using testhold::holdTheCharacter;
 
 TEST(SteadyFrames, AfterTheFirstPassOfLevel19NoFrameAllocatesUntilTheWinItsDrawingIncluded) {
   const qf::LogSink previous = qf::setLogSink([](const std::string&) {});
